@@ -1,0 +1,29 @@
+// The data file names: the font directory prefix, the dictionary and the index.
+#pragma once
+
+#include <string>
+
+#include "driver/environment.h"
+#include "platform/console.h"
+
+namespace zelk {
+
+constexpr char kDefaultDname[] = "mirdo";
+constexpr char kDefaultZKXname[] = "mirdo.zkx";
+constexpr char kResourceFile[] = "murv.rc";
+constexpr char kPathSeparator = '/';
+
+struct FileNames {
+  std::string kanjidir;  // empty, or a directory ending in kPathSeparator
+  std::string Dname = kDefaultDname;
+  std::string ZKXname = kDefaultZKXname;
+};
+
+// Reads MURVRC and the resource file; may set kanjidir, Dname and ZKXname.
+void Murvrc(FileNames& names, const Environment& env);
+
+// The command-line step: the first argument names the dictionary and, by
+// its stem, the index; prints the one console line. Only when argc > 1.
+void CommandLine(FileNames& names, int argc, const char* const* argv, Console& con);
+
+}  // namespace zelk

@@ -1,0 +1,33 @@
+// The program's whole state and its entry, callable in-process.
+#pragma once
+
+#include "dict/dict_state.h"
+#include "driver/driver_state.h"
+#include "driver/environment.h"
+#include "driver/file_names.h"
+#include "font/font_state.h"
+#include "input/input_state.h"
+#include "lookup/lookup.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+namespace zelk {
+
+// One run of the program: every subsystem's state, fresh for each run.
+struct Zelk {
+  FileNames names;
+  DictState dict;
+  FontState font;
+  InputState input;
+  LookupState look;
+  DriverState drv;
+  TextCursor cur;
+};
+
+// Runs the program: start-up, then the search loop until the user quits.
+// Returns the process's exit status; a start-up failure's message has then
+// been printed on con.
+int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics& gr,
+             Keyboard& keys, Console& con, Zelk& z);
+
+}  // namespace zelk

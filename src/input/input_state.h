@@ -1,0 +1,53 @@
+// The search line: the typed romaji, its conversion to kana, the key.
+#pragma once
+
+#include "driver/driver_state.h"
+#include "font/font_state.h"
+#include "platform/graphics.h"
+
+namespace zelk {
+
+constexpr int kSchSize = 30;    // sch and ksch: 29 bytes and the zero
+constexpr int kTargSize = 30;
+constexpr int kKtargSize = 60;
+constexpr int kEchoX = 220;     // x of the first typed character's echo
+constexpr int kEchoStep = 9;
+constexpr int kKanaEchoFromRight = 300;  // the kana echo starts at maxx - 300
+
+struct InputState {
+  char sch[kSchSize] = {};
+  char ksch[kSchSize] = {};
+  int is = 0;
+  int ksp = 0;
+  char targ[kTargSize] = {};
+  char ktarg[kKtargSize] = {};
+  int pcolk = 0;
+  int pcolsav = 0;
+  int Smode = 0;
+};
+
+constexpr const char* kStype[3] = {"(A)", "(H)", "(K)"};
+
+// What the editor and the conversion draw with.
+struct InputContext {
+  InputState& input;
+  DriverState& drv;
+  FontState& font;
+  Graphics& gr;
+  Keyboard& keys;
+  TextCursor& cur;
+};
+
+// Reads keys until Enter; leaves the key in sch and sets drv.wild on F1.
+void RunLineEditor(InputContext& ctx);
+
+// Converts the chunk of rlen romaji at rpos; 1 when a chunk was converted.
+int kanaconv(InputContext& ctx, int rpos, int rlen);
+
+// One conversion step after a key (nothing in the alphabetic mode).
+void ConversionStep(InputContext& ctx);
+
+// At Enter in a kana mode: a waiting n becomes ん, then sch = ktarg.
+void EndOfLine(InputContext& ctx);
+
+}  // namespace zelk

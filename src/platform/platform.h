@@ -1,0 +1,27 @@
+// Chooses the screen and key source from the environment.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace zelk {
+
+struct PlatformOptions {
+  std::string screen;        // ZELK_SCREEN: "headless", or empty for the window
+  std::string trace_file;    // ZELK_TRACE: empty for no trace
+  std::string snapshot_dir;  // ZELK_SNAPSHOT_DIR: empty for no snapshots
+};
+
+// The screen and keys the program runs on. keys reads the console until
+// graphics mode starts, then the screen's own keys.
+struct Platform {
+  std::shared_ptr<Graphics> graphics;
+  std::shared_ptr<Keyboard> keys;
+};
+
+// Builds the platform; defined in the window library, which knows every screen.
+Platform MakePlatform(const PlatformOptions& options);
+
+}  // namespace zelk
