@@ -1,0 +1,2 @@
+// zelk-mkdict (placeholder).
+int main() { return 1; }
