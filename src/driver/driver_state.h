@@ -1,4 +1,4 @@
-// The driver state shared with the line editor and the lookup.
+// The driver state shared with the line editor and the lookup, and the screen layout it draws.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,31 @@ namespace zelk {
 
 constexpr char kSver[] = "1.4";
 constexpr char kHeadingText[] = " Z E L K - Japanese/English Dictionary Display  Version ";
+
+// Screen layout of a pass. "FromBottom" values are subtracted from maxy.
+constexpr int kHeadingY = 5;
+constexpr int kHeadingCharWidth = 9;       // x = (maxx - 9 * length) / 2, 16-bit unsigned
+constexpr int kFrameStyle = 0;             // solid
+constexpr unsigned kFramePattern = 0xFFFF;
+constexpr int kFrameThickness = 3;
+constexpr int kFrameFromEdge = 2;          // frame (0, 0)-(maxx - 2, maxy - 2)
+constexpr int kPromptRowFromBottom = 14;   // prowa = maxy - 14, the prompt row
+constexpr int kProwFromBottom = 16;        // prow = maxy - 16 while a line is typed
+constexpr int kModeLabelX = 10;
+constexpr int kPromptX = 40;
+constexpr int kPromptStripX = 4;           // bline is put back at (4, maxy - 20)
+constexpr int kPromptStripFromBottom = 20;
+constexpr int kEndPromptX = 20;
+constexpr char kSearchPrompt[] = "Enter Search String: ";
+constexpr char kEndPrompt[] = "(Q)uit or (A)nother search: ";
+
+// The saved blank images, captured right after the first screen clear.
+constexpr int kBlankRight = 7, kBlankBottom = 7;     // blank: (0, 0)-(7, 7)
+constexpr int kLblankRight = 28, kLblankBottom = 7;  // lblank: (0, 0)-(28, 7)
+constexpr int kBlineFromRight = 20;                  // bline: (0, 0)-(maxx - 20, 16)
+constexpr int kBlineBottom = 16;
+
+constexpr std::size_t kBGIDirSize = 20;  // BGIDir holds at most 19 characters
 
 struct DriverState {
   int GraphDriver = 0;

@@ -1,5 +1,6 @@
 // Program entry: picks the screen from the environment and runs ZELK.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "driver/zelk.h"

@@ -1,13 +1,177 @@
-// Start-up and the search loop (placeholder until the driver lands).
+// Start-up in its fixed order, graphics initialisation and the search loop.
 #include "driver/zelk.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
 
 #include "driver/exit_request.h"
 
 namespace zelk {
+namespace {
+
+constexpr char kBanner[] =
+    "\n       ZELK Version %s (Simple Japanese/English Dictionary)\n"
+    "       Type a word, then Enter.  F3: mode (A)/(H)/(K)  F1: unlimited display\n";
+constexpr char kNoDriver[] = "No Graphics Driver Detected!\n";
+constexpr char kBGITooLong[] = "BGI value longer than %d characters ignored\n";
+constexpr char kNoImageMemory[] = "Not enough memory for the screen images\n";
+constexpr int kNoImageMemoryStatus = 1;
+constexpr char kAtt400Name[] = "ATT400";
+
+// Letter case folded for A-Z only, so bytes of 0x80 and above compare as they are.
+bool EqualsIgnoringCase(const char* text, const char* want) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  for (; *text && *want; ++text, ++want) {
+    if (fold(*text) != fold(*want)) return false;
+  }
+  return *text == *want;
+}
+
+void PrintRequest(Console& con, const ExitRequest& request) {
+  std::FILE* stream = request.stream == Stream::kErr ? con.err : con.out;
+  std::fwrite(request.message.data(), 1, request.message.size(), stream);
+  std::fflush(stream);
+}
+
+// Detection, the ZGRAPHIC and BGI settings, initgraph. Ends the process
+// when there is no display or initialisation fails.
+void InitGraphics(const Environment& env, Graphics& gr, Console& con, DriverState& drv) {
+  gr.detectgraph(&drv.GraphDriver, &drv.GraphMode);
+  if (drv.GraphDriver < 0) EndProcess(0, kNoDriver);
+
+  const char* forced = env.get("ZGRAPHIC");
+  if (forced && EqualsIgnoringCase(forced, kAtt400Name)) {
+    drv.GraphDriver = kAtt400Driver;
+    drv.GraphMode = kAtt400HiMode;
+  }
+
+  // BGIDir is a 20-byte field: a longer value is refused whole rather than
+  // cut, since a cut directory would name some other place.
+  if (const char* dir = env.get("BGI")) {
+    std::string value(dir);
+    if (value.size() < kBGIDirSize) {
+      drv.BGIDir = value;
+    } else {
+      std::fprintf(con.out, kBGITooLong, static_cast<int>(kBGIDirSize - 1));
+      std::fflush(con.out);
+    }
+  }
+
+  gr.initgraph(&drv.GraphDriver, &drv.GraphMode, drv.BGIDir.c_str());
+  drv.GError = gr.graphresult();
+  if (drv.GError < 0) EndProcess(0, "Graphics Error: " + gr.grapherrormsg(drv.GError) + "\n");
+  drv.maxx = gr.getmaxx();
+  drv.maxy = gr.getmaxy();
+}
+
+// Takes one blank image; throws std::bad_alloc when no buffer can be had.
+void SaveImage(Graphics& gr, int left, int top, int right, int bottom,
+               std::vector<uint8_t>& image, unsigned& size) {
+  size = gr.imagesize(left, top, right, bottom);
+  image.assign(size, 0);
+  gr.getimage(left, top, right, bottom, image.data());
+}
+
+void CaptureBlanks(Graphics& gr, DriverState& drv) {
+  SaveImage(gr, 0, 0, kBlankRight, kBlankBottom, drv.blank, drv.bsize);
+  SaveImage(gr, 0, 0, kLblankRight, kLblankBottom, drv.lblank, drv.Msize);
+  SaveImage(gr, 0, 0, drv.maxx - kBlineFromRight, kBlineBottom, drv.bline, drv.blsize);
+}
+
+void StartUp(int argc, const char* const* argv, const Environment& env, Graphics& gr,
+             Keyboard& keys, Console& con, Zelk& z) {
+  z.drv.klast = 0;
+  std::fprintf(con.out, kBanner, kSver);
+  std::fflush(con.out);
+  Murvrc(z.names, env);
+  if (argc > 1) CommandLine(z.names, argc, argv, con);
+  ExSet(z.dict);
+  DicLoad(z.dict, z.names, keys, con);
+  Read_kjfont(z.font, z.names.kanjidir, con);
+  InitGraphics(env, gr, con, z.drv);
+  gr.cleardevice();
+  try {
+    CaptureBlanks(gr, z.drv);
+  } catch (const std::bad_alloc&) {
+    gr.closegraph();
+    EndProcess(kNoImageMemoryStatus, kNoImageMemory);
+  }
+}
+
+// The frame, heading, mode label and prompt of a pass.
+void DrawPass(Graphics& gr, Zelk& z) {
+  DriverState& drv = z.drv;
+  drv.resp = ' ';
+  drv.wild = 0;
+  gr.cleardevice();
+  gr.setlinestyle(kFrameStyle, kFramePattern, kFrameThickness);
+  gr.rectangle(0, 0, drv.maxx - kFrameFromEdge, drv.maxy - kFrameFromEdge);
+  drv.Heading = std::string(kHeadingText) + kSver;
+  // 16-bit unsigned as the layout is defined: a screen narrower than the
+  // heading puts it far to the right, where it is clipped.
+  auto width = static_cast<uint16_t>(drv.maxx - kHeadingCharWidth * static_cast<int>(drv.Heading.size()));
+  gr.outtextxy(width / 2, kHeadingY, drv.Heading.c_str());
+  drv.prowa = drv.maxy - kPromptRowFromBottom;
+  z.cur.prow = drv.maxy - kProwFromBottom;
+  gr.outtextxy(kModeLabelX, drv.prowa, kStype[z.input.Smode]);
+  gr.outtextxy(kPromptX, drv.prowa, kSearchPrompt);
+}
+
+bool IsQuit(int c) { return c == 'q' || c == 'Q'; }
+bool IsAnother(int c) { return c == 'a' || c == 'A'; }
+
+// The end of a search: true for another pass, false to quit. Each byte is
+// judged alone, so the zero of a function key is passed over and its scan
+// code may count as a letter.
+bool AnotherSearch(Graphics& gr, Keyboard& keys, DriverState& drv) {
+  if (IsQuit(drv.resp)) return false;
+  if (IsAnother(drv.resp)) return true;
+  gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
+  gr.outtextxy(kEndPromptX, drv.maxy - kPromptRowFromBottom, kEndPrompt);
+  for (;;) {
+    int c = keys.getch();
+    if (c < 0) throw WindowClosed{};  // input ended: the same as closing the window
+    if (IsQuit(c) || IsAnother(c)) {
+      drv.resp = static_cast<unsigned char>(c);
+      return IsAnother(c);
+    }
+  }
+}
+
+void SearchLoop(Graphics& gr, Keyboard& keys, Zelk& z) {
+  InputContext input{z.input, z.drv, z.font, gr, keys, z.cur};
+  LookupContext lookup{z.look, z.dict, z.input, z.drv, z.font, gr, keys, z.cur};
+  do {
+    DrawPass(gr, z);
+    RunLineEditor(input);
+    RunLookup(lookup);
+  } while (AnotherSearch(gr, keys, z.drv));
+}
+
+}  // namespace
 
 int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics& gr,
              Keyboard& keys, Console& con, Zelk& z) {
-  (void)argc, (void)argv, (void)env, (void)gr, (void)keys, (void)con, (void)z;
+  try {
+    StartUp(argc, argv, env, gr, keys, con, z);
+  } catch (const ExitRequest& request) {
+    PrintRequest(con, request);
+    return request.status;
+  } catch (const WindowClosed&) {
+    return 0;  // key reads before graphics mode do not throw; kept safe all the same
+  }
+  try {
+    SearchLoop(gr, keys, z);
+  } catch (const WindowClosed&) {
+    // Closing the window, or the end of the key input, quits.
+  } catch (const ExitRequest& request) {
+    gr.closegraph();
+    PrintRequest(con, request);
+    return request.status;
+  }
+  gr.closegraph();
   return 0;
 }
 
