@@ -8,11 +8,27 @@
 namespace zelk {
 
 constexpr int kSchSize = 30;    // sch and ksch: 29 bytes and the zero
+constexpr int kMaxTyped = kSchSize - 1;  // characters a line can hold
 constexpr int kTargSize = 30;
 constexpr int kKtargSize = 60;
+constexpr int kKanaBytes = 2;   // one kana in EUC-JP
+// The longest converted key that sch holds in whole kana: 14 kana.
+constexpr int kSchKanaBytes = kMaxTyped / kKanaBytes * kKanaBytes;
+
+// The prompt row (its y and the mode label's x are the driver's layout).
 constexpr int kEchoX = 220;     // x of the first typed character's echo
 constexpr int kEchoStep = 9;
 constexpr int kKanaEchoFromRight = 300;  // the kana echo starts at maxx - 300
+constexpr int kUnlimitedFromRight = 210; // F1's text starts at maxx - 210
+constexpr char kUnlimitedText[] = "Unlimited Display Mode";
+
+// Key bytes the editor acts on.
+constexpr int kEnterKey = 13;
+constexpr int kBackspaceKey = 8;
+constexpr int kExtendedKey = 0;  // followed by a scan code
+constexpr int kScanF1 = 0x3B;
+constexpr int kScanF3 = 0x3D;
+constexpr int kFirstPrintable = 0x21;  // bytes from here on are typed text
 
 struct InputState {
   char sch[kSchSize] = {};
