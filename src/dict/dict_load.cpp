@@ -13,8 +13,5 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
   dict.jindex.assign(1, 0);
   dict.indptr = 0;
 }
-int Kstrcmp(const DictState& dict, uint32_t lhs, uint32_t rhs) { (void)dict, (void)lhs, (void)rhs; return 0; }
-int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it) { (void)dict, (void)sch, (void)it; return 1; }
-void jqsort(DictState& dict, int32_t lhs, int32_t rhs) { (void)dict, (void)lhs, (void)rhs; }
 
 }  // namespace zelk

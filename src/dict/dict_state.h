@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/file_names.h"
@@ -19,7 +20,16 @@ constexpr uint32_t kIver = 14;                  // index version, part of the st
 constexpr std::size_t kIndexSlots = ZELK_INDEX_SLOTS;  // build table slots, stamp included
 constexpr int kKeyBytes = 20;                   // bytes a key comparison reads at most
 constexpr std::size_t kImageTail = 100;         // bytes added to the file's length
+constexpr std::size_t kImageBlock = 1024;       // the image is read in blocks of this size
+constexpr std::size_t kIndexTail = 100;         // bytes added to a loaded index file's length
+constexpr std::size_t kIndexWordBytes = 4;      // one little-endian 32-bit word per slot
 constexpr int kStopWordSlots = 100;
+constexpr int kWordBuffer = 40;                 // word bytes kept for the tests, plus a zero
+
+// The stop words, split at single spaces by ExSet.
+constexpr char kStopWordText[] =
+    "the it an and to conj int pron pref suf syn ant from vi vt adv adj by of "
+    "hon hum pol pl be jap japanese id";
 
 struct DictState {
   std::vector<uint8_t> db;        // dictionary image: LF, the file, LF, zeros
@@ -36,6 +46,8 @@ struct DictState {
   int excount = -1;
 };
 
+static_assert(sizeof(kStopWordText) <= sizeof(DictState{}.exbuf));
+
 // Builds the stop-word list.
 void ExSet(DictState& dict);
 
@@ -48,12 +60,63 @@ int alphaoreuc(unsigned char x);
 void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& con);
 
 // Compares the keys at two dictionary offsets; negative, zero or positive.
+// Bytes past the end of the image read as zero, so any offset is safe.
 int Kstrcmp(const DictState& dict, uint32_t lhs, uint32_t rhs);
 
 // Compares the search key sch with the key of the entry at index slot it.
+// A slot outside jindex counts as an entry of no text (result 0).
 int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it);
 
-// Sorts index slots lhs to rhs, inclusive, under Kstrcmp.
+// Sorts index slots lhs to rhs, inclusive, under Kstrcmp. Pending ranges
+// are kept on a fixed stack of their own, so equal keys cost no depth.
+// A range reaching outside jindex is left alone.
 void jqsort(DictState& dict, int32_t lhs, int32_t rhs);
+
+// ---- The steps of DicLoad, callable on their own.
+
+// The stamp of the loaded image: dbyte + kIver.
+uint32_t IndexStamp(const DictState& dict);
+
+// Prints the loading line, reads Dname into db and sets dbyte; prints the
+// size. Ends the process when the file cannot be opened or held.
+void LoadImage(DictState& dict, const std::string& Dname, Console& con);
+
+enum class IndexRead { kMissing, kStale, kLoaded };
+
+// Reads ZKXname into jindex and indptr. kLoaded when word 0 is the stamp and
+// every entry is a word start inside the image; otherwise the table is
+// released (indptr 0). Ends the process when the table cannot be held.
+IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
+
+// True when slots 1 to indptr are all word starts inside 1 to dbyte - 1:
+// a word byte whose predecessor is not one.
+bool IndexEntriesValid(const DictState& dict);
+
+// The build: allocates capacity slots as jindex, scans the image, sorts the
+// entries and leaves indptr = N, printing the progress lines. Ends the
+// process when the table cannot be held or the words overflow it.
+void BuildIndex(DictState& dict, Console& con);
+
+// Stamps slot 0 and writes slots 0 to indptr to ZKXname, through a temporary
+// file in the same directory that replaces ZKXname only when complete. Ends
+// the process when the file cannot be created or written.
+void WriteIndexFile(DictState& dict, const std::string& ZKXname);
+
+// ---- The word scan, shared by the build and by tools that must predict it.
+
+// Where a scan stands between two bytes; a fresh one is outside any word.
+struct ScanState {
+  uint32_t indptr = 1;         // slot the next entry takes
+  bool inword = false;
+  int len = 0;                 // the word's length so far (bytes past the buffer counted)
+  uint8_t word[kWordBuffer] = {};
+};
+
+// Scans the bytes text[0] to text[n - 1], which stand at image positions
+// first onward, recording word starts in table (capacity slots; starts at
+// slot capacity or beyond are not recorded). Returns false when a counted
+// word would overflow the table; st then stands at that word.
+bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::size_t n,
+               uint32_t first, uint32_t* table, std::size_t capacity);
 
 }  // namespace zelk
