@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "dict/dict_state.h"
@@ -12,12 +13,43 @@
 
 namespace zelk {
 
+// Screen layout of the result area, in pixels.
+constexpr int kLeftMargin = 10;        // x of the first piece of every entry
+constexpr int kFirstRow = 20;          // y of the first result row of a page
+constexpr int kRowHeight = 17;         // between text rows, and after each entry
+constexpr int kMatchGap = 9;           // after the matched word
+constexpr int kBracketCorrection = 7;  // pulls the bracket glyphs closer to the text
+constexpr int kWrapMargin = 11;        // wrap once pcol > maxx - kWrapMargin
+constexpr int kKlastPast = 27;         // klast = pcol after a body glyph + this
+constexpr int kPageMargin = 32;        // the page is full once prow > maxy - kPageMargin
+constexpr int kNoMatchLeft = 80;       // "No Match Found" at (maxx / 2 - this, maxy / 2)
+
+// The paging prompt's text, in the strip the driver clears with bline (the
+// frame, heading and strip themselves are the driver's layout).
+constexpr int kPagePromptX = 20;
+constexpr int kPagePromptFromBottom = 14;
+
+// The bracket glyphs of JIS row 1, by column.
+constexpr unsigned kBracketRow = 0x21;
+constexpr unsigned kLeftLenticular = 0x5A;   // before the headword of a line matched elsewhere
+constexpr unsigned kRightLenticular = 0x5B;  // at that line's first space
+constexpr unsigned kLeftParen = 0x4A;        // in place of "[" in the alphabetic mode
+constexpr unsigned kRightParen = 0x4B;       // in place of "]"
+
+constexpr uint32_t kHitSentinel = 0xFFFFFFFF;  // hittab[0]; equals no line start
+
+constexpr char kNoMatchText[] = "No Match Found";
+constexpr char kPagePrompt[] = "(Q)uit or (M)ore of this search or (A)nother search: ";
+
 struct LookupState {
   uint32_t it = 0;
   uint32_t lo = 0, hi = 0;
   int res = 0;
-  std::vector<uint32_t> hittab;  // line starts shown in this walk; [0] the sentinel
-  int hitind = 0;
+  // Line starts shown in this walk, in the order first shown; [0] the
+  // sentinel. It grows with the walk, so no line is ever shown twice.
+  std::vector<uint32_t> hittab;
+  std::unordered_set<uint32_t> hitset;  // the same line starts, for the lookup
+  int hitind = 0;                // the last used slot of hittab
   unsigned khi = 0, klo = 0;     // a pending EUC-JP byte, carried between entries
 };
 
@@ -32,13 +64,23 @@ struct LookupContext {
   TextCursor& cur;
 };
 
-// Searches for input.sch, draws the matches page by page; returns res.
+// Searches for input.sch, draws the matches page by page; returns res, 0
+// when an entry matched. drv.resp then holds the last paging answer (left
+// as it was when no prompt was asked). An index without entries compares
+// nothing and gives "No Match Found".
 int RunLookup(LookupContext& ctx);
 
-// Draws one entry matched at offset m in the line starting at s.
+// Records line start x as shown in this walk: 1 when it was new, 0 when it
+// had been shown already.
+int addhit(LookupState& look, uint32_t x);
+
+// Draws one entry matched at offset m in the line starting at s, from
+// (cur.pcol, cur.prow); leaves pcol at the margin and prow one row below
+// the entry. Offsets outside the image draw nothing.
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s);
 
 // After each index position: 1 to go on, 0 when the walk ends (drv.resp set).
+// Throws WindowClosed when the keys end.
 int PageCheck(LookupContext& ctx);
 
 }  // namespace zelk

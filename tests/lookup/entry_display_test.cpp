@@ -1,0 +1,319 @@
+// Drawing dictionary lines as entries: brackets, glosses, control bytes, wrapping, paging.
+#include <gtest/gtest.h>
+
+#include "lookup_scene.h"
+
+namespace zelk::test {
+namespace {
+
+std::string Positions(const std::vector<Drawn>& drawn) {
+  std::string out;
+  for (const Drawn& d : drawn) {
+    out += d.kind == 'T' ? "'" + d.text + "'" : "<" + std::to_string(d.glyph) + ">";
+    out += "@" + std::to_string(d.x) + "," + std::to_string(d.y) + " ";
+  }
+  return out;
+}
+
+TEST(EntryDisplay, WorkedExampleMatchedThroughAGloss) {
+  Scene sc(Euc("猫 [ね] /cat/feline/\n"));
+  sc.drv.klast = 0;
+  sc.Draw("cat");
+  auto at = [&](const std::string& piece, int x) {
+    return piece + "@" + std::to_string(x) + ",20 ";
+  };
+  auto glyph = [&](const std::string& ch, int x) { return at(sc.G(ch), x); };
+  std::string expected = at("'c'", 10) + at("'a'", 18) + at("'t'", 26) + glyph("【", 36) +
+                         glyph("猫", 54) + glyph("】", 72) + at("' '", 83) + glyph("（", 84) +
+                         glyph("ね", 102) + glyph("）", 120) + at("' '", 131) + at("'c'", 139) +
+                         at("'a'", 147) + at("'t'", 155) + at("', '", 163);
+  const char* feline = "feline";
+  for (int k = 0; k < 6; ++k) expected += at(std::string("'") + feline[k] + "'", 179 + 8 * k);
+  EXPECT_EQ(Positions(sc.gr.drawn), expected);
+  EXPECT_EQ(sc.drv.klast, 147);
+  EXPECT_EQ(sc.cur.pcol, 10);
+  EXPECT_EQ(sc.cur.prow, 37);
+  // The bracket glyphs are the row-1 codes 0x215A, 0x215B, 0x214A, 0x214B.
+  EXPECT_EQ(sc.G("【】（）"), "<57><58><41><42>");
+  // Their dots are on the screen where the log says.
+  EXPECT_EQ(sc.gr.fb().at(36, 16), kKanjiColor);
+  EXPECT_EQ(sc.gr.fb().at(84, 16), kKanjiColor);
+}
+
+TEST(EntryDisplay, TheFourShapesOfALine) {
+  const std::string line = Euc("猫 [ねこ] /cat/feline/\n");
+  struct Case {
+    int smode;
+    const char* match;  // UTF-8; the first occurrence is the matched word
+    std::string (*expected)(const Scene&);
+    int first_after_word;  // x of the first piece after the matched word
+  } cases[] = {
+      {0, "猫", [](const Scene& s) { return s.G("猫") + " " + s.G("（ねこ）") + " cat, feline"; }, 37},
+      {0, "cat", [](const Scene& s) { return "cat" + s.G("【猫】") + " " + s.G("（ねこ）") + " cat, feline"; }, 36},
+      {1, "猫", [](const Scene& s) { return s.G("猫") + "  cat, feline"; }, 37},
+      {2, "猫", [](const Scene& s) { return s.G("猫") + "  cat, feline"; }, 37},
+      {1, "ねこ", [](const Scene& s) { return s.G("ねこ") + s.G("【猫】") + "  cat, feline"; }, 48},
+      {2, "ねこ", [](const Scene& s) { return s.G("ねこ") + s.G("【猫】") + "  cat, feline"; }, 48},
+  };
+  for (const Case& c : cases) {
+    Scene sc(line);
+    sc.input.Smode = c.smode;
+    const std::string word = Euc(c.match);
+    sc.Draw(word);
+    std::vector<Drawn> drawn = sc.gr.drawn;
+    EXPECT_EQ(Render(drawn), c.expected(sc)) << "mode " << c.smode << ", match " << c.match;
+    // The matched word, then the 9-pixel gap (less 7 before 【).
+    const std::size_t word_pieces = word[0] & 0x80 ? word.size() / 2 : word.size();
+    ASSERT_GT(drawn.size(), word_pieces);
+    EXPECT_EQ(drawn[word_pieces].x, c.first_after_word) << "mode " << c.smode << ", match " << c.match;
+  }
+}
+
+TEST(EntryDisplay, ByteRulesOfTheLine) {
+  struct Case {
+    const char* name;
+    int smode;
+    std::string line;  // EUC-JP
+    std::string match;
+    std::string (*expected)(const Scene&);
+  } cases[] = {
+      {"CR-LF line end", 0, Euc("猫 [ね] /cat/feline/\r\n"), "cat",
+       [](const Scene& s) { return "cat" + s.G("【猫】") + " " + s.G("（ね）") + " cat, feline"; }},
+      // a and the tab are not drawn, b is; the first slash draws nothing.
+      {"byte before a tab", 0, "dog /a\tb/big/\n", "big",
+       [](const Scene& s) { return "big" + s.G("【") + "dog" + s.G("】") + " b, big"; }},
+      {"last byte not a slash", 0, "dog /abc\n", "dog", [](const Scene&) { return std::string("dog ab"); }},
+      {"brackets in a gloss, mode A", 0, "dog /cat [pet]/\n", "dog",
+       [](const Scene& s) { return "dog cat " + s.G("（") + "pet" + s.G("）"); }},
+      {"brackets in a gloss, kana mode", 1, "dog /cat [pet]/fur/\n", "dog",
+       [](const Scene&) { return std::string("dog cat , fur"); }},
+      {"space inside brackets, kana mode", 1, Euc("猫 [ね こ] /cat/\n"), Euc("猫"),
+       [](const Scene& s) { return s.G("猫") + "  " + s.G("こ") + "] cat"; }},
+      {"headword with a digit", 0, "ab1c [x] /gloss/\n", "ab1c",
+       [](const Scene& s) { return "ab " + s.G("（") + "x" + s.G("）") + " gloss"; }},
+  };
+  for (const Case& c : cases) {
+    Scene sc(c.line);
+    sc.input.Smode = c.smode;
+    sc.Draw(c.match);
+    EXPECT_EQ(Render(sc.gr.drawn), c.expected(sc)) << c.name;
+  }
+}
+
+TEST(EntryDisplay, CrLfDrawsExactlyLikeLf) {
+  Scene lf(Euc("猫 [ね] /cat/feline/\n"));
+  Scene crlf(Euc("猫 [ね] /cat/feline/\r\n"));
+  lf.Draw("feline");
+  crlf.Draw("feline");
+  EXPECT_EQ(Positions(lf.gr.drawn), Positions(crlf.gr.drawn));
+  EXPECT_EQ(lf.cur.prow, crlf.cur.prow);
+}
+
+// A gloss long enough to wrap twice on a 640-pixel screen.
+std::string LongGloss() {
+  std::string g;
+  for (int k = 0; k < 12; ++k) g += "abcdefghij ";
+  return g;
+}
+
+TEST(EntryDisplay, WrapContinuesAtKlast) {
+  Scene sc(Euc("猫 [ね] /") + LongGloss() + "/\n");
+  sc.Draw("abcdefghij");
+  // The matched word takes 80 pixels more than the worked example's cat:
+  // ね ends at 176, so klast is 203.
+  EXPECT_EQ(sc.drv.klast, 203);
+  std::vector<Drawn> drawn = sc.gr.drawn;
+  int rows = 0, last_y = 20;
+  for (const Drawn& d : drawn) {
+    if (d.y != last_y) {
+      ++rows;
+      EXPECT_EQ(d.y, last_y + 17);
+      EXPECT_EQ(d.x, 203) << "a continuation row starts at klast";
+      last_y = d.y;
+    }
+    if (d.kind == 'T') {
+      EXPECT_LE(d.x, sc.drv.maxx - 11) << "'" << d.text << "' at " << d.x;
+    }
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(sc.cur.prow, last_y + 17);
+}
+
+TEST(EntryDisplay, KlastIsAtMostHalfTheScreen) {
+  std::string head;
+  for (int k = 0; k < 20; ++k) head += "猫";
+  Scene sc(Euc(head + " /x/\n"));
+  sc.drv.klast = 0;
+  sc.Draw("x");
+  EXPECT_EQ(sc.drv.klast, sc.drv.maxx / 2);
+}
+
+TEST(EntryDisplay, WrapAtZeroBeforeAnyBodyGlyphAndAtTheEarlierKlastAfter) {
+  // A kana mode draws no body glyph of a line matched at its headword.
+  Scene sc(Euc("猫 [ね] /") + LongGloss() + "/\n" + Euc("犬 [いぬ] /dog/\n"));
+  sc.input.Smode = 1;
+  sc.drv.klast = 0;
+  sc.Draw(Euc("猫"));
+  std::vector<Drawn> drawn = sc.gr.drawn;
+  ASSERT_GT(drawn.size(), 2u);
+  bool wrapped = false;
+  for (std::size_t k = 1; k < drawn.size(); ++k) {
+    if (drawn[k].y != drawn[k - 1].y) {
+      EXPECT_EQ(drawn[k].x, 0);
+      wrapped = true;
+    }
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(sc.drv.klast, 0);
+
+  // An entry with a body glyph sets klast; the next one without wraps there.
+  sc.input.Smode = 0;
+  sc.Draw("dog");  // 【犬】（いぬ）: klast after ぬ
+  int klast = sc.drv.klast;
+  EXPECT_GT(klast, 0);
+  sc.input.Smode = 1;
+  sc.gr.drawn.clear();
+  sc.Draw(Euc("猫"));
+  drawn = sc.gr.drawn;
+  for (std::size_t k = 1; k < drawn.size(); ++k) {
+    if (drawn[k].y != drawn[k - 1].y) {
+      EXPECT_EQ(drawn[k].x, klast);
+    }
+  }
+  EXPECT_EQ(sc.drv.klast, klast);
+}
+
+TEST(EntryDisplay, TheFirstSlashRunsTheWrapTest) {
+  // The headword fills the row so that pcol is past maxx - 11 at the first
+  // slash: the new row begins with the first gloss.
+  std::string head(76, 'a');  // 76 letters: pcol 10 + 608 + 9 = 627
+  Scene sc(head + " /cat/\n");
+  sc.drv.klast = 40;
+  sc.Draw(head);
+  std::vector<Drawn> drawn = sc.gr.drawn;
+  ASSERT_EQ(Render(drawn), head + " cat");
+  // The space at 627 is still on the first row; the slash at 635 wraps.
+  EXPECT_EQ(drawn[76].x, 627);
+  EXPECT_EQ(drawn[76].y, 20);
+  EXPECT_EQ(drawn[77].x, 40);
+  EXPECT_EQ(drawn[77].y, 37);
+}
+
+TEST(EntryDisplay, GlyphsAndTheMatchedWordNeverWrap) {
+  std::string head;
+  for (int k = 0; k < 40; ++k) head += "猫";
+  Scene sc(Euc(head + " /x/\n"));
+  sc.Draw("x");
+  int glyphs = 0, right = 0;
+  for (const Drawn& d : sc.gr.drawn) {
+    if (d.kind != 'G') continue;
+    ++glyphs;
+    right = d.x;
+    EXPECT_EQ(d.y, 20);
+  }
+  EXPECT_EQ(glyphs, 42);  // 【, 40 kanji, 】
+  EXPECT_GT(right, sc.drv.maxx);
+
+  std::string word(90, 'q');
+  Scene wide(word + " /x/\n");
+  wide.Draw(word);
+  for (int k = 0; k < 90; ++k) EXPECT_EQ(wide.gr.drawn[k].y, 20);
+  EXPECT_EQ(wide.gr.drawn[89].x, 10 + 89 * 8);
+}
+
+TEST(EntryDisplay, AnOddEucBytePendsIntoTheNextEntry) {
+  // The first line's gloss ends in a lone byte 0xB0; the next entry's
+  // first EUC-JP byte completes it.
+  const std::string text = "aa /x\xB0 y/\n" + Euc("aab 猫/") + "\n";
+  Scene sc(text);
+  sc.Draw("aa ");
+  EXPECT_EQ(sc.look.khi, 0x30u);
+  sc.gr.drawn.clear();
+  sc.Draw("aab");
+  const unsigned char neko0 = static_cast<unsigned char>(Euc("猫")[0]);
+  const unsigned char neko1 = static_cast<unsigned char>(Euc("猫")[1]);
+  std::string expected = "aab <" + std::to_string(jis2index(sc.font, 0x30, neko0 - 0x80)) + ">";
+  EXPECT_EQ(Render(sc.gr.drawn), expected);
+  EXPECT_EQ(sc.look.khi, neko1 - 0x80u);
+}
+
+TEST(EntryDisplay, OffsetsOutsideTheImageDrawNothing) {
+  Scene sc("dog /x/\n");
+  sc.cur.pcol = 10;
+  sc.cur.prow = 20;
+  DrawEntry(sc.ctx, static_cast<uint32_t>(sc.dict.db.size()), 1);
+  DrawEntry(sc.ctx, 0xFFFFFFF0u, 0xFFFFFFF0u);
+  EXPECT_TRUE(sc.gr.drawn.empty());
+  EXPECT_EQ(sc.cur.prow, 20);
+}
+
+// Paging.
+
+TEST(PageCheck, GoesOnWhileThePageHasRoom) {
+  Scene sc;
+  sc.cur.prow = sc.drv.maxy - 32;
+  EXPECT_EQ(PageCheck(sc.ctx), 1);
+  EXPECT_TRUE(sc.gr.calls().empty());
+  EXPECT_EQ(sc.drv.resp, ' ');
+}
+
+TEST(PageCheck, AnswersAndScanCodes) {
+  struct Case {
+    std::string keys;
+    int result;
+    unsigned char resp;
+    std::size_t keys_left;
+  } cases[] = {
+      {"q", 0, 'q', 0},
+      {"Qm", 0, 'Q', 1},
+      {"xyz\rA", 0, 'A', 0},
+      {"a", 0, 'a', 0},
+      {"m", 1, 'm', 0},
+      {"M", 1, 'M', 0},
+      {std::string("\0\x3B\0\x4D", 4), 1, 'M', 0},  // F1 ignored, Right arrow's scan code is "M"
+      {std::string("\0\x71", 2), 0, 'q', 0},        // Alt-F10's scan code is "q"
+  };
+  for (const Case& c : cases) {
+    Scene sc;
+    sc.gr.SetKeys(c.keys);
+    sc.cur.pcol = 300;
+    sc.cur.prow = sc.drv.maxy - 31;
+    EXPECT_EQ(PageCheck(sc.ctx), c.result) << c.keys;
+    EXPECT_EQ(sc.drv.resp, c.resp) << c.keys;
+    EXPECT_EQ(sc.gr.KeysLeft(), c.keys_left) << c.keys;
+    const auto& calls = sc.gr.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "putimage 4 459 620 17");
+    EXPECT_EQ(calls[1], "outtextxy 20 465 (Q)uit or (M)ore of this search or (A)nother search: ");
+    if (c.result == 1) {
+      std::vector<std::string> tail(calls.end() - 4, calls.end());
+      EXPECT_EQ(tail, (std::vector<std::string>{
+                          "cleardevice", "setlinestyle 0 65535 3", "rectangle 0 0 637 477",
+                          "outtextxy 54 5 " + sc.drv.Heading}));
+      EXPECT_EQ(sc.cur.pcol, 10);
+      EXPECT_EQ(sc.cur.prow, 20);
+    } else {
+      EXPECT_EQ(sc.cur.prow, sc.drv.maxy - 31);
+    }
+  }
+}
+
+TEST(PageCheck, KeysEndingAtThePromptCloseTheWindow) {
+  Scene sc;
+  sc.gr.SetKeys("xy");
+  sc.cur.prow = 460;
+  EXPECT_THROW(PageCheck(sc.ctx), WindowClosed);
+}
+
+TEST(PageCheck, HeadingCentredInSixteenBits) {
+  Scene sc;
+  sc.drv.Heading = std::string(80, 'h');  // 9 * 80 > 639: wraps around in 16 bits
+  sc.gr.SetKeys("m");
+  sc.cur.prow = 460;
+  PageCheck(sc.ctx);
+  EXPECT_EQ(sc.gr.calls().back(),
+            "outtextxy " + std::to_string((65536 + 639 - 720) / 2) + " 5 " + sc.drv.Heading);
+}
+
+}  // namespace
+}  // namespace zelk::test
