@@ -1,17 +1,30 @@
-// Loading the dictionary and its index (placeholder).
+// DicLoad: the dictionary image, then its index from the file or, after asking, from a build.
+#include <cstdio>
+
 #include "dict/dict_state.h"
+#include "driver/exit_request.h"
 
 namespace zelk {
 
-void ExSet(DictState& dict) { (void)dict; }
-int alphaoreuc(unsigned char x) { return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z') || x >= 0x80; }
 void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& con) {
-  (void)names, (void)keys, (void)con;
-  dict.db.assign(2 + kImageTail, 0);
-  dict.db[0] = dict.db[1] = '\n';
-  dict.dbyte = 1;
-  dict.jindex.assign(1, 0);
-  dict.indptr = 0;
+  dict.lone = 1;
+  LoadImage(dict, names.Dname, con);
+
+  const IndexRead read = ReadIndexFile(dict, names.ZKXname);
+  if (read == IndexRead::kLoaded) return;
+  if (read == IndexRead::kMissing)
+    std::fprintf(con.out, "There is no %s file. Create one? (y/n) \n", names.ZKXname.c_str());
+  else
+    std::fprintf(con.out, "The %s file no longer matches the %s file. \nRecreate? (y/n) \n",
+                 names.ZKXname.c_str(), names.Dname.c_str());
+  std::fflush(con.out);
+
+  // Only y or Y builds; any other key, or the end of input, ends the run.
+  const int key = keys.getch();
+  if (key != 'y' && key != 'Y') EndProcess(0);
+
+  BuildIndex(dict, con);
+  WriteIndexFile(dict, names.ZKXname);
 }
 
 }  // namespace zelk

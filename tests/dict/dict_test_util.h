@@ -2,11 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dict/dict_state.h"
+#include "driver/exit_request.h"
+#include "driver/file_names.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "support/temp_dir.h"
 
 namespace zelk::test {
 
@@ -35,6 +42,91 @@ inline std::vector<uint32_t> Entries(const DictState& dict) {
 // The two-line dictionary of 36 bytes whose index is worked through by hand.
 inline std::string WorkedExample() {
   return "\xA4\xCD\xA4\xB3 /cat/the cat/\n\xA4\xA4\xA4\xCC /dog/a dog/\n";
+}
+
+// Hands out scripted answers, then kNoKey as at the end of input.
+class ScriptedKeys : public Keyboard {
+ public:
+  explicit ScriptedKeys(std::string keys = {}) : keys_(std::move(keys)) {}
+  int getch() override {
+    ++reads_;
+    if (next_ >= keys_.size()) return kNoKey;
+    return static_cast<unsigned char>(keys_[next_++]);
+  }
+  int reads() const { return reads_; }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  int reads_ = 0;
+};
+
+// Console streams on scratch files, read back as text.
+class CapturedConsole {
+ public:
+  CapturedConsole() {
+    con.out = std::tmpfile();
+    con.err = std::tmpfile();
+  }
+  ~CapturedConsole() {
+    std::fclose(con.out);
+    std::fclose(con.err);
+  }
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+  std::string Out() { return ReadAll(con.out); }
+  std::string Err() { return ReadAll(con.err); }
+
+  Console con;
+
+ private:
+  static std::string ReadAll(std::FILE* f) {
+    std::fflush(f);
+    long end = std::ftell(f);
+    std::string text(static_cast<std::size_t>(end), '\0');
+    std::rewind(f);
+    std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    std::fseek(f, 0, SEEK_END);
+    return text;
+  }
+};
+
+// One DicLoad: the state it left, what it printed, and how it ended.
+struct LoadRun {
+  DictState dict;
+  std::string out, err;
+  std::optional<ExitRequest> exit;  // set when the process would end
+  int keys_read = 0;
+};
+
+inline LoadRun RunDicLoad(const std::string& Dname, const std::string& ZKXname,
+                          const std::string& keys = {}, std::size_t capacity = kIndexSlots) {
+  LoadRun run;
+  run.dict.capacity = capacity;
+  ExSet(run.dict);
+  FileNames names;
+  names.Dname = Dname;
+  names.ZKXname = ZKXname;
+  ScriptedKeys scripted(keys);
+  CapturedConsole console;
+  try {
+    DicLoad(run.dict, names, scripted, console.con);
+  } catch (const ExitRequest& request) {
+    run.exit = request;
+  }
+  run.out = console.Out();
+  run.err = console.Err();
+  run.keys_read = scripted.reads();
+  return run;
+}
+
+// The little-endian bytes of 32-bit words, as an index file holds them.
+inline std::string IndexBytes(const std::vector<uint32_t>& words) {
+  std::string bytes;
+  for (uint32_t w : words)
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((w >> shift) & 0xFF);
+  return bytes;
 }
 
 }  // namespace zelk::test

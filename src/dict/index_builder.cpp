@@ -1,0 +1,127 @@
+// The index build: the stop-word list, the word scan and the sort.
+//
+// A word is a maximal run of word bytes (Latin letters, bytes 0x80 and
+// above). Its first byte's image position becomes an entry unless the word
+// is one or two bytes starting with a Latin letter, or a stop word (Latin
+// words only, case ignored). A word still open at the end of the scanned
+// bytes is never counted.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "dict/dict_state.h"
+#include "driver/exit_request.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::array<uint8_t, 256> MakeWordBytes() {
+  std::array<uint8_t, 256> word{};
+  for (int c = 0; c < 256; ++c)
+    word[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  return word;
+}
+
+constexpr std::array<uint8_t, 256> kWordBytes = MakeWordBytes();
+
+constexpr uint8_t FoldCase(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
+
+bool IsStopWord(const DictState& dict, const uint8_t* word, int len) {
+  for (int i = 0; i <= dict.excount; ++i) {
+    if (dict.exlens[i] != len) continue;
+    const uint8_t* stop = reinterpret_cast<const uint8_t*>(dict.exlist[i]);
+    int k = 0;
+    while (k < len && FoldCase(word[k]) == FoldCase(stop[k])) ++k;
+    if (k == len) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ExSet(DictState& dict) {
+  std::memcpy(dict.exbuf, kStopWordText, sizeof(kStopWordText));
+  int slot = 0;
+  char* word = dict.exbuf;
+  for (char* p = dict.exbuf;; ++p) {
+    if (*p == ' ' || *p == '\0') {
+      bool last = *p == '\0';
+      *p = '\0';
+      dict.exlist[slot] = word;
+      dict.exlens[slot] = static_cast<int>(p - word);
+      ++slot;
+      word = p + 1;
+      if (last || slot == kStopWordSlots) break;
+    }
+  }
+  dict.excount = slot - 1;
+}
+
+int alphaoreuc(unsigned char x) { return kWordBytes[x]; }
+
+bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::size_t n,
+               uint32_t first, uint32_t* table, std::size_t capacity) {
+  uint32_t indptr = st.indptr;
+  bool inword = st.inword;
+  int len = st.len;
+  uint8_t* word = st.word;
+  bool fits = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    const uint8_t c = text[k];
+    if (kWordBytes[c]) {
+      if (!inword) {
+        if (table && indptr < capacity) table[indptr] = first + static_cast<uint32_t>(k);
+        word[0] = c;
+        len = 1;
+        inword = true;
+      } else if (len < kWordBuffer) {
+        // Past kWordBuffer - 1 bytes a word is longer than every stop word:
+        // its length stays at kWordBuffer and its bytes are not kept.
+        if (len < kWordBuffer - 1) word[len] = c;
+        ++len;
+      }
+      continue;
+    }
+    if (!inword) continue;
+    inword = false;
+    if (len <= 2 && word[0] < 0x7F) continue;
+    ++indptr;
+    if (indptr > capacity) {
+      fits = false;
+      break;
+    }
+    if (word[0] < 0x80 && IsStopWord(dict, word, len)) --indptr;
+  }
+  st.indptr = indptr;
+  st.inword = inword;
+  st.len = len;
+  return fits;
+}
+
+void BuildIndex(DictState& dict, Console& con) {
+  const std::size_t slots = dict.capacity > 0 ? dict.capacity : 1;
+  try {
+    dict.jindex.assign(slots, 0);
+  } catch (const std::bad_alloc&) {
+    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
+  } catch (const std::length_error&) {
+    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
+  }
+  std::fputs("Parsing.... ", con.out);
+  std::fflush(con.out);
+
+  ScanState st;
+  if (!ScanWords(dict, st, dict.db.data(), dict.dbyte, 0, dict.jindex.data(), dict.capacity))
+    EndProcess(0, "Index table overflow. Dictionary too large?\n");
+  dict.indptr = st.indptr - 1;
+
+  std::fprintf(con.out, "Index entries: %d  \nSorting ......", static_cast<int>(dict.indptr));
+  std::fflush(con.out);
+  jqsort(dict, static_cast<int32_t>(dict.lone), static_cast<int32_t>(dict.indptr));
+  std::fputs("Sorted\n", con.out);
+  std::fflush(con.out);
+}
+
+}  // namespace zelk

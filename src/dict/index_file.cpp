@@ -1,0 +1,165 @@
+// Reading, checking and writing the index file.
+//
+// Layout: a sequence of unsigned 32-bit words, each little-endian whatever
+// the host. Word 0 is the stamp, the dictionary file's length + 1 + kIver;
+// words 1 to N are image offsets of word starts, ascending under Kstrcmp.
+// No header, count or trailer: the file is 4 * (N + 1) bytes, and 1 to 3
+// trailing bytes are ignored on reading.
+//
+// On reading, the file is accepted when word 0 equals the stamp of the
+// image just loaded and every entry is a word start inside the image (a
+// word byte at 1 to dbyte - 1 whose predecessor is not one); anything else
+// is stale. The sort order is not checked.
+//
+// Writing goes to a temporary file beside the index, synced, then renamed
+// over it, so an interrupted or failed write leaves the old file as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "dict/dict_state.h"
+#include "driver/exit_request.h"
+
+namespace zelk {
+namespace {
+
+uint32_t DecodeWord(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+void EncodeWord(uint32_t v, uint8_t* b) {
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16);
+  b[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void ReleaseIndex(DictState& dict) {
+  dict.jindex.clear();
+  dict.jindex.shrink_to_fit();
+  dict.indptr = 0;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, bytes, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+[[noreturn]] void CannotOpen(const std::string& ZKXname) {
+  EndProcess(0, "\nCannot open " + ZKXname + " output file\n");
+}
+
+}  // namespace
+
+IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
+  ReleaseIndex(dict);
+  std::FILE* file = std::fopen(ZKXname.c_str(), "rb");
+  struct stat st{};
+  if (file && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) return IndexRead::kMissing;
+
+  const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  const uint64_t words = length / kIndexWordBytes;
+  // M + 100 bytes as slots; slot numbers and indptr must stay 32-bit.
+  const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
+  bool held = slots <= UINT32_MAX;
+  if (held) {
+    try {
+      dict.jindex.assign(slots, 0);
+    } catch (const std::bad_alloc&) {
+      held = false;
+    } catch (const std::length_error&) {
+      held = false;
+    }
+  }
+  if (!held) {
+    std::fclose(file);
+    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
+  }
+
+  // Read the bytes into the slots' own storage, then decode each slot from
+  // its little-endian bytes in place. A short read leaves zero slots.
+  uint32_t* slot = dict.jindex.data();
+  if (words) (void)std::fread(slot, kIndexWordBytes, words, file);
+  std::fclose(file);
+  for (uint64_t k = 0; k < words; ++k) {
+    uint8_t bytes[kIndexWordBytes];
+    std::memcpy(bytes, &slot[k], kIndexWordBytes);
+    slot[k] = DecodeWord(bytes);
+  }
+  // A file of fewer than 4 bytes holds no stamp: word 0 stays 0 and the
+  // file is stale, with no entries.
+  dict.indptr = words ? static_cast<uint32_t>(words - 1) : 0;
+
+  if (dict.jindex[0] == IndexStamp(dict) && IndexEntriesValid(dict)) return IndexRead::kLoaded;
+  ReleaseIndex(dict);
+  return IndexRead::kStale;
+}
+
+bool IndexEntriesValid(const DictState& dict) {
+  if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
+  const uint32_t* slot = dict.jindex.data();
+  const uint8_t* db = dict.db.data();
+  const uint32_t end = dict.dbyte;  // entries lie in 1 to dbyte - 1
+  constexpr uint32_t kAhead = 16;
+  for (uint32_t k = 1; k <= dict.indptr; ++k) {
+    if (k + kAhead <= dict.indptr && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
+    const uint32_t p = slot[k];
+    if (p < 1 || p >= end) return false;
+    if (!alphaoreuc(db[p]) || alphaoreuc(db[p - 1])) return false;
+  }
+  return true;
+}
+
+void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
+  dict.jindex[0] = IndexStamp(dict);
+
+  // What opening the file itself for writing would refuse.
+  struct stat st{};
+  if (::stat(ZKXname.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || ::access(ZKXname.c_str(), W_OK) != 0))
+    CannotOpen(ZKXname);
+
+  std::string temp = ZKXname + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) CannotOpen(ZKXname);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
+
+  // Encode through a bounded buffer, slots 0 to indptr.
+  std::array<uint8_t, 1 << 16> buffer;
+  const uint64_t total = static_cast<uint64_t>(dict.indptr) + 1;
+  for (uint64_t k = 0; written && k < total;) {
+    std::size_t used = 0;
+    for (; k < total && used < buffer.size(); ++k, used += kIndexWordBytes)
+      EncodeWord(dict.jindex[k], buffer.data() + used);
+    written = WriteAll(fd, buffer.data(), used);
+  }
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  written = written && std::rename(temp.c_str(), ZKXname.c_str()) == 0;
+  if (!written) {
+    ::unlink(temp.c_str());
+    EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
+  }
+}
+
+}  // namespace zelk
