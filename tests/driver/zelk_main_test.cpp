@@ -1,0 +1,472 @@
+// The whole program in-process: start-up, graphics set-up, the search loop and its end prompt.
+#include "driver/zelk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/console_capture.h"
+#include "driver/exit_request.h"
+#include "platform/recording_screen.h"
+#include "support/euc.h"
+#include "support/temp_dir.h"
+
+namespace zelk {
+namespace {
+
+using test::ConsoleCapture;
+using test::TempDir;
+
+const char kBannerLine[] = "\n       ZELK Version 1.4 (Simple Japanese/English Dictionary)\n";
+const char kHeadingCall[] =
+    "outtextxy 54 5  Z E L K - Japanese/English Dictionary Display  Version 1.4";
+const char kFrameStyle[] = "setlinestyle 0 65535 3";
+const char kEndPromptText[] = "(Q)uit or (A)nother search: ";
+// A search line that matches nothing in the fixture dictionary.
+const char kMiss[] = "zzzz\r";
+const char kF1[] = "\0;";  // an extended key: zero, then the scan code
+const char kF3[] = "\0=";
+const char kPagePromptCall[] =
+    "outtextxy 20 465 (Q)uit or (M)ore of this search or (A)nother search: ";
+
+// Font files of the right length with every glyph blank: enough for the
+// loader, and the driver draws no glyph of its own.
+constexpr std::size_t kJis1Bytes = 3490 * 32;
+constexpr std::size_t kJis2Bytes = 3388 * 32;
+
+int Count(const std::vector<std::string>& calls, const std::string& call) {
+  int n = 0;
+  for (const auto& c : calls) n += c == call;
+  return n;
+}
+
+// The wanted calls appear in this order, others in between allowed.
+testing::AssertionResult InOrder(const std::vector<std::string>& calls,
+                                 const std::vector<std::string>& want) {
+  std::size_t at = 0;
+  for (const auto& w : want) {
+    while (at < calls.size() && calls[at] != w) ++at;
+    if (at == calls.size()) return testing::AssertionFailure() << "missing, or out of order: " << w;
+    ++at;
+  }
+  return testing::AssertionSuccess();
+}
+
+std::string Dump(const std::vector<std::string>& calls) {
+  std::string out;
+  for (const auto& c : calls) out += "  " + c + "\n";
+  return out;
+}
+
+// A screen whose steps can be made to fail or be watched.
+class StubScreen : public RecordingScreen {
+ public:
+  using RecordingScreen::RecordingScreen;
+  void initgraph(int* driver, int* mode, const char* dir) override {
+    bgi_dir = dir;
+    RecordingScreen::initgraph(driver, mode, dir);
+  }
+  void detectgraph(int* driver, int* mode) override {
+    if (exit_at_detect) throw *exit_at_detect;
+    RecordingScreen::detectgraph(driver, mode);
+  }
+  unsigned imagesize(int left, int top, int right, int bottom) override {
+    if (++images == fail_image) throw std::bad_alloc();
+    return RecordingScreen::imagesize(left, top, right, bottom);
+  }
+  std::string bgi_dir = "(initgraph not called)";
+  std::unique_ptr<ExitRequest> exit_at_detect;
+  int images = 0;
+  int fail_image = 0;
+};
+
+// Each run works on a small dictionary in a scratch folder, named by the
+// argument, with a font folder named by a resource file there.
+class ZelkRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dict_ = dir_.Write("words", test::Euc("猫 [ねこ] /cat/\n犬 [いぬ] /dog/\n本 [ほん] /book/\n"));
+    std::filesystem::create_directory(dir_.File("fonts"));
+    dir_.Write("fonts/k16jis1.fnt", std::string(kJis1Bytes, '\0'));
+    dir_.Write("fonts/k16jis2.fnt", std::string(kJis2Bytes, '\0'));
+    dir_.Write("murv.rc", "kanjipath " + dir_.File("fonts") + "\n");
+    env_.vars["MURVRC"] = dir_.path();
+    env_.vars["ZGRAPHIC"] = "";
+    PrepareIndex();
+  }
+
+  // Builds the dictionary's index once, answering the loader's question, so
+  // that the runs below start without one.
+  void PrepareIndex() { PrepareIndex(dict_, dir_.File("words.zkx")); }
+  void PrepareIndex(const std::string& dictionary, const std::string& index) {
+    FileNames names;
+    names.Dname = dictionary;
+    names.ZKXname = index;
+    DictState dict;
+    RecordingScreen keys;
+    keys.SetKeys("y");
+    ConsoleCapture console(dir_);
+    try {
+      ExSet(dict);
+      DicLoad(dict, names, keys, console.con);
+    } catch (const ExitRequest& request) {
+      ADD_FAILURE() << "cannot load the fixture dictionary: " << request.message;
+    }
+  }
+
+  int Run(RecordingScreen& screen, const std::string& keys) {
+    screen.SetKeys(keys);
+    const char* argv[] = {"zelk", dict_.c_str(), nullptr};  // dict_ may be changed by a test
+    z_ = std::make_unique<Zelk>();
+    z_->drv.klast = 99;
+    console_.reset();
+    console_ = std::make_unique<ConsoleCapture>(dir_);
+    int status = ZelkMain(2, argv, env_, screen, screen, console_->con, *z_);
+    out_ = console_->out();
+    err_ = console_->err();
+    return status;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ConsoleCapture> console_;
+  std::string dict_;
+  Environment env_;
+  std::unique_ptr<Zelk> z_;
+  std::string out_, err_;
+};
+
+TEST_F(ZelkRun, StartsUpAndDrawsThePassOn640x480) {
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, std::string(kMiss) + "q"), 0) << out_ << err_;
+  const auto& calls = screen.calls();
+  const std::vector<std::string> start = {
+      "initgraph 9 2",
+      "cleardevice",
+      "getimage 0 0 7 7",
+      "getimage 0 0 28 7",
+      "getimage 0 0 619 16",
+      "cleardevice",
+      kFrameStyle,
+      "rectangle 0 0 637 477",
+      kHeadingCall,
+      "outtextxy 10 465 (A)",
+      "outtextxy 40 465 Enter Search String: ",
+  };
+  ASSERT_GE(calls.size(), start.size()) << Dump(calls);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + start.size()), start)
+      << Dump(calls);
+  EXPECT_TRUE(InOrder(calls, {"getch 13", "putimage 4 459 620 17",
+                              std::string("outtextxy 20 465 ") + kEndPromptText, "getch 113",
+                              "closegraph"}))
+      << Dump(calls);
+  EXPECT_EQ(calls.back(), "closegraph");
+  EXPECT_EQ(screen.KeysLeft(), 0u);
+
+  EXPECT_EQ(z_->drv.maxx, 639);
+  EXPECT_EQ(z_->drv.maxy, 479);
+  EXPECT_EQ(z_->drv.prowa, 465u);
+  EXPECT_EQ(z_->drv.bsize, 4u + 8 * 8);
+  EXPECT_EQ(z_->drv.Msize, 4u + 29 * 8);
+  EXPECT_EQ(z_->drv.blsize, 4u + 620 * 17);
+  EXPECT_EQ(z_->drv.blank.size(), z_->drv.bsize);
+  EXPECT_EQ(z_->drv.bline.size(), z_->drv.blsize);
+  EXPECT_EQ(z_->drv.Heading, " Z E L K - Japanese/English Dictionary Display  Version 1.4");
+  // The frame is really drawn three pixels thick along the bottom edge.
+  EXPECT_NE(screen.fb().at(300, 477), 0);
+  EXPECT_NE(screen.fb().at(300, 476), 0);
+  EXPECT_NE(screen.fb().at(300, 478), 0);
+}
+
+TEST_F(ZelkRun, StartUpOrderAndMessages) {
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, std::string(kMiss) + "q"), 0) << out_ << err_;
+  // The banner first, then the command-line line of the later step.
+  ASSERT_EQ(out_.rfind(kBannerLine, 0), 0u) << out_;
+  std::string rest = out_.substr(sizeof kBannerLine - 1);
+  std::size_t second_end = rest.find('\n');
+  ASSERT_NE(second_end, std::string::npos);
+  EXPECT_GT(second_end, 0u) << "the banner's second line is empty";
+  std::string zkx = dir_.File("words.zkx");
+  EXPECT_NE(rest.find("Commandline request to use files " + dict_ + " and " + zkx + " \n"),
+            std::string::npos)
+      << out_;
+  EXPECT_EQ(err_, "");
+  // The resource file ran first: the argument replaced its names, its
+  // folder still names the fonts.
+  EXPECT_EQ(z_->names.kanjidir, dir_.File("fonts") + "/");
+  EXPECT_EQ(z_->names.Dname, dict_);
+  EXPECT_EQ(z_->names.ZKXname, zkx);
+  EXPECT_EQ(z_->drv.klast, 0);
+}
+
+TEST_F(ZelkRun, Att400SelectsThe400LineScreen) {
+  env_.vars["ZGRAPHIC"] = "AtT400";
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, std::string(kMiss) + "q"), 0) << out_ << err_;
+  EXPECT_TRUE(InOrder(screen.calls(),
+                      {"initgraph 8 5", "getimage 0 0 619 16", kFrameStyle, "rectangle 0 0 637 397",
+                       kHeadingCall, "outtextxy 10 385 (A)",
+                       "outtextxy 40 385 Enter Search String: ", "getch 13",
+                       "putimage 4 379 620 17", std::string("outtextxy 20 385 ") + kEndPromptText,
+                       "closegraph"}))
+      << Dump(screen.calls());
+  EXPECT_EQ(z_->drv.maxy, 399);
+  EXPECT_EQ(z_->drv.prowa, 385u);
+  EXPECT_EQ(screen.fb().height(), 400);
+}
+
+TEST_F(ZelkRun, OnlyAtt400InAnyCaseOverridesTheDetectedScreen) {
+  const struct {
+    const char* value;  // nullptr: not set
+    const char* init;
+  } cases[] = {
+      {nullptr, "initgraph 9 2"},    {"ATT400", "initgraph 8 5"}, {"att400", "initgraph 8 5"},
+      {"aTt400", "initgraph 8 5"},   {"ATT4000", "initgraph 9 2"}, {"ATT40", "initgraph 9 2"},
+      {" ATT400", "initgraph 9 2"},  {"", "initgraph 9 2"},        {"EGA", "initgraph 9 2"},
+  };
+  for (const auto& c : cases) {
+    if (c.value) {
+      env_.vars["ZGRAPHIC"] = c.value;
+    } else {
+      env_.vars.erase("ZGRAPHIC");
+    }
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 0);
+    ASSERT_FALSE(screen.calls().empty());
+    EXPECT_EQ(screen.calls().front(), c.init) << "ZGRAPHIC " << (c.value ? c.value : "unset");
+  }
+}
+
+TEST_F(ZelkRun, EndPromptJudgesEachByteAlone) {
+  const std::string miss = kMiss;
+  const struct {
+    const char* label;
+    std::string keys;
+    int passes;
+  } cases[] = {
+      {"q quits", miss + "q", 1},
+      {"Q quits", miss + "Q", 1},
+      {"a starts another pass", miss + "a" + miss + "q", 2},
+      {"A starts another pass", miss + "A" + miss + "Q", 2},
+      {"other bytes are ignored", miss + "xmM1 \r\x1b\x08" + "q", 1},
+      {"zero then the scan code of q", miss + std::string(1, '\0') + "q", 1},
+      {"zero then the scan code of A", miss + std::string(1, '\0') + "A" + miss + "q", 2},
+      {"a function key whose scan code is no answer", miss + std::string("\0\x3b", 2) + "q", 1},
+      {"three passes", miss + "a" + miss + "a" + miss + "q", 3},
+  };
+  for (const auto& c : cases) {
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, c.keys), 0) << c.label;
+    const auto& calls = screen.calls();
+    EXPECT_EQ(Count(calls, kFrameStyle), c.passes) << c.label << "\n" << Dump(calls);
+    EXPECT_EQ(Count(calls, std::string("outtextxy 20 465 ") + kEndPromptText), c.passes)
+        << c.label;
+    EXPECT_EQ(screen.KeysLeft(), 0u) << c.label;
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "closegraph") << c.label;
+    // Nothing is read after the answer that quits.
+    EXPECT_EQ(calls[calls.size() - 2],
+              "getch " + std::to_string(static_cast<unsigned char>(c.keys.back())))
+        << c.label;
+  }
+}
+
+TEST_F(ZelkRun, KeysEndingQuitAsClosingTheWindowDoes) {
+  const struct {
+    const char* label;
+    std::string keys;
+    int end_prompts;
+  } cases[] = {
+      {"while the line is typed", "zz", 0},
+      {"at once", "", 0},
+      {"at the end prompt", kMiss, 1},
+      {"after ignored bytes at the end prompt", std::string(kMiss) + "xy", 1},
+      {"in the second pass", std::string(kMiss) + "a" + "zz", 1},
+  };
+  for (const auto& c : cases) {
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, c.keys), 0) << c.label;
+    const auto& calls = screen.calls();
+    ASSERT_FALSE(calls.empty()) << c.label;
+    EXPECT_EQ(calls.back(), "closegraph") << c.label;
+    EXPECT_EQ(Count(calls, "closegraph"), 1) << c.label;
+    EXPECT_EQ(Count(calls, std::string("outtextxy 20 465 ") + kEndPromptText), c.end_prompts)
+        << c.label;
+  }
+}
+
+TEST_F(ZelkRun, TypedLineIsEchoedOnThePromptRow) {
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, "Cat\rq"), 0) << out_ << err_;
+  EXPECT_TRUE(InOrder(screen.calls(), {"outtextxy 40 465 Enter Search String: ",
+                                       "outtextxy 220 465 C", "outtextxy 229 465 a",
+                                       "outtextxy 238 465 t", "getch 13"}))
+      << Dump(screen.calls());
+  EXPECT_STREQ(z_->input.sch, "cat");
+}
+
+// The index of the pass that each mode label call falls in, with its text.
+std::vector<std::string> LabelsByPass(const std::vector<std::string>& calls) {
+  std::vector<std::string> labels;
+  int pass = 0;
+  for (const auto& c : calls) {
+    if (c == kFrameStyle) ++pass;
+    if (c.rfind("outtextxy 10 465 ", 0) == 0) labels.push_back(std::to_string(pass) + c.substr(16));
+  }
+  return labels;
+}
+
+TEST_F(ZelkRun, SearchModeCarriesOverAndUnlimitedDisplayDoesNot) {
+  const std::string miss = kMiss;
+  {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, std::string(kF3, 2) + "\r" + "a" + miss + "q"), 0) << out_ << err_;
+    // Pass 1 draws (A), F3 redraws (H), pass 2 starts with (H).
+    EXPECT_EQ(LabelsByPass(screen.calls()),
+              (std::vector<std::string>{"1 (A)", "1 (H)", "2 (H)"}));
+    EXPECT_EQ(z_->input.Smode, 1);
+  }
+  {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, std::string(kF1, 2) + miss + "q"), 0);
+    EXPECT_EQ(z_->drv.wild, 1);
+  }
+  {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, std::string(kF1, 2) + miss + "a" + miss + "q"), 0);
+    EXPECT_EQ(z_->drv.wild, 0) << "the flag of the first search lived on";
+  }
+}
+
+TEST_F(ZelkRun, AnswerAtAPagingPromptSkipsTheEndPrompt) {
+  // More matches than a page holds.
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += test::Euc("猫 [ねこ] /cat/\n");
+  dict_ = dir_.Write("many", many);
+  PrepareIndex(dict_, dir_.File("many.zkx"));
+  const std::string end_prompt = std::string("outtextxy 20 465 ") + kEndPromptText;
+  const struct {
+    const char* label;
+    std::string keys;
+    int passes, end_prompts;
+  } cases[] = {
+      {"q at the paging prompt quits", "cat\rq", 1, 0},
+      {"Q at the paging prompt quits", "cat\rQ", 1, 0},
+      {"a at the paging prompt searches again", "cat\ra" + std::string(kMiss) + "q", 2, 1},
+      {"A at the paging prompt searches again", "cat\rA" + std::string(kMiss) + "q", 2, 1},
+      {"more until the matches end, then the end prompt", "cat\rmmmmq", 1, 1},
+  };
+  for (const auto& c : cases) {
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, c.keys), 0) << c.label << "\n" << out_ << err_;
+    const auto& calls = screen.calls();
+    EXPECT_GE(Count(calls, kPagePromptCall), 1) << c.label << "\n" << Dump(calls);
+    EXPECT_EQ(Count(calls, kHeadingCall) - Count(calls, "outtextxy 40 465 Enter Search String: "),
+              Count(calls, kFrameStyle) - c.passes)
+        << c.label << ": pages of more matches are not passes";
+    EXPECT_EQ(Count(calls, "outtextxy 40 465 Enter Search String: "), c.passes) << c.label;
+    EXPECT_EQ(Count(calls, end_prompt), c.end_prompts) << c.label;
+    EXPECT_EQ(calls.back(), "closegraph") << c.label;
+  }
+}
+
+TEST_F(ZelkRun, NoDisplayEndsBeforeGraphicsEvenWithAtt400) {
+  for (const char* forced : {"", "ATT400"}) {
+    env_.vars["ZGRAPHIC"] = forced;
+    RecordingScreen screen(-1);
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 0) << forced;
+    EXPECT_EQ(out_.rfind(kBannerLine, 0), 0u) << out_;
+    const std::string tail = "No Graphics Driver Detected!\n";
+    ASSERT_GE(out_.size(), tail.size());
+    EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail) << forced;
+    EXPECT_EQ(err_, "");
+    EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
+    EXPECT_EQ(z_->drv.GraphDriver, kGrNotDetected);
+  }
+}
+
+TEST_F(ZelkRun, FailedInitialisationPrintsThePlatformsText) {
+  RecordingScreen screen;
+  screen.FailInit(-3);
+  EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 0);
+  const std::string tail = "Graphics Error: recording screen error -3\n";
+  ASSERT_GE(out_.size(), tail.size());
+  EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail) << out_;
+  EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
+  EXPECT_EQ(z_->drv.GError, -3);
+}
+
+TEST_F(ZelkRun, BgiValueThatDoesNotFitIsRefused) {
+  const std::string nineteen(19, 'b');
+  const struct {
+    const char* value;  // nullptr: not set
+    std::string dir;
+    bool refused;
+  } cases[] = {
+      {nullptr, "", false},
+      {"drivers", "drivers", false},
+      {nineteen.c_str(), nineteen, false},
+      {"bbbbbbbbbbbbbbbbbbbb", "", true},  // 20 characters
+      {"/a/very/long/folder/of/graphics/drivers/that/does/not/fit", "", true},
+  };
+  for (const auto& c : cases) {
+    if (c.value) {
+      env_.vars["BGI"] = c.value;
+    } else {
+      env_.vars.erase("BGI");
+    }
+    StubScreen screen;
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 0);
+    std::string label = c.value ? c.value : "unset";
+    EXPECT_EQ(screen.bgi_dir, c.dir) << label;
+    EXPECT_EQ(z_->drv.BGIDir, c.dir) << label;
+    EXPECT_EQ(out_.find("BGI value longer than 19 characters ignored\n") != std::string::npos,
+              c.refused)
+        << label << "\n" << out_;
+    EXPECT_EQ(screen.calls().back(), "closegraph") << label;
+  }
+}
+
+TEST_F(ZelkRun, NoMemoryForASavedImageEndsWithAMessage) {
+  StubScreen screen;
+  screen.fail_image = 3;  // bline
+  EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 1);
+  const std::string tail = "Not enough memory for the screen images\n";
+  ASSERT_GE(out_.size(), tail.size());
+  EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail) << out_;
+  EXPECT_EQ(screen.calls(),
+            (std::vector<std::string>{"initgraph 9 2", "cleardevice", "getimage 0 0 7 7",
+                                      "getimage 0 0 28 7", "closegraph"}));
+  EXPECT_EQ(screen.KeysLeft(), std::string(kMiss).size() + 1);
+}
+
+TEST_F(ZelkRun, StartUpFailurePrintsOnItsStreamAndEndsWithItsStatus) {
+  const struct {
+    ExitRequest request;
+    bool on_err;
+  } cases[] = {
+      {{0, "Some step failed\n", Stream::kOut}, false},
+      {{6, "Another step failed\n", Stream::kErr}, true},
+      {{0, "", Stream::kOut}, false},
+  };
+  for (const auto& c : cases) {
+    StubScreen screen;
+    screen.exit_at_detect = std::make_unique<ExitRequest>(c.request);
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), c.request.status);
+    const std::string& shown = c.on_err ? err_ : out_;
+    const std::string& other = c.on_err ? out_ : err_;
+    ASSERT_GE(shown.size(), c.request.message.size());
+    EXPECT_EQ(shown.substr(shown.size() - c.request.message.size()), c.request.message);
+    if (!c.request.message.empty()) {
+      EXPECT_EQ(other.find(c.request.message), std::string::npos);
+    }
+    EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
+  }
+}
+
+}  // namespace
+}  // namespace zelk
