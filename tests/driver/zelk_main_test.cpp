@@ -468,5 +468,34 @@ TEST_F(ZelkRun, StartUpFailurePrintsOnItsStreamAndEndsWithItsStatus) {
   }
 }
 
+TEST_F(ZelkRun, FailuresOfTheLoadersEndBeforeGraphics) {
+  {
+    dict_ = dir_.File("absent");
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 0);
+    const std::string tail = "\nCannot open dictionary file\n";
+    ASSERT_GE(out_.size(), tail.size()) << out_;
+    EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail) << out_;
+    EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
+  }
+  {
+    // A dictionary without an index, and the question answered with no.
+    dict_ = dir_.Write("fresh", test::Euc("猫 [ねこ] /cat/\n"));
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, "n"), 0);
+    EXPECT_EQ(screen.calls(), (std::vector<std::string>{"getch 110"}));
+    EXPECT_EQ(err_, "");
+  }
+  {
+    dict_ = dir_.File("words");
+    dir_.Write("murv.rc", "kanjipath " + dir_.File("nofonts") + "\n");
+    RecordingScreen screen;
+    EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), 1);
+    EXPECT_EQ(err_, "Can't open JIS-1 font file: " + dir_.File("nofonts") + "/k16jis1.fnt\n");
+    EXPECT_EQ(out_.find("Can't open"), std::string::npos);
+    EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
+  }
+}
+
 }  // namespace
 }  // namespace zelk
