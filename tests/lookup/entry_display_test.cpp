@@ -199,6 +199,18 @@ TEST(EntryDisplay, TheFirstSlashRunsTheWrapTest) {
   EXPECT_EQ(drawn[77].y, 37);
 }
 
+TEST(EntryDisplay, APieceAtMaxxLessElevenStaysOnItsRow) {
+  Scene sc("ab /" + std::string(300, 'c') + "/\n");
+  sc.drv.klast = 4;
+  sc.Draw("ab");
+  std::vector<int> second_row;
+  for (const Drawn& d : sc.gr.drawn)
+    if (d.y == 37) second_row.push_back(d.x);
+  ASSERT_EQ(second_row.size(), 79u);  // x 4, 12, ..., 628
+  EXPECT_EQ(second_row.front(), 4);
+  EXPECT_EQ(second_row.back(), sc.drv.maxx - 11);
+}
+
 TEST(EntryDisplay, GlyphsAndTheMatchedWordNeverWrap) {
   std::string head;
   for (int k = 0; k < 40; ++k) head += "猫";
