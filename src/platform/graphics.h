@@ -18,6 +18,8 @@ constexpr int kVgaHiMode = 2;
 constexpr int kAtt400Driver = 8;    // the AT&T 400-line screen, 640 x 400
 constexpr int kAtt400HiMode = 5;
 constexpr int kGrNotDetected = -2;  // detectgraph: no display found
+constexpr int kGrInitFailed = -3;   // initgraph: the screen could not be opened
+constexpr int kGrInvalidMode = -10; // initgraph: no such driver and mode
 constexpr int kGrOk = 0;
 
 constexpr int kBackgroundColor = 0;
