@@ -10,7 +10,8 @@ Environment Environment::FromProcess() {
   for (char** entry = environ; entry && *entry; ++entry) {
     std::string item(*entry);
     auto eq = item.find('=');
-    if (eq != std::string::npos) env.vars[item.substr(0, eq)] = item.substr(eq + 1);
+    // The first of two entries of one name wins, as with getenv.
+    if (eq != std::string::npos) env.vars.emplace(item.substr(0, eq), item.substr(eq + 1));
   }
   return env;
 }
