@@ -7,6 +7,8 @@
 // the comparison as equal. The result is the difference of the first two
 // folded bytes that differ, so it lies in -255..255.
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "dict/dict_state.h"
 
@@ -45,13 +47,56 @@ inline int KeyReach(const DictState& dict, uint32_t offset) {
   return left < static_cast<std::size_t>(kKeyBytes) ? static_cast<int>(left) : kKeyBytes;
 }
 
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;  // byte i of the text is bits 8i to 8i + 7
+}
+
+// Index (0 to 8) of the first zero byte of v; 8 when there is none. Only
+// the lowest flagged byte is exact, which is the one taken.
+inline int FirstZero(uint64_t v) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  uint64_t flags = (v - kOnes) & ~v & kHighs;
+  return flags ? __builtin_ctzll(flags) >> 3 : 8;
+}
+
+// The same result as CompareKeys over kKeyBytes bytes, eight bytes at a
+// time while both sides agree byte for byte. Both sides must have
+// kKeyBytes readable bytes.
+inline int CompareFullKeys(const uint8_t* a, const uint8_t* b) {
+  static_assert(kKeyBytes == 20);
+  for (int i = 0; i < 16; i += 8) {
+    const uint64_t x = Load8(a + i);
+    const uint64_t y = Load8(b + i);
+    if (x == y) {
+      if (FirstZero(x) < 8) return 0;  // equal bytes, then a zero on both sides
+      continue;
+    }
+    const int d = __builtin_ctzll(x ^ y) >> 3;  // first raw difference
+    // Before d the bytes are equal, so a zero there is on both sides.
+    if (FirstZero(x) <= d || FirstZero(y) <= d) return 0;
+    const unsigned c1 = kFold[a[i + d]];
+    const unsigned c2 = kFold[b[i + d]];
+    if (c1 != c2) return static_cast<int>(c1) - static_cast<int>(c2);
+    // Equal only after folding: go on byte by byte past it.
+    const int from = i + d + 1;
+    return CompareKeys(a + from, b + from, kKeyBytes - from);
+  }
+  return CompareKeys(a + 16, b + 16, kKeyBytes - 16);
+}
+
 }  // namespace
 
 int Kstrcmp(const DictState& dict, uint32_t lhs, uint32_t rhs) {
   int reach = KeyReach(dict, lhs);
   int reach2 = KeyReach(dict, rhs);
   if (reach2 < reach) reach = reach2;
-  return CompareKeys(dict.db.data() + lhs, dict.db.data() + rhs, reach);
+  const uint8_t* db = dict.db.data();
+  if (reach == kKeyBytes) return CompareFullKeys(db + lhs, db + rhs);
+  return CompareKeys(db + lhs, db + rhs, reach);
 }
 
 int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it) {
@@ -63,12 +108,12 @@ int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it) {
   return CompareKeys(key, dict.db.data() + offset, reach);
 }
 
-void jqsort(DictState& dict, int32_t lhs, int32_t rhs) {
-  if (lhs < 0 || rhs < lhs || static_cast<std::size_t>(rhs) >= dict.jindex.size()) return;
-  uint32_t* v = dict.jindex.data();
-  const std::size_t image = dict.db.size();
-  const uint8_t* db = dict.db.data();
+namespace {
 
+// The sort's partition steps over v[lhs..rhs]; compare(a, b) is Kstrcmp.
+template <typename Compare>
+void SortRanges(uint32_t* v, int32_t lhs, int32_t rhs, const uint8_t* db, std::size_t image,
+                Compare compare) {
   // After each partition the larger range waits and the smaller is sorted
   // first, so at most 32 ranges wait at once for any int32 range.
   struct Range {
@@ -80,20 +125,24 @@ void jqsort(DictState& dict, int32_t lhs, int32_t rhs) {
   while (waiting > 0) {
     Range r = pending[--waiting];
     while (r.lhs < r.rhs) {
-      int32_t lo = r.lhs;
-      int32_t hi = r.rhs;
-      int32_t m = static_cast<int32_t>((static_cast<int64_t>(lo) + hi) / 2);
+      const int32_t lo = r.lhs;
+      const int32_t hi = r.rhs;
+      const int32_t m = static_cast<int32_t>((static_cast<int64_t>(lo) + hi) / 2);
       std::swap(v[lo], v[m]);
       const uint32_t pivot = v[lo];
       int32_t last = lo;
       for (int32_t i = lo + 1; i <= hi; ++i) {
         // The keys ahead are scattered over the image; ask for them early.
-        constexpr int32_t kAhead = 12;
+        constexpr int32_t kAhead = 16;
         if (i + kAhead <= hi && v[i + kAhead] < image) __builtin_prefetch(db + v[i + kAhead]);
-        if (Kstrcmp(dict, v[i], pivot) < 0) {
-          ++last;
-          std::swap(v[last], v[i]);
-        }
+        // Entry i goes left of the pivot only when strictly before it:
+        // swap slots last + 1 and i then, without a branch on the outcome.
+        const uint32_t entry = v[i];
+        const bool before = compare(entry, pivot) < 0;
+        const uint32_t next = v[last + 1];
+        v[last + 1] = before ? entry : next;
+        v[i] = before ? next : entry;
+        last += before;
       }
       std::swap(v[lo], v[last]);
       Range left{lo, last - 1};
@@ -103,6 +152,25 @@ void jqsort(DictState& dict, int32_t lhs, int32_t rhs) {
       r = left;
     }
   }
+}
+
+}  // namespace
+
+void jqsort(DictState& dict, int32_t lhs, int32_t rhs) {
+  if (lhs < 0 || rhs < lhs || static_cast<std::size_t>(rhs) >= dict.jindex.size()) return;
+  uint32_t* v = dict.jindex.data();
+  const std::size_t image = dict.db.size();
+  const uint8_t* db = dict.db.data();
+  // Entries of a built table all leave a whole key before the image's end;
+  // then no comparison needs the bounds test.
+  bool whole = image >= static_cast<std::size_t>(kKeyBytes);
+  for (int32_t i = lhs; whole && i <= rhs; ++i) whole = v[i] <= image - kKeyBytes;
+  if (whole)
+    SortRanges(v, lhs, rhs, db, image,
+               [db](uint32_t a, uint32_t b) { return CompareFullKeys(db + a, db + b); });
+  else
+    SortRanges(v, lhs, rhs, db, image,
+               [&dict](uint32_t a, uint32_t b) { return Kstrcmp(dict, a, b); });
 }
 
 }  // namespace zelk

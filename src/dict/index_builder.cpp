@@ -64,40 +64,55 @@ int alphaoreuc(unsigned char x) { return kWordBytes[x]; }
 bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::size_t n,
                uint32_t first, uint32_t* table, std::size_t capacity) {
   uint32_t indptr = st.indptr;
-  bool inword = st.inword;
-  int len = st.len;
-  uint8_t* word = st.word;
-  bool fits = true;
-  for (std::size_t k = 0; k < n; ++k) {
-    const uint8_t c = text[k];
-    if (kWordBytes[c]) {
-      if (!inword) {
-        if (table && indptr < capacity) table[indptr] = first + static_cast<uint32_t>(k);
-        word[0] = c;
-        len = 1;
-        inword = true;
-      } else if (len < kWordBuffer) {
-        // Past kWordBuffer - 1 bytes a word is longer than every stop word:
-        // its length stays at kWordBuffer and its bytes are not kept.
-        if (len < kWordBuffer - 1) word[len] = c;
-        ++len;
-      }
-      continue;
-    }
-    if (!inword) continue;
-    inword = false;
-    if (len <= 2 && word[0] < 0x7F) continue;
+  std::size_t k = 0;
+
+  // Judges a complete word of len bytes whose first bytes are at w (at most
+  // kWordBuffer - 1 of them are looked at). False when it overflows.
+  auto judge = [&](const uint8_t* w, std::size_t len) {
+    if (len <= 2 && w[0] < 0x7F) return true;  // one or two Latin bytes
     ++indptr;
-    if (indptr > capacity) {
-      fits = false;
+    if (indptr > capacity) return false;
+    if (w[0] < 0x80 && IsStopWord(dict, w, static_cast<int>(len < kWordBuffer ? len : kWordBuffer)))
+      --indptr;  // the recorded start is given up
+    return true;
+  };
+
+  // A word left open by the previous bytes continues in the buffer.
+  if (st.inword) {
+    for (; k < n && kWordBytes[text[k]]; ++k) {
+      if (st.len < kWordBuffer - 1) st.word[st.len] = text[k];
+      if (st.len < kWordBuffer) ++st.len;
+    }
+    if (k == n) return true;
+    st.inword = false;
+    if (!judge(st.word, static_cast<std::size_t>(st.len))) {
+      st.indptr = indptr;
+      return false;
+    }
+  }
+
+  while (k < n) {
+    while (k < n && !kWordBytes[text[k]]) ++k;
+    if (k == n) break;
+    const std::size_t start = k;
+    if (table && indptr < capacity) table[indptr] = first + static_cast<uint32_t>(start);
+    while (k < n && kWordBytes[text[k]]) ++k;
+    const std::size_t len = k - start;
+    if (k == n) {
+      // Open at the end of these bytes: keep what the tests need.
+      const std::size_t kept = len < kWordBuffer - 1 ? len : kWordBuffer - 1;
+      std::memcpy(st.word, text + start, kept);
+      st.len = static_cast<int>(len < kWordBuffer ? len : kWordBuffer);
+      st.inword = true;
       break;
     }
-    if (word[0] < 0x80 && IsStopWord(dict, word, len)) --indptr;
+    if (!judge(text + start, len)) {
+      st.indptr = indptr;
+      return false;
+    }
   }
   st.indptr = indptr;
-  st.inword = inword;
-  st.len = len;
-  return fits;
+  return true;
 }
 
 void BuildIndex(DictState& dict, Console& con) {

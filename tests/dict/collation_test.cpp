@@ -84,6 +84,40 @@ TEST(KstrcmpTest, OffsetsPastTheImageReadAsZero) {
   EXPECT_EQ(Kstrcmp2(dict, "abc", 5), 0);  // a slot outside the table
 }
 
+TEST(KstrcmpTest, AgreesWithTheByteByByteDefinition) {
+  // Images dense in the bytes that fold, zeros and near-equal runs.
+  const uint8_t alphabet[] = {0, 'A', 'a', 'B', 'b', 'Z', 'z', '[', '`', '{', '\n', ' ',
+                              0x80, 0xA4, 0xA5, 0xA6, 0xC1, 0xE1, 0xFF};
+  std::mt19937 rng(11);
+  for (int image = 0; image < 40; ++image) {
+    std::string file;
+    const int length = 30 + static_cast<int>(rng() % 200);
+    const int kinds = 2 + image % 8;  // few kinds: long equal stretches
+    for (int i = 0; i < length; ++i) file += static_cast<char>(alphabet[rng() % kinds + (image % 3) * 4]);
+    DictState dict = ImageOf(file);
+    const uint32_t size = static_cast<uint32_t>(dict.db.size());
+    for (int pair = 0; pair < 3000; ++pair) {
+      uint32_t a = rng() % (size + 5), b = rng() % (size + 5);
+      ASSERT_EQ(Kstrcmp(dict, a, b), test::PlainCompare(dict, a, b)) << image << ": " << a << " " << b;
+    }
+  }
+  // Pairs that share a prefix of 0 to 24 bytes, then go their own ways.
+  auto text = [&](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(alphabet[rng() % sizeof(alphabet)]);
+    return t;
+  };
+  for (int pair = 0; pair < 20000; ++pair) {
+    std::string prefix = text(static_cast<int>(rng() % 25));
+    std::string one = prefix + text(static_cast<int>(rng() % 25));
+    std::string two = prefix + text(static_cast<int>(rng() % 25));
+    DictState dict = ImageOf(one + "\n" + two);
+    uint32_t a = 1, b = static_cast<uint32_t>(one.size() + 2);
+    ASSERT_EQ(Kstrcmp(dict, a, b), test::PlainCompare(dict, a, b)) << pair;
+    ASSERT_EQ(Kstrcmp(dict, b, a), test::PlainCompare(dict, b, a)) << pair;
+  }
+}
+
 TEST(JqsortTest, WorkedExampleAndTies) {
   DictState dict = ImageOf(test::WorkedExample());
   SetEntries(dict, {1, 7, 15, 20, 26, 32});
@@ -110,17 +144,7 @@ TEST(JqsortTest, EmptyAndOneSlotRangesAndBadRangesChangeNothing) {
   EXPECT_EQ(test::Entries(dict), (std::vector<uint32_t>{5, 1}));
 }
 
-// The sort as a plain recursion, written out from its definition.
-void ReferenceSort(const DictState& dict, std::vector<uint32_t>& v, int lhs, int rhs) {
-  if (lhs >= rhs) return;
-  std::swap(v[lhs], v[(lhs + rhs) / 2]);
-  int last = lhs;
-  for (int i = lhs + 1; i <= rhs; ++i)
-    if (Kstrcmp(dict, v[i], v[lhs]) < 0) std::swap(v[++last], v[i]);
-  std::swap(v[lhs], v[last]);
-  ReferenceSort(dict, v, lhs, last - 1);
-  ReferenceSort(dict, v, last + 1, rhs);
-}
+using test::ReferenceSort;
 
 TEST(JqsortTest, SameOrderAsTheRecursiveSortWithManyTies) {
   // Few distinct words, so most keys tie and the order of the ties shows.

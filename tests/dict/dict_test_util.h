@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,34 @@ inline std::vector<uint32_t> Entries(const DictState& dict) {
 // The two-line dictionary of 36 bytes whose index is worked through by hand.
 inline std::string WorkedExample() {
   return "\xA4\xCD\xA4\xB3 /cat/the cat/\n\xA4\xA4\xA4\xCC /dog/a dog/\n";
+}
+
+// The key comparison written out byte by byte from its definition, as a
+// yardstick for Kstrcmp. Bytes past the image read as zero.
+inline int PlainCompare(const DictState& dict, uint32_t lhs, uint32_t rhs) {
+  auto fold = [](unsigned c) { return c == 0xA5 ? 0xA4u : (c >= 'A' && c <= 'Z') ? c + 0x20 : c; };
+  auto byte = [&dict](uint64_t p) -> unsigned { return p < dict.db.size() ? dict.db[p] : 0; };
+  for (uint32_t i = 0; i < 20; ++i) {
+    unsigned c1 = byte(uint64_t{lhs} + i), c2 = byte(uint64_t{rhs} + i);
+    if (c1 == 0 || c2 == 0) return 0;
+    c1 = fold(c1);
+    c2 = fold(c2);
+    if (c1 != c2) return static_cast<int>(c1) - static_cast<int>(c2);
+  }
+  return 0;
+}
+
+// The index sort as a plain recursion under PlainCompare, written out from
+// its definition.
+inline void ReferenceSort(const DictState& dict, std::vector<uint32_t>& v, int lhs, int rhs) {
+  if (lhs >= rhs) return;
+  std::swap(v[lhs], v[(lhs + rhs) / 2]);
+  int last = lhs;
+  for (int i = lhs + 1; i <= rhs; ++i)
+    if (PlainCompare(dict, v[i], v[lhs]) < 0) std::swap(v[++last], v[i]);
+  std::swap(v[lhs], v[last]);
+  ReferenceSort(dict, v, lhs, last - 1);
+  ReferenceSort(dict, v, last + 1, rhs);
 }
 
 // Hands out scripted answers, then kNoKey as at the end of input.

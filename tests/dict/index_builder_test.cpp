@@ -86,6 +86,31 @@ TEST(ScanTest, LengthAndStopWordRules) {
   for (const Case& c : cases) EXPECT_EQ(ScannedWords(c.file), c.words) << test::Utf8(c.file);
 }
 
+TEST(ScanTest, AScanInPiecesEqualsOnePass) {
+  const std::string file = "The " + std::string(45, 'r') + " japanese, to" + Euc("ねこ") +
+                           " THE andy\nJap don't x" + std::string(41, 'q') + "\n";
+  DictState dict = test::ImageOf(file);
+  ExSet(dict);
+  std::vector<uint32_t> whole(50, 0);
+  ScanState one;
+  ASSERT_TRUE(ScanWords(dict, one, dict.db.data(), dict.dbyte, 0, whole.data(), whole.size()));
+  for (uint32_t cut = 0; cut <= dict.dbyte; ++cut) {
+    for (uint32_t cut2 = cut; cut2 <= dict.dbyte; cut2 += 7) {
+      std::vector<uint32_t> pieces(50, 0);
+      ScanState st;
+      ASSERT_TRUE(ScanWords(dict, st, dict.db.data(), cut, 0, pieces.data(), pieces.size()));
+      ASSERT_TRUE(ScanWords(dict, st, dict.db.data() + cut, cut2 - cut, cut, pieces.data(), pieces.size()));
+      ASSERT_TRUE(ScanWords(dict, st, dict.db.data() + cut2, dict.dbyte - cut2, cut2, pieces.data(),
+                            pieces.size()));
+      ASSERT_EQ(st.indptr, one.indptr) << cut << " " << cut2;
+      ASSERT_EQ(std::vector<uint32_t>(pieces.begin(), pieces.begin() + st.indptr),
+                std::vector<uint32_t>(whole.begin(), whole.begin() + one.indptr))
+          << cut << " " << cut2;
+    }
+  }
+  EXPECT_EQ(one.indptr - 1, 5u);  // rrr.., toねこ, andy, don, xqq..
+}
+
 TEST(BuildIndexTest, WorkedExample) {
   DictState dict = test::ImageOf(test::WorkedExample());
   ExSet(dict);

@@ -1,0 +1,174 @@
+// Index build, load and search on the full EDICT (ZELK_EDICT or Debian's copy).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dict/dict_state.h"
+#include "driver/exit_request.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::size_t kLargeCapacity = 2000000;
+
+std::string EdictPath() {
+  const char* path = std::getenv("ZELK_EDICT");
+  return path ? path : "/usr/share/edict/edict";
+}
+
+Console Quiet() {
+  static std::FILE* null = std::fopen("/dev/null", "w");
+  return Console{null, null};
+}
+
+// The image of EDICT, loaded once, with the stop words.
+const DictState& Edict() {
+  static DictState* dict = [] {
+    auto* d = new DictState;
+    d->capacity = kLargeCapacity;
+    ExSet(*d);
+    Console con = Quiet();
+    LoadImage(*d, EdictPath(), con);
+    return d;
+  }();
+  return *dict;
+}
+
+// The built index of EDICT, and its file in a scratch directory.
+const DictState& Built() {
+  static DictState* dict = [] {
+    auto* d = new DictState(Edict());
+    Console con = Quiet();
+    BuildIndex(*d, con);
+    return d;
+  }();
+  return *dict;
+}
+
+double PeakMegabytes() {
+  struct rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+void BM_BuildIndex(benchmark::State& state) {
+  double before = PeakMegabytes();
+  const DictState& image = Edict();
+  double with_image = PeakMegabytes();
+  DictState dict = image;  // the copy is the build's own image
+  Console con = Quiet();
+  for (auto _ : state) {
+    BuildIndex(dict, con);
+    benchmark::DoNotOptimize(dict.jindex.data());
+  }
+  state.counters["entries"] = dict.indptr;
+  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["image_MB"] = (with_image - before);
+}
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The scan alone, into a table of the large capacity.
+void BM_Scan(benchmark::State& state) {
+  const DictState& dict = Edict();
+  std::vector<uint32_t> table(kLargeCapacity);
+  for (auto _ : state) {
+    ScanState st;
+    ScanWords(dict, st, dict.db.data(), dict.dbyte, 0, table.data(), table.size());
+    benchmark::DoNotOptimize(st.indptr);
+  }
+}
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
+
+// The scan's entries in scan order, for the two sorts.
+std::vector<uint32_t> Unsorted() {
+  const DictState& dict = Edict();
+  std::vector<uint32_t> table(kLargeCapacity);
+  ScanState st;
+  ScanWords(dict, st, dict.db.data(), dict.dbyte, 0, table.data(), table.size());
+  table.resize(st.indptr);
+  return table;
+}
+
+void BM_Jqsort(benchmark::State& state) {
+  DictState dict = Edict();
+  const std::vector<uint32_t> unsorted = Unsorted();
+  for (auto _ : state) {
+    state.PauseTiming();
+    dict.jindex = unsorted;
+    state.ResumeTiming();
+    jqsort(dict, 1, static_cast<int32_t>(unsorted.size() - 1));
+  }
+}
+BENCHMARK(BM_Jqsort)->Unit(benchmark::kMillisecond);
+
+// The library sort of the same offsets under the same comparison, for scale.
+void BM_StdSortReference(benchmark::State& state) {
+  const DictState& dict = Edict();
+  const std::vector<uint32_t> unsorted = Unsorted();
+  std::vector<uint32_t> v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v = unsorted;
+    state.ResumeTiming();
+    std::sort(v.begin() + 1, v.end(),
+              [&dict](uint32_t a, uint32_t b) { return Kstrcmp(dict, a, b) < 0; });
+  }
+}
+BENCHMARK(BM_StdSortReference)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImageAndIndex(benchmark::State& state) {
+  const DictState& built = Built();
+  std::string dir = (std::filesystem::temp_directory_path() / "zelk-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  std::string zkx = dir + "/edict.zkx";
+  DictState writer = built;
+  WriteIndexFile(writer, zkx);
+  Console con = Quiet();
+  for (auto _ : state) {
+    DictState dict;
+    LoadImage(dict, EdictPath(), con);
+    if (ReadIndexFile(dict, zkx) != IndexRead::kLoaded) state.SkipWithError("index not accepted");
+    benchmark::DoNotOptimize(dict.indptr);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadImageAndIndex)->Unit(benchmark::kMillisecond);
+
+// One search as the lookup makes it: bisect until an entry begins with the
+// key, then step back to the first such entry.
+void BM_Kstrcmp2Search(benchmark::State& state) {
+  const DictState& dict = Built();
+  const char* keys[] = {"cat", "dog", "zebra", "abc", "\xA4\xCD\xA4\xB3", "\xB4\xC1\xBB\xFA", "qqqqq", "Japan"};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const char* sch = keys[next++ % 8];
+    uint32_t lo = 1, hi = dict.indptr, found = 0;
+    while (lo <= hi) {
+      uint32_t it = (lo + hi) / 2;
+      int res = Kstrcmp2(dict, sch, it);
+      if (res == 0) {
+        found = it;
+        break;
+      }
+      if (res < 0) hi = it - 1; else lo = it + 1;
+    }
+    while (found > 1 && Kstrcmp2(dict, sch, found - 1) == 0) --found;
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_Kstrcmp2Search)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zelk
+
+BENCHMARK_MAIN();
