@@ -25,9 +25,13 @@ constexpr std::array<uint8_t, 256> MakeFold() {
 
 constexpr std::array<uint8_t, 256> kFold = MakeFold();
 
+// The comparison helpers stay inlined in unoptimised builds too, where the
+// sort of a large index would otherwise spend its time in calls.
+#define ZELK_HOT [[gnu::always_inline]] inline
+
 // Compares n <= kKeyBytes bytes of a and b; a side shorter than kKeyBytes
 // reads as zero after its n bytes, which ends the comparison as equal.
-inline int CompareKeys(const uint8_t* a, const uint8_t* b, int n) {
+ZELK_HOT int CompareKeys(const uint8_t* a, const uint8_t* b, int n) {
   for (int i = 0; i < n; ++i) {
     unsigned c1 = a[i];
     unsigned c2 = b[i];
@@ -40,23 +44,23 @@ inline int CompareKeys(const uint8_t* a, const uint8_t* b, int n) {
 }
 
 // Bytes of the image that a key at offset may read.
-inline int KeyReach(const DictState& dict, uint32_t offset) {
+ZELK_HOT int KeyReach(const DictState& dict, uint32_t offset) {
   std::size_t size = dict.db.size();
   if (offset >= size) return 0;
   std::size_t left = size - offset;
   return left < static_cast<std::size_t>(kKeyBytes) ? static_cast<int>(left) : kKeyBytes;
 }
 
-inline uint64_t Load8(const uint8_t* p) {
+ZELK_HOT uint64_t Load8(const uint8_t* p) {
   uint64_t v;
-  std::memcpy(&v, p, sizeof(v));
+  __builtin_memcpy(&v, p, sizeof(v));
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;  // byte i of the text is bits 8i to 8i + 7
 }
 
 // Index (0 to 8) of the first zero byte of v; 8 when there is none. Only
 // the lowest flagged byte is exact, which is the one taken.
-inline int FirstZero(uint64_t v) {
+ZELK_HOT int FirstZero(uint64_t v) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighs = 0x8080808080808080ull;
   uint64_t flags = (v - kOnes) & ~v & kHighs;
@@ -66,7 +70,7 @@ inline int FirstZero(uint64_t v) {
 // The same result as CompareKeys over kKeyBytes bytes, eight bytes at a
 // time while both sides agree byte for byte. Both sides must have
 // kKeyBytes readable bytes.
-inline int CompareFullKeys(const uint8_t* a, const uint8_t* b) {
+ZELK_HOT int CompareFullKeys(const uint8_t* a, const uint8_t* b) {
   static_assert(kKeyBytes == 20);
   for (int i = 0; i < 16; i += 8) {
     const uint64_t x = Load8(a + i);
@@ -110,10 +114,12 @@ int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it) {
 
 namespace {
 
-// The sort's partition steps over v[lhs..rhs]; compare(a, b) is Kstrcmp.
-template <typename Compare>
-void SortRanges(uint32_t* v, int32_t lhs, int32_t rhs, const uint8_t* db, std::size_t image,
-                Compare compare) {
+// The sort's partition steps over v[lhs..rhs] under Kstrcmp; kWhole when
+// every entry leaves a whole key before the image's end.
+template <bool kWhole>
+void SortRanges(const DictState& dict, uint32_t* v, int32_t lhs, int32_t rhs) {
+  const uint8_t* db = dict.db.data();
+  const std::size_t image = dict.db.size();
   // After each partition the larger range waits and the smaller is sorted
   // first, so at most 32 ranges wait at once for any int32 range.
   struct Range {
@@ -138,7 +144,8 @@ void SortRanges(uint32_t* v, int32_t lhs, int32_t rhs, const uint8_t* db, std::s
         // Entry i goes left of the pivot only when strictly before it:
         // swap slots last + 1 and i then, without a branch on the outcome.
         const uint32_t entry = v[i];
-        const bool before = compare(entry, pivot) < 0;
+        const bool before =
+            (kWhole ? CompareFullKeys(db + entry, db + pivot) : Kstrcmp(dict, entry, pivot)) < 0;
         const uint32_t next = v[last + 1];
         v[last + 1] = before ? entry : next;
         v[i] = before ? next : entry;
@@ -160,17 +167,14 @@ void jqsort(DictState& dict, int32_t lhs, int32_t rhs) {
   if (lhs < 0 || rhs < lhs || static_cast<std::size_t>(rhs) >= dict.jindex.size()) return;
   uint32_t* v = dict.jindex.data();
   const std::size_t image = dict.db.size();
-  const uint8_t* db = dict.db.data();
   // Entries of a built table all leave a whole key before the image's end;
   // then no comparison needs the bounds test.
   bool whole = image >= static_cast<std::size_t>(kKeyBytes);
   for (int32_t i = lhs; whole && i <= rhs; ++i) whole = v[i] <= image - kKeyBytes;
   if (whole)
-    SortRanges(v, lhs, rhs, db, image,
-               [db](uint32_t a, uint32_t b) { return CompareFullKeys(db + a, db + b); });
+    SortRanges<true>(dict, v, lhs, rhs);
   else
-    SortRanges(v, lhs, rhs, db, image,
-               [&dict](uint32_t a, uint32_t b) { return Kstrcmp(dict, a, b); });
+    SortRanges<false>(dict, v, lhs, rhs);
 }
 
 }  // namespace zelk

@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::size_t kLargeCapacity = 2000000;
 
+// The plain reference sort is slow without optimisation: a smaller part
+// under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPartBytes = 500000;
+#else
+constexpr std::size_t kPartBytes = 2000000;
+#endif
+
 std::string EdictPath() {
   const char* path = std::getenv("ZELK_EDICT");
   return path ? path : "/usr/share/edict/edict";
@@ -49,13 +57,15 @@ std::vector<uint32_t> WordStarts(const std::string& file) {
     std::size_t start = i;
     while (i < file.size() && word_byte(file[i])) ++i;
     if (i == file.size()) break;  // a last word with nothing after it
-    std::string word = file.substr(start, i - start);
-    if (letter(word[0])) {
-      if (word.size() <= 2) continue;
-      std::string lower = word;
-      for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-      if (stop.count(lower)) continue;
+    const std::size_t length = i - start;
+    if (letter(file[start])) {
+      if (length <= 2) continue;
+      if (length <= 8) {  // no stop word is longer
+        std::string lower = file.substr(start, length);
+        for (char& c : lower)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        if (stop.count(lower)) continue;
+      }
     }
     starts.push_back(static_cast<uint32_t>(start + 1));
   }
@@ -105,9 +115,9 @@ TEST(EdictTest, FullIndexHoldsEveryWordStartInCollationOrder) {
 }
 
 TEST(EdictTest, SortOfAPartMatchesThePlainSortSlotForSlot) {
-  // About 2 MB of EDICT, cut at a line end.
-  std::string file = ReadFile(EdictPath()).substr(0, 2000000);
-  ASSERT_EQ(file.size(), 2000000u);
+  // The first kPartBytes of EDICT, cut at a line end.
+  std::string file = ReadFile(EdictPath()).substr(0, kPartBytes);
+  ASSERT_EQ(file.size(), kPartBytes);
   file.resize(file.rfind('\n') + 1);
 
   DictState dict = test::ImageOf(file);
