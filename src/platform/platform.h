@@ -9,9 +9,9 @@
 namespace zelk {
 
 struct PlatformOptions {
-  std::string screen;        // ZELK_SCREEN: "headless", or empty for the window
+  std::string screen;        // ZELK_SCREEN: "headless"; anything else is the window
   std::string trace_file;    // ZELK_TRACE: empty for no trace
-  std::string snapshot_dir;  // ZELK_SNAPSHOT_DIR: empty for no snapshots
+  std::string snapshot_dir;  // ZELK_SNAPSHOT_DIR: empty for no snapshots (either screen)
 };
 
 // The screen and keys the program runs on. keys reads the console until
@@ -21,7 +21,9 @@ struct Platform {
   std::shared_ptr<Keyboard> keys;
 };
 
-// Builds the platform; defined in the window library, which knows every screen.
+// Builds the platform; defined in the window library, which knows every
+// screen. A trace file that cannot be written is reported on standard error
+// and the program runs without it.
 Platform MakePlatform(const PlatformOptions& options);
 
 }  // namespace zelk

@@ -1,0 +1,62 @@
+// The window screen: the framebuffer shown in an SDL2 window, keys from the window.
+//
+// Implements, over FramebufferScreen:
+//  - detectgraph: finds a display only when SDL opens a real video device
+//    (its "offscreen" and "dummy" drivers do not count);
+//  - initgraph: a resizable window titled "ZELK", the screen scaled by the
+//    largest whole factor that fits the desktop, nearest-neighbour, its
+//    aspect kept; a failure to make the window is kGrInitFailed with SDL's
+//    reason in grapherrormsg;
+//  - getch in graphics mode: repaints and waits for window events; typed
+//    text as EUC-JP bytes, the editing keys as their control codes,
+//    function and cursor keys as 0 and a scan code; closing the window
+//    throws WindowClosed.
+// Only sdl_window.cpp sees SDL.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer_screen.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Keysym;
+
+namespace zelk {
+
+class WindowScreen : public FramebufferScreen {
+ public:
+  explicit WindowScreen(std::string snapshot_dir = {});
+  ~WindowScreen() override;
+  WindowScreen(const WindowScreen&) = delete;
+  WindowScreen& operator=(const WindowScreen&) = delete;
+
+  void detectgraph(int* driver, int* mode) override;
+
+ protected:
+  bool OpenScreen(int width, int height, std::string* why) override;
+  void CloseScreen() override;
+  int ScreenKey() override;
+
+ private:
+  enum class Video { kUntried, kReady, kNone };
+  bool VideoReady();
+  bool MakeTexture(std::string* why);
+  void Present();
+  void KeyDown(const SDL_Keysym& key);
+  void Text(const char* utf8);
+
+  Video video_ = Video::kUntried;
+  std::string video_error_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> argb_;
+  std::deque<uint8_t> pending_;  // bytes of keys already read from the window
+};
+
+}  // namespace zelk
