@@ -1,5 +1,9 @@
 // Loading the dictionary file into the image: layout, size report, failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -62,6 +66,77 @@ TEST(LoadImageTest, MissingFileOrDirectoryCannotBeOpened) {
     EXPECT_EQ(console.Out(), kLoading);
   }
 }
+
+// A sparse file of the given length in dir.
+std::string SparseFile(const test::TempDir& dir, const std::string& name, off_t length) {
+  std::string path = dir.Write(name, "abc /x/\n");
+  EXPECT_EQ(::truncate(path.c_str(), length), 0) << "cannot make a sparse file";
+  return path;
+}
+
+TEST(LoadImageTest, AFileBeyondThirtyTwoBitOffsetsCannotBeHeld) {
+  test::TempDir dir;
+  // L + 100 would pass 2^32 - 1: nothing is allocated, the load ends.
+  std::string path = SparseFile(dir, "huge", off_t{0xFFFFFFFF} - 99 + 1);
+  test::CapturedConsole console;
+  DictState dict;
+  try {
+    LoadImage(dict, path, console.con);
+    ADD_FAILURE() << "a file of 2^32 - 99 bytes loaded";
+  } catch (const ExitRequest& request) {
+    EXPECT_EQ(request.status, 0);
+    EXPECT_EQ(request.message, "farcalloc() for dictionary failed.\n");
+    EXPECT_EQ(request.stream, Stream::kErr);
+  }
+  EXPECT_EQ(console.Out(), kLoading);
+  EXPECT_TRUE(dict.db.empty());
+}
+
+TEST(LoadImageTest, AnIndexFileBeyondThirtyTwoBitSlotsCannotBeHeld) {
+  test::TempDir dir;
+  DictState dict = test::ImageOf("abc /x/\n");
+  std::string path = SparseFile(dir, "huge.zkx", off_t{4} * 0x100000000 - 96);
+  try {
+    ReadIndexFile(dict, path);
+    ADD_FAILURE() << "an index of 2^34 - 96 bytes loaded";
+  } catch (const ExitRequest& request) {
+    EXPECT_EQ(request.status, 0);
+    EXPECT_EQ(request.message, "farcalloc() for index table failed.\n");
+    EXPECT_EQ(request.stream, Stream::kErr);
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator cannot run out gently
+// In a process of limited address space, prints the ending message of a
+// load that cannot get its memory and exits 0 when it went to stderr.
+[[noreturn]] void LoadWithLittleMemory(const std::string& dname, const std::string& zkx) {
+  struct rlimit limit = {512u << 20, 512u << 20};
+  ::setrlimit(RLIMIT_AS, &limit);
+  DictState dict = test::ImageOf("abc /x/\n");
+  test::CapturedConsole console;
+  bool to_err = false;
+  try {
+    if (zkx.empty())
+      LoadImage(dict, dname, console.con);
+    else
+      ReadIndexFile(dict, zkx);
+  } catch (const ExitRequest& request) {
+    std::fprintf(stderr, "[%s]", request.message.c_str());
+    to_err = request.stream == Stream::kErr && request.status == 0;
+  }
+  std::fflush(stderr);
+  ::_exit(to_err ? 0 : 1);
+}
+
+TEST(LoadImageDeathTest, AllocationFailuresEndTheLoadOnStandardError) {
+  test::TempDir dir;
+  std::string big = SparseFile(dir, "big", off_t{1} << 30);
+  EXPECT_EXIT(LoadWithLittleMemory(big, ""), ::testing::ExitedWithCode(0),
+              "\\[farcalloc\\(\\) for dictionary failed.\n\\]");
+  EXPECT_EXIT(LoadWithLittleMemory("", big), ::testing::ExitedWithCode(0),
+              "\\[farcalloc\\(\\) for index table failed.\n\\]");
+}
+#endif
 
 TEST(LoadImageTest, StampIsLengthPlusFifteen) {
   DictState dict = test::ImageOf(test::WorkedExample());
