@@ -58,19 +58,24 @@ double PeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
+// Runs first, so the peak figures are those of the image and the build alone.
 void BM_BuildIndex(benchmark::State& state) {
-  double before = PeakMegabytes();
-  const DictState& image = Edict();
-  double with_image = PeakMegabytes();
-  DictState dict = image;  // the copy is the build's own image
+  const double before = PeakMegabytes();
+  DictState dict;
+  dict.capacity = kLargeCapacity;
+  ExSet(dict);
   Console con = Quiet();
+  LoadImage(dict, EdictPath(), con);
+  const double with_image = PeakMegabytes();
   for (auto _ : state) {
     BuildIndex(dict, con);
     benchmark::DoNotOptimize(dict.jindex.data());
   }
   state.counters["entries"] = dict.indptr;
-  state.counters["peak_MB"] = PeakMegabytes();
-  state.counters["image_MB"] = (with_image - before);
+  state.counters["image_MB"] = dict.db.size() / 1048576.0;
+  state.counters["table_MB"] = dict.jindex.size() * 4 / 1048576.0;
+  state.counters["peak_growth_MB"] = PeakMegabytes() - before;
+  state.counters["build_growth_MB"] = PeakMegabytes() - with_image;
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 

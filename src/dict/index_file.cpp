@@ -12,7 +12,8 @@
 // is stale. The sort order is not checked.
 //
 // Writing goes to a temporary file beside the index, synced, then renamed
-// over it, so an interrupted or failed write leaves the old file as it was.
+// over it (over the file a symbolic link names), so an interrupted or
+// failed write leaves the old file as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -137,7 +139,16 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
       (S_ISDIR(st.st_mode) || ::access(ZKXname.c_str(), W_OK) != 0))
     CannotOpen(ZKXname);
 
-  std::string temp = ZKXname + ".XXXXXX";
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::string target = ZKXname;
+  if (::lstat(ZKXname.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(ZKXname.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+
+  std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) CannotOpen(ZKXname);
   const mode_t mask = ::umask(0);
@@ -155,7 +166,7 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
   }
   written = written && ::fsync(fd) == 0;
   written = ::close(fd) == 0 && written;
-  written = written && std::rename(temp.c_str(), ZKXname.c_str()) == 0;
+  written = written && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!written) {
     ::unlink(temp.c_str());
     EndProcess(0, "\nCannot write " + ZKXname + " output file\n");

@@ -254,6 +254,21 @@ TEST(IndexFileDeathTest, AFailedWriteKeepsTheOldIndex) {
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"mirdo", "mirdo.zkx"}));
 }
 
+TEST(IndexFileTest, ALinkedIndexIsWrittenWhereTheLinkPoints) {
+  TempDir dir;
+  std::string dname = dir.Write("mirdo", test::WorkedExample());
+  std::filesystem::create_directory(dir.File("store"));
+  std::string real = dir.Write("store/real.zkx", IndexBytes({1, 2}));
+  std::string zkx = dir.File("mirdo.zkx");
+  std::filesystem::create_symlink(real, zkx);
+  test::LoadRun run = RunDicLoad(dname, zkx, "y");
+  ASSERT_FALSE(run.exit);
+  EXPECT_TRUE(std::filesystem::is_symlink(zkx));
+  EXPECT_EQ(TempDir::Read(real), IndexBytes(kWorkedIndex));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("store")),
+                          std::filesystem::directory_iterator()), 1);
+}
+
 TEST(IndexFileTest, TheWrittenFileHasTheUsualPermissions) {
   TempDir dir;
   std::string dname = dir.Write("mirdo", test::WorkedExample());
