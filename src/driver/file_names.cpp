@@ -1,7 +1,7 @@
 // The resource file "murv.rc" and the command-line argument, which name the data files.
 //
-// The resource file is text. It is read in pieces of at most 78 characters
-// (a longer line goes on as a piece of its own). A piece whose first word
+// The resource file is text, read line by line; a line is read whole
+// however long it is, so a long directory path is never cut. A line whose first word
 // begins with "kanjipath" in any letter case is the directory line: its
 // second word, with a separator appended, becomes kanjidir, and nothing
 // after that line is read. All names are held in strings, so no value is
@@ -10,14 +10,13 @@
 #include "driver/file_names.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace zelk {
 namespace {
 
-constexpr int kRcstrSize = 80;
-constexpr int kRcPiece = 78;   // characters taken per read
 constexpr char kKey[] = "kanjipath";
 constexpr int kKeyLength = 9;  // only this many characters of the first word count
 constexpr char kFirstWordEnds[] = " \t";
@@ -34,7 +33,7 @@ bool StartsWithKey(const char* word, std::size_t length) {
   return true;
 }
 
-// Looks at one piece of the file. Returns true at the directory line, having
+// Looks at one line of the file. Returns true at the directory line, having
 // set kanjidir when the line has a second word.
 bool DirectoryLine(const char* rcstr, std::string& kanjidir) {
   const char* word = rcstr + std::strspn(rcstr, kFirstWordEnds);
@@ -49,10 +48,12 @@ bool DirectoryLine(const char* rcstr, std::string& kanjidir) {
 }
 
 void ReadResourceFile(std::FILE* rc, std::string& kanjidir) {
-  char rcstr[kRcstrSize];
-  while (std::fgets(rcstr, kRcPiece + 1, rc)) {
-    if (DirectoryLine(rcstr, kanjidir)) return;
+  char* rcstr = nullptr;
+  std::size_t capacity = 0;
+  while (getline(&rcstr, &capacity, rc) != -1) {
+    if (DirectoryLine(rcstr, kanjidir)) break;
   }
+  std::free(rcstr);
 }
 
 // The index that belongs to a dictionary path: the path with the extension

@@ -72,14 +72,12 @@ TEST(Murvrc, ResourceFileCases) {
       {"value on the next line", "kanjipath\n/k\n", Defaults()},
       {"no directory line", "colour 7\nlevel2 1\n", Defaults()},
       {"empty file", "", Defaults()},
-      {"the remainder of a long line is a line of its own", x78 + "kanjipath /k\n", InDir("/k/")},
+      {"a long line is one line, not pieces", x78 + "kanjipath /k\n", Defaults()},
       {"a long line whose middle holds the key", std::string(70, 'x') + " kanjipath /k\n",
        Defaults()},
-      // The piece rule bounds a value to 68 characters: the rest of the line
-      // is the next piece, never read after the directory line.
-      {"a value longer than a piece is cut at the piece's end",
-       "kanjipath " + y68 + std::string(132, 'z') + "\n", InDir(y68 + "/")},
-      {"a zero byte ends the piece", std::string("kanjipath /k\0/rest\n", 19), InDir("/k/")},
+      {"a long value is read whole",
+       "kanjipath " + y68 + std::string(132, 'z') + "\n", InDir(y68 + std::string(132, 'z') + "/")},
+      {"a zero byte ends the line", std::string("kanjipath /k\0/rest\n", 19), InDir("/k/")},
   };
   for (const auto& c : cases) {
     TempDir dir;
