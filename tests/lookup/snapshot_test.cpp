@@ -9,7 +9,7 @@
 namespace zelk::test {
 namespace {
 
-TEST(Snapshot, WorkedEntryInTheHeadlessPng) {
+TEST(LookupSnapshot, WorkedEntryInTheHeadlessPng) {
   Scene sc(Euc("猫 [ね] /cat/feline/\n"));
   TempDir shots;
   HeadlessScreen screen(shots.path(), -1);
