@@ -1,0 +1,127 @@
+# Sourced by the window tests: a virtual X display of their own, the
+# window's picture, key events, and the end of every process they start.
+# The caller sets $work (a scratch folder, removed on exit by this file).
+
+: "${work:?}"
+window_pids=()
+xvfb_pid=
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+end_window_test() {
+  local pid
+  for pid in "${window_pids[@]}" $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end_window_test EXIT
+
+for tool in Xvfb xdotool xwd xwininfo convert compare identify; do
+  command -v "$tool" >/dev/null || fail "$tool is missing"
+done
+
+probe=${ZELK_BINARY_DIR:?}/tests/platform/window_probe
+close_window=$ZELK_BINARY_DIR/tests/platform/x_close_window
+map_keys=$ZELK_BINARY_DIR/tests/platform/x_map_keys
+[ -x "$probe" ] && [ -x "$close_window" ] && [ -x "$map_keys" ] ||
+  fail "the window test helpers are not built"
+
+# SDL must find the X display and nothing else.
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER ZELK_SCREEN ZELK_TRACE ZELK_SNAPSHOT_DIR ZGRAPHIC
+mkdir -p "$work/run" && chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+
+# start_display WIDTHxHEIGHT: an Xvfb of that size on a display number it
+# finds free itself; sets DISPLAY.
+start_display() {
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 200); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.05
+  done
+  grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb gave no display number"
+  export DISPLAY=:$(head -n 1 "$work/display")
+}
+
+# map_text TEXT: gives every character of TEXT beyond ASCII a key of its
+# own, so that xdotool types it without remapping keys on the fly (a race
+# in which the client may find the key empty).
+map_text() {
+  local names
+  names=$(printf '%s' "$1" | python3 -c 'import sys; print(" ".join("U%04X" % ord(c) for c in sys.stdin.read() if ord(c) > 0x7E))')
+  [ -z "$names" ] || "$map_keys" $names || fail "cannot map keys for '$1'"
+}
+
+# start_app NAME COMMAND...: runs the command in the background with "y"
+# as its standard input (the console's one byte), output in $work/NAME.out
+# and .err; sets app_pid.
+start_app() {
+  local name=$1
+  shift
+  printf 'y' >"$work/$name.in"
+  "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  window_pids+=("$app_pid")
+}
+
+# window_of PID: the id of its window titled ZELK, once it is mapped and
+# has the keyboard focus; fails after 10 seconds.
+window_of() {
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --pid "$1" --name '^ZELK$' | head -n 1) ||
+    fail "no ZELK window from process $1"
+  xdotool windowfocus --sync "$id"
+  echo "$id"
+}
+
+# wait_for FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTERN.
+wait_for() {
+  local i
+  for i in $(seq 200); do
+    [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 holds $(grep -c -- "$2" "$1" 2>/dev/null) of $3 lines '$2'"
+}
+
+# wait_exit PID: waits at most 10 seconds for it to end; sets exit_status.
+wait_exit() {
+  local i
+  for i in $(seq 200); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$1" 2>/dev/null && fail "process $1 did not end"
+  exit_status=0
+  wait "$1" || exit_status=$?
+}
+
+# shot ID FILE: the window's pixels as a PNG.
+shot() { xwd -silent -id "$1" | convert xwd:- png:"$2"; }
+
+# differing A B: the number of pixels that differ between two pictures.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# window_shows ID PICTURE: the window shows exactly PICTURE, once it has
+# repainted (a few tries for up to 5 seconds).
+window_shows() {
+  local i n=
+  for i in $(seq 50); do
+    shot "$1" "$work/shot.png"
+    n=$(differing "$work/shot.png" "$2")
+    [ "$n" = 0 ] && return 0
+    sleep 0.1
+  done
+  cp "$work/shot.png" "$work/mismatch.png"
+  fail "window $1 differs from $2 in $n pixels"
+}
+
+# size_of ID: the window's inner size as WIDTHxHEIGHT.
+size_of() {
+  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
