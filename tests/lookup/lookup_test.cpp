@@ -65,6 +65,33 @@ TEST(Lookup, MatchesInIndexOrderEachLineOnce) {
   }
 }
 
+TEST(Lookup, EucJpKeysFindHeadwordsAndReadings) {
+  const std::string text = Euc("猫 [ねこ] /cat/\n猫舌 [ねこじた] /cat tongue/\n犬 [いぬ] /dog/\n");
+  struct Case {
+    const char* key;  // UTF-8
+    std::vector<std::string> (*rows)(const Scene&);
+  } cases[] = {
+      {"猫", [](const Scene& s) {
+         return std::vector<std::string>{s.G("猫") + " " + s.G("（ねこ）") + " cat",
+                                         s.G("猫舌") + " " + s.G("（ねこじた）") + " cat tongue"};
+       }},
+      // Katakana collates with hiragana, so ネコ finds both readings.
+      {"ネコ", [](const Scene& s) {
+         return std::vector<std::string>{
+             s.G("ねこ【猫】") + " " + s.G("（ねこ）") + " cat",
+             s.G("ねこじた【猫舌】") + " " + s.G("（ねこじた）") + " cat tongue"};
+       }},
+      {"犬", [](const Scene& s) {
+         return std::vector<std::string>{s.G("犬") + " " + s.G("（いぬ）") + " dog"};
+       }},
+  };
+  for (const Case& c : cases) {
+    Scene sc(text);
+    EXPECT_EQ(sc.Lookup(Euc(c.key)), 0) << c.key;
+    EXPECT_EQ(RowsOf(sc), c.rows(sc)) << c.key << "\n" << Show(RowsOf(sc));
+  }
+}
+
 TEST(Lookup, SearchBoundsForKeysOutsideTheIndex) {
   Scene before(kSmall);
   EXPECT_LT(before.Lookup("aaa"), 0);
