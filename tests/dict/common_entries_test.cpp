@@ -93,10 +93,20 @@ TEST(FitCommonEntriesTest, EdictCommonEntriesFillTheDefaultTable) {
   FittedLines fit = FitCommonEntries(dict, source, kIndexSlots);
   ASSERT_TRUE(fit.first_line_kept);
   EXPECT_EQ(fit.text.substr(0, fit.text.find('\n')), source.substr(0, source.find('\n')));
-  ASSERT_NE(fit.stopped_at, FittedLines::kAll);
   uint32_t entries = 0;
   EXPECT_TRUE(Builds(fit.text, kIndexSlots, &entries));
   EXPECT_EQ(entries, fit.entries);
+  if (fit.stopped_at == FittedLines::kAll) {
+    // A table large enough for every common entry (a build with more slots).
+    std::size_t marked = 0;
+    for (std::size_t at = source.find('\n') + 1; at < source.size(); at = source.find('\n', at) + 1) {
+      std::size_t end = source.find('\n', at);
+      if (source.substr(at, end - at).find("(P)") != std::string::npos) ++marked;
+      if (end == std::string::npos) break;
+    }
+    EXPECT_EQ(fit.lines, marked + 1);
+    return;
+  }
   std::string next = source.substr(fit.stopped_at, source.find('\n', fit.stopped_at) - fit.stopped_at);
   EXPECT_NE(next.find("(P)"), std::string::npos);
   EXPECT_FALSE(Builds(fit.text + next + "\n", kIndexSlots));
@@ -111,7 +121,7 @@ TEST(QuickStartDataTest, TheDictionaryBuildsItsIndexWithTheDefaultTable) {
   test::TempDir dir;
   test::LoadRun run = test::RunDicLoad(mirdo, dir.File("mirdo.zkx"), "y");
   ASSERT_FALSE(run.exit) << run.exit->message;
-  EXPECT_GT(run.dict.indptr, kIndexSlots / 2);
+  EXPECT_GT(run.dict.indptr, 10000u);
   EXPECT_LT(run.dict.indptr, kIndexSlots);
 }
 
