@@ -34,9 +34,10 @@ mkdir -p "$work/run" && chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
 
 # start_display WIDTHxHEIGHT: an Xvfb of that size on a display number it
-# finds free itself; sets DISPLAY.
+# finds free itself; sets DISPLAY. Without -noreset the server would drop
+# the key map of map_text as soon as its last client leaves.
 start_display() {
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${1}x24" 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local i
   for i in $(seq 200); do
@@ -86,6 +87,7 @@ wait_for() {
     [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
     sleep 0.05
   done
+  grep -- "$2" "$1" | tr '\n' ' ' >&2
   fail "$1 holds $(grep -c -- "$2" "$1" 2>/dev/null) of $3 lines '$2'"
 }
 
