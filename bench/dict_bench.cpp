@@ -1,5 +1,6 @@
 // Index build, load and search on the full EDICT (ZELK_EDICT or Debian's copy).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -128,16 +129,37 @@ void BM_StdSortReference(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortReference)->Unit(benchmark::kMillisecond);
 
+// The built index written once to a scratch directory, removed at exit.
+const std::string& IndexFile() {
+  struct Scratch {
+    std::string dir, zkx;
+    ~Scratch() {
+      if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+  };
+  static Scratch scratch = [] {
+    Scratch s;
+    s.dir = (std::filesystem::temp_directory_path() / "zelk-bench-XXXXXX").string();
+    if (!mkdtemp(s.dir.data())) {
+      std::fprintf(stderr, "dict_bench: no scratch directory\n");
+      std::exit(1);
+    }
+    s.zkx = s.dir + "/edict.zkx";
+    DictState writer = Built();
+    WriteIndexFile(writer, s.zkx);
+    return s;
+  }();
+  return scratch.zkx;
+}
+
+// Large blocks come fresh from the system in every iteration, as in a
+// process that loads once, instead of from memory the allocator kept.
+const bool kFreshLargeBlocks = mallopt(M_MMAP_THRESHOLD, 1 << 20) && mallopt(M_TRIM_THRESHOLD, 1 << 20);
+
+// The whole load as the viewer makes it: the image, then the index file
+// with its checks.
 void BM_LoadImageAndIndex(benchmark::State& state) {
-  const DictState& built = Built();
-  std::string dir = (std::filesystem::temp_directory_path() / "zelk-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("no scratch directory");
-    return;
-  }
-  std::string zkx = dir + "/edict.zkx";
-  DictState writer = built;
-  WriteIndexFile(writer, zkx);
+  const std::string& zkx = IndexFile();
   Console con = Quiet();
   for (auto _ : state) {
     DictState dict;
@@ -145,9 +167,40 @@ void BM_LoadImageAndIndex(benchmark::State& state) {
     if (ReadIndexFile(dict, zkx) != IndexRead::kLoaded) state.SkipWithError("index not accepted");
     benchmark::DoNotOptimize(dict.indptr);
   }
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadImageAndIndex)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImage(benchmark::State& state) {
+  Console con = Quiet();
+  for (auto _ : state) {
+    DictState dict;
+    LoadImage(dict, EdictPath(), con);
+    benchmark::DoNotOptimize(dict.db.data());
+  }
+}
+BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);
+
+// The index file read and checked against an image loaded once.
+void BM_ReadIndexFile(benchmark::State& state) {
+  const std::string& zkx = IndexFile();
+  DictState dict = Edict();
+  for (auto _ : state) {
+    if (ReadIndexFile(dict, zkx) != IndexRead::kLoaded) state.SkipWithError("index not accepted");
+    benchmark::DoNotOptimize(dict.indptr);
+  }
+}
+BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
+
+// The entry check alone, over the entries of the file as read.
+void BM_IndexEntriesValid(benchmark::State& state) {
+  DictState dict = Edict();
+  if (ReadIndexFile(dict, IndexFile()) != IndexRead::kLoaded) {
+    state.SkipWithError("index not accepted");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(IndexEntriesValid(dict));
+}
+BENCHMARK(BM_IndexEntriesValid)->Unit(benchmark::kMillisecond);
 
 // One search as the lookup makes it: bisect until an entry begins with the
 // key, then step back to the first such entry.
