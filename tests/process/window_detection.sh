@@ -17,7 +17,7 @@ printf 'kanjipath %s\n' "$data" >"$work/murv.rc"
 probe_says() {
   local name=$1 line=$2 status=0
   shift 2
-  printf 'y' | timeout 20 env "$@" "$probe" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  printf 'y' | timeout 20 env "$@" "${window_env[@]}" "$probe" >"$work/$name.out" 2>"$work/$name.err" || status=$?
   [ "$status" = 0 ] || fail "$name: probe exit status $status"
   grep -qxF -- "$line" "$work/$name.out" || fail "$name: no '$line' in: $(cat "$work/$name.out")"
 }
@@ -26,7 +26,7 @@ probe_says() {
 zelk_says() {
   local name=$1 line=$2 status=0
   shift 2
-  printf 'y' | timeout 20 env "$@" MURVRC="$work" ZELK_TRACE="$work/$name.trace" "$bin" "$work/words" \
+  printf 'y' | timeout 20 env "$@" "${window_env[@]}" MURVRC="$work" ZELK_TRACE="$work/$name.trace" "$bin" "$work/words" \
     >"$work/$name.out" 2>"$work/$name.err" || status=$?
   [ "$status" = 0 ] || fail "$name: viewer exit status $status"
   [ "$(tail -n 1 "$work/$name.out")" = "$line" ] ||

@@ -53,10 +53,19 @@ start_display() {
 # own, so that xdotool types it without remapping keys on the fly (a race
 # in which the client may find the key empty).
 map_text() {
-  local names
-  names=$(printf '%s' "$1" | python3 -c 'import sys; print(" ".join("U%04X" % ord(c) for c in sys.stdin.read() if ord(c) > 0x7E))')
-  [ -z "$names" ] || "$map_keys" $names || fail "cannot map keys for '$1'"
+  local code names=()
+  for code in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-32BE | od -An -v -tx4 --endian=big); do
+    [ $((16#$code)) -gt 126 ] && names+=("$(printf 'U%04X' $((16#$code)))")
+  done
+  [ ${#names[@]} -eq 0 ] || "$map_keys" "${names[@]}" || fail "cannot map keys for '$1'"
 }
+
+# Every process on the window screen runs with this environment. SDL
+# loads display and GL drivers that keep allocations to the end and are
+# unloaded before the leak check of the sanitizer build, which then cannot
+# tell them from ours; the check stays on in every other test, and address
+# errors are still caught here.
+window_env=(ASAN_OPTIONS=detect_leaks=0)
 
 # start_app NAME COMMAND...: runs the command in the background with "y"
 # as its standard input (the console's one byte), output in $work/NAME.out
@@ -65,7 +74,7 @@ start_app() {
   local name=$1
   shift
   printf 'y' >"$work/$name.in"
-  "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+  env "${window_env[@]}" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   window_pids+=("$app_pid")
 }
