@@ -30,51 +30,53 @@ bool Builds(const std::string& text, std::size_t capacity, uint32_t* entries = n
   return true;
 }
 
-TEST(FitCommonEntriesTest, KeepsTheHeaderThenMarkedLinesUntilOneOverflows) {
+TEST(FitCommonEntriesTest, TakesTheSmallestMarkedLinesAndKeepsFileOrder) {
   DictState dict;
   ExSet(dict);
-  const std::string source =
-      "HEAD /Header, SUB(P), notice/\n"  // 4 entries: HEAD Header SUB notice
-      "alpha /(n) one/(P)/\n"            // 2: alpha one
-      "beta /(n) two/\n"                 // not marked
-      "gamma /(n) the/(P)/\n"            // 1: gamma, and the stop word the
-      "delta /(n) four words here/(P)/\n"  // 4
-      "eps /(P)/\n"                      // 1
-      "last (P) without line feed";     // 4
+  const std::string header = "HEAD /Header, SUB(P), notice/";  // 4 entries: HEAD Header SUB notice
+  const std::string alpha = "alpha /(n) one two/(P)/";        // 3: alpha one two
+  const std::string beta = "beta /(n) unmarked/";             // not marked
+  const std::string gamma = "gamma /(n) the/(P)/";            // 1: gamma (the is a stop word)
+  const std::string delta = "delta /(n) four words here/(P)/";  // 4: delta four words here
+  const std::string eps = "epsilon /(P)/";                    // 1
+  const std::string source = header + "\n" + alpha + "\n" + beta + "\n" + gamma + "\n" + delta +
+                             "\n" + eps + "\n";
   struct Case {
     std::size_t capacity;
     std::string text;
-    std::size_t stopped_at;
   };
-  const std::string header_alpha = source.substr(0, source.find("beta"));
-  const std::string gamma = "gamma /(n) the/(P)/\n";
-  const std::size_t delta = source.find("delta");
+  auto lines = [](std::initializer_list<std::string> chosen) {
+    std::string text;
+    for (const std::string& line : chosen) text += line + "\n";
+    return text;
+  };
   const Case cases[] = {
-      {100, header_alpha + gamma + source.substr(delta) + "\n", FittedLines::kAll},
-      {17, header_alpha + gamma + source.substr(delta) + "\n", FittedLines::kAll},
-      {16, header_alpha + gamma + source.substr(delta, source.find("last") - delta),
-       source.find("last")},
-      // 7 entries held; delta's 4 do not fit in 8, eps's 1 would but comes after.
-      {9, header_alpha + gamma, delta},
-      // gamma makes 7 entries, but the stop word after it is counted first.
-      {8, header_alpha, source.find("gamma")},
-      // The header's 4 do not fit in 3; alpha does, gamma's stop word not.
-      {4, source.substr(source.find("alpha"), source.find("beta") - source.find("alpha")),
-       source.find("gamma")},
-      {1, "", source.find("alpha")},
+      {100, lines({header, alpha, gamma, delta, eps})},
+      {15, lines({header, alpha, gamma, delta, eps})},  // 13 entries and one slot to spare
+      {14, lines({header, alpha, gamma, eps})},         // delta, the largest, left out
+      {10, lines({header, gamma, eps})},                 // alpha's 3 no longer fit
+      {7, lines({header, gamma})},                       // of two equal lines the earlier
+      {6, lines({header})},
+      {5, lines({gamma, eps})},                          // the header's 4 do not fit
+      {2, ""},
   };
   for (const Case& c : cases) {
     FittedLines fit = FitCommonEntries(dict, source, c.capacity);
     EXPECT_EQ(fit.text, c.text) << c.capacity;
-    EXPECT_EQ(fit.stopped_at, c.stopped_at) << c.capacity;
+    EXPECT_EQ(fit.marked, 4u);
     uint32_t entries = 0;
     EXPECT_TRUE(Builds(fit.text, c.capacity, &entries)) << c.capacity;
     EXPECT_EQ(fit.entries, entries) << c.capacity;
-    if (c.stopped_at != FittedLines::kAll) {
-      std::string next = source.substr(c.stopped_at, source.find('\n', c.stopped_at) - c.stopped_at);
-      EXPECT_FALSE(Builds(fit.text + next + "\n", c.capacity)) << c.capacity;
-    }
   }
+}
+
+TEST(FitCommonEntriesTest, AStopWordAfterAFullTableStillFits) {
+  DictState dict;
+  ExSet(dict);
+  // 3 entries, then a stop word that the build counts before giving it back.
+  const std::string source = "HEAD\nabc def ghi/(P)/\nthe/(P)/\n";
+  FittedLines fit = FitCommonEntries(dict, source, 5);
+  EXPECT_TRUE(Builds(fit.text, 5)) << fit.text;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -96,20 +98,32 @@ TEST(FitCommonEntriesTest, EdictCommonEntriesFillTheDefaultTable) {
   uint32_t entries = 0;
   EXPECT_TRUE(Builds(fit.text, kIndexSlots, &entries));
   EXPECT_EQ(entries, fit.entries);
-  if (fit.stopped_at == FittedLines::kAll) {
-    // A table large enough for every common entry (a build with more slots).
-    std::size_t marked = 0;
-    for (std::size_t at = source.find('\n') + 1; at < source.size(); at = source.find('\n', at) + 1) {
-      std::size_t end = source.find('\n', at);
-      if (source.substr(at, end - at).find("(P)") != std::string::npos) ++marked;
-      if (end == std::string::npos) break;
+
+  // The chosen lines stand in the source's order, and no marked line left
+  // out gives fewer entries than one that was taken.
+  uint32_t largest_taken = 0, smallest_left = UINT32_MAX;
+  std::size_t taken = 0, from = 0;
+  const std::size_t body = fit.text.find('\n') + 1;
+  for (std::size_t at = source.find('\n') + 1; at < source.size();) {
+    std::size_t end = std::min(source.find('\n', at), source.size());
+    std::string line = source.substr(at, end - at);
+    at = end + 1;
+    if (line.find("(P)") == std::string::npos) continue;
+    uint32_t n = EntriesOfLine(dict, line);
+    std::size_t found = fit.text.find(line + "\n", body + from);
+    if (found != std::string::npos && (found == body || fit.text[found - 1] == '\n')) {
+      ++taken;
+      from = found + line.size() + 1 - body;
+      largest_taken = std::max(largest_taken, n);
+    } else {
+      smallest_left = std::min(smallest_left, n);
     }
-    EXPECT_EQ(fit.lines, marked + 1);
-    return;
   }
-  std::string next = source.substr(fit.stopped_at, source.find('\n', fit.stopped_at) - fit.stopped_at);
-  EXPECT_NE(next.find("(P)"), std::string::npos);
-  EXPECT_FALSE(Builds(fit.text + next + "\n", kIndexSlots));
+  EXPECT_EQ(taken + 1, fit.lines);
+  if (taken < fit.marked) {
+    EXPECT_LE(largest_taken, smallest_left);
+    EXPECT_GE(fit.entries + smallest_left, kIndexSlots - 2);  // the table is as full as it gets
+  }
 }
 
 TEST(QuickStartDataTest, TheDictionaryBuildsItsIndexWithTheDefaultTable) {

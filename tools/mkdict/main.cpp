@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelk-mkdict: cannot write %s: %s\n", argv[2], std::strerror(errno));
     return 1;
   }
-  std::printf("zelk-mkdict: %zu lines, %u index entries (of %zu slots) written to %s\n", fit.lines,
-              fit.entries, slots - 1, argv[2]);
+  std::printf("zelk-mkdict: %zu of %zu common lines, %u index entries (of %zu slots) written to %s\n",
+              fit.lines - (fit.first_line_kept ? 1 : 0), fit.marked, fit.entries, slots, argv[2]);
   return 0;
 }
