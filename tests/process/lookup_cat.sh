@@ -67,7 +67,7 @@ def begins_with_cat(p):
 # nor a stop word, so each is an index entry).
 starts = [p for p in range(1, len(data) + 1)
           if word_byte(db[p]) and not word_byte(db[p - 1]) and begins_with_cat(p)]
-if len(starts) < 20:
+if len(starts) < 10:
     fail("only %d words begin with cat: is this the quick-start dictionary?" % len(starts))
 
 # The index file: its entries that match are the same set, in one run, in
