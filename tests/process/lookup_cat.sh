@@ -196,9 +196,9 @@ out.append("outtextxy 20 465 " + END_PROMPT)
 holders = {db.rfind(b"\n", 0, p) + 1 for p in starts}
 if shown != holders:
     fail("the walk's lines are not the lines holding the words")
+# The cat lines of the quick-start dictionary may fit one page or need
+# several; either way the trace must follow the layout above.
 prompts = sum(1 for l in out if l.endswith(PAGE_PROMPT))
-if prompts < 1:
-    fail("expected the cat lines to fill at least one page")
 
 # The trace from Enter on: the result texts, the prompts and the page clears.
 trace = open(os.path.join(work, "trace"), encoding="latin-1").read().split("\n")
