@@ -1,15 +1,40 @@
-// The SDL2 window screen: detection, the scaled window, repainting and the key bytes.
+// The SDL2 window screen: loading SDL, detection, the scaled window, repainting and the key bytes.
+//
+// SDL2 is not linked: the library and every function below are looked up
+// when the screen is first asked for a display, so that a start which never
+// opens the window (the headless screen, an early error) does not pay for
+// loading SDL and the many libraries it pulls in. The header is only used
+// for the types and constants, and for the exact type of each function.
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/euc_text.h"
 #include "platform/palette.h"
 
 namespace zelk {
+
+// The SDL functions this screen calls, without their "SDL_" prefix.
+#define ZELK_SDL_FUNCTIONS(X)                                                                  \
+  X(GetError) X(ClearError) X(SetHint) X(strcasecmp) X(InitSubSystem) X(QuitSubSystem) X(Quit) \
+  X(GetCurrentVideoDriver) X(GetNumVideoDisplays) X(GetDisplayUsableBounds) X(CreateWindow)    \
+  X(SetWindowMinimumSize) X(DestroyWindow) X(CreateRenderer) X(DestroyRenderer)                \
+  X(RenderSetLogicalSize) X(RenderGetLogicalSize) X(RenderSetIntegerScale) X(CreateTexture)    \
+  X(DestroyTexture) X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)        \
+  X(RenderPresent) X(StartTextInput) X(StopTextInput) X(WaitEvent)
+
+// SDL's functions as found in the loaded library, each typed as SDL's
+// header declares it; all of them are set once the library is loaded.
+struct SdlApi {
+#define ZELK_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+  ZELK_SDL_FUNCTIONS(ZELK_SDL_POINTER)
+#undef ZELK_SDL_POINTER
+};
 
 namespace {
 
@@ -71,14 +96,61 @@ int ControlCode(SDL_Keycode sym) {
   }
 }
 
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+struct LoadedSdl {
+  SdlApi api;
+  std::string error;  // why it could not be loaded; empty once loaded
+};
+
+LoadedSdl Load() {
+  LoadedSdl sdl;
+  void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    sdl.error = std::string("cannot load SDL2: ") + (why ? why : kSdlLibrary);
+    return sdl;
+  }
+  // POSIX lets a symbol's address stand for the function.
+#define ZELK_SDL_FIND(name)                                                                \
+  sdl.api.name = reinterpret_cast<decltype(sdl.api.name)>(dlsym(library, "SDL_" #name)); \
+  if (!sdl.api.name) {                                                                     \
+    sdl.error = std::string("cannot load SDL2: ") + kSdlLibrary + " has no SDL_" #name;    \
+    dlclose(library);                                                                      \
+    return sdl;                                                                            \
+  }
+  ZELK_SDL_FUNCTIONS(ZELK_SDL_FIND)
+#undef ZELK_SDL_FIND
+  // The library stays loaded to the end of the process: SDL may leave
+  // handlers and threads of its own behind even after SDL_Quit.
+  return sdl;
+}
+
+// SDL's functions, loaded on the first call; null, with the reason in
+// *why, when the library or one of its functions cannot be found. The
+// reason is also told once on standard error, as nothing else would say
+// why the window screen finds no display.
+const SdlApi* LoadSdl(std::string* why) {
+  static const LoadedSdl sdl = [] {
+    LoadedSdl loaded = Load();
+    if (!loaded.error.empty()) std::fprintf(stderr, "zelk: %s\n", loaded.error.c_str());
+    return loaded;
+  }();
+  if (!sdl.error.empty()) {
+    *why = sdl.error;
+    return nullptr;
+  }
+  return &sdl.api;
+}
+
 // SDL's reason for the last failure; some failures leave none.
-std::string SdlReason(const char* otherwise) {
-  const char* reason = SDL_GetError();
+std::string SdlReason(const SdlApi& sdl, const char* otherwise) {
+  const char* reason = sdl.GetError();
   return reason && *reason ? reason : otherwise;
 }
 
-bool RealVideoDriver(const char* name) {
-  return name && SDL_strcasecmp(name, "offscreen") != 0 && SDL_strcasecmp(name, "dummy") != 0;
+bool RealVideoDriver(const SdlApi& sdl, const char* name) {
+  return name && sdl.strcasecmp(name, "offscreen") != 0 && sdl.strcasecmp(name, "dummy") != 0;
 }
 
 }  // namespace
@@ -87,25 +159,28 @@ WindowScreen::WindowScreen(std::string snapshot_dir)
     : FramebufferScreen(std::move(snapshot_dir), 0) {}
 
 WindowScreen::~WindowScreen() {
+  if (!sdl_) return;  // SDL was never loaded
   CloseScreen();
-  if (video_ == Video::kReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  if (video_ == Video::kReady) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
+  sdl_->Quit();
 }
 
 bool WindowScreen::VideoReady() {
   if (video_ != Video::kUntried) return video_ == Video::kReady;
   video_ = Video::kNone;
+  sdl_ = LoadSdl(&video_error_);
+  if (!sdl_) return false;
   // Signals keep their usual effect; SDL would turn them into a quit event
   // that nobody reads while the program works.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    video_error_ = SdlReason("no display");
+  sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    video_error_ = SdlReason(*sdl_, "no display");
     return false;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!RealVideoDriver(driver) || SDL_GetNumVideoDisplays() < 1) {
+  const char* driver = sdl_->GetCurrentVideoDriver();
+  if (!RealVideoDriver(*sdl_, driver) || sdl_->GetNumVideoDisplays() < 1) {
     video_error_ = std::string("no display (video driver ") + (driver ? driver : "none") + ")";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl_->QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   video_ = Video::kReady;
@@ -130,54 +205,55 @@ bool WindowScreen::OpenScreen(int width, int height, std::string* why) {
   }
   int scale = 1;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+  if (sdl_->GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w / width, usable.h / height));
 
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_ClearError();
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                             height * scale, SDL_WINDOW_RESIZABLE);
+  sdl_->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl_->ClearError();
+  window_ = sdl_->CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width * scale, height * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
-    *why = SdlReason("SDL made no window");
+    *why = SdlReason(*sdl_, "SDL made no window");
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, width, height);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  sdl_->SetWindowMinimumSize(window_, width, height);
+  renderer_ = sdl_->CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
-    *why = SdlReason("SDL found no way to draw in the window");
+    *why = SdlReason(*sdl_, "SDL found no way to draw in the window");
     CloseScreen();
     return false;
   }
   // Whole-number scaling, letterboxed in black when the window's shape
   // differs from the screen's.
-  SDL_RenderSetLogicalSize(renderer_, width, height);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  sdl_->RenderSetLogicalSize(renderer_, width, height);
+  sdl_->RenderSetIntegerScale(renderer_, SDL_TRUE);
   argb_.assign(static_cast<size_t>(width) * height, 0);
   if (!MakeTexture(why)) {
     CloseScreen();
     return false;
   }
   pending_.clear();
-  SDL_StartTextInput();
+  sdl_->StartTextInput();
   return true;
 }
 
 bool WindowScreen::MakeTexture(std::string* why) {
-  if (texture_) SDL_DestroyTexture(texture_);
+  if (texture_) sdl_->DestroyTexture(texture_);
   int w = 0, h = 0;
-  SDL_RenderGetLogicalSize(renderer_, &w, &h);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!texture_ && why) *why = SdlReason("SDL made no texture for the screen");
+  sdl_->RenderGetLogicalSize(renderer_, &w, &h);
+  texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 w, h);
+  if (!texture_ && why) *why = SdlReason(*sdl_, "SDL made no texture for the screen");
   return texture_ != nullptr;
 }
 
 void WindowScreen::CloseScreen() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (texture_) sdl_->DestroyTexture(texture_);
+  if (renderer_) sdl_->DestroyRenderer(renderer_);
   if (window_) {
-    SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
+    sdl_->StopTextInput();
+    sdl_->DestroyWindow(window_);
   }
   texture_ = nullptr;
   renderer_ = nullptr;
@@ -192,11 +268,11 @@ void WindowScreen::Present() {
     Rgb c = PaletteColor(screen.pixels()[i]);
     argb_[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
   }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), screen.width() * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  sdl_->UpdateTexture(texture_, nullptr, argb_.data(), screen.width() * 4);
+  sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl_->RenderClear(renderer_);
+  sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+  sdl_->RenderPresent(renderer_);
 }
 
 void WindowScreen::KeyDown(const SDL_Keysym& key) {
@@ -227,7 +303,7 @@ int WindowScreen::ScreenKey() {
   if (pending_.empty()) Present();
   while (pending_.empty()) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) throw WindowClosed{};  // the event queue is gone
+    if (!sdl_->WaitEvent(&event)) throw WindowClosed{};  // the event queue is gone
     switch (event.type) {
       case SDL_QUIT:
         throw WindowClosed{};

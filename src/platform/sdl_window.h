@@ -1,8 +1,10 @@
 // The window screen: the framebuffer shown in an SDL2 window, keys from the window.
 //
 // Implements, over FramebufferScreen:
-//  - detectgraph: finds a display only when SDL opens a real video device
-//    (its "offscreen" and "dummy" drivers do not count);
+//  - detectgraph: loads SDL2 (libSDL2-2.0.so.0) on first use, and finds a
+//    display only when SDL opens a real video device (its "offscreen" and
+//    "dummy" drivers do not count); a library that cannot be loaded, or
+//    lacks a function, is no display, its reason told on standard error;
 //  - initgraph: a resizable window titled "ZELK", the screen scaled by the
 //    largest whole factor that fits the desktop, nearest-neighbour, its
 //    aspect kept; a failure to make the window is kGrInitFailed with SDL's
@@ -28,6 +30,8 @@ struct SDL_Keysym;
 
 namespace zelk {
 
+struct SdlApi;
+
 class WindowScreen : public FramebufferScreen {
  public:
   explicit WindowScreen(std::string snapshot_dir = {});
@@ -52,6 +56,7 @@ class WindowScreen : public FramebufferScreen {
 
   Video video_ = Video::kUntried;
   std::string video_error_;
+  const SdlApi* sdl_ = nullptr;  // set once SDL is loaded
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
