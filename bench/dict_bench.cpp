@@ -107,7 +107,7 @@ void BM_Jqsort(benchmark::State& state) {
   const std::vector<uint32_t> unsorted = Unsorted();
   for (auto _ : state) {
     state.PauseTiming();
-    dict.jindex = unsorted;
+    dict.jindex.assign(unsorted.begin(), unsorted.end());
     state.ResumeTiming();
     jqsort(dict, 1, static_cast<int32_t>(unsorted.size() - 1));
   }

@@ -8,8 +8,15 @@
 // The file is taken byte for byte: CR, NUL and a missing final LF stay as
 // they are. Offsets into the image are 32-bit; any key read from an offset
 // up to dbyte stays inside the block and meets the zero tail.
+//
+// The file is read straight into the image's fresh, zeroed block, as many
+// bytes as fstat gave; a file that shrinks meanwhile leaves zeros behind
+// its end, one that grows is cut at that length.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -25,20 +32,20 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con) {
   std::fputs("\nLoading Dictionary and Kanji/Kana font files.  Please wait.....\n", con.out);
   std::fflush(con.out);
 
-  std::FILE* file = std::fopen(Dname.c_str(), "rb");
+  int fd = ::open(Dname.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st{};
   // A directory opens for reading here but holds no dictionary.
-  if (file && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
   }
-  if (!file) EndProcess(0, "\nCannot open dictionary file\n");
+  if (fd < 0) EndProcess(0, "\nCannot open dictionary file\n");
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   bool held = length + kImageTail <= UINT32_MAX;
   if (held) {
     try {
-      dict.db.assign(length + kImageTail, 0);
+      dict.db = ImageBytes(length + kImageTail);
     } catch (const std::bad_alloc&) {
       held = false;
     } catch (const std::length_error&) {
@@ -46,17 +53,19 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con) {
     }
   }
   if (!held) {
-    std::fclose(file);
+    ::close(fd);
     EndProcess(0, "farcalloc() for dictionary failed.\n", Stream::kErr);
   }
 
-  // Whole blocks, then the rest; a short read leaves zeros behind it.
-  const std::size_t blocks = length / kImageBlock;
-  const std::size_t rest = length % kImageBlock;
+  // Up to length bytes; a short read or an error leaves zeros behind it.
   uint8_t* into = dict.db.data() + 1;
-  if (blocks) (void)std::fread(into, kImageBlock, blocks, file);
-  if (rest) (void)std::fread(into + blocks * kImageBlock, 1, rest, file);
-  std::fclose(file);
+  for (uint64_t got = 0; got < length;) {
+    const ssize_t n = ::read(fd, into + got, length - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
 
   dict.dbyte = static_cast<uint32_t>(length + 1);
   dict.db[dict.dbyte] = '\n';

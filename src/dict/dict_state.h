@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/zeroed_vector.h"
 #include "driver/file_names.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kIver = 14;                  // index version, part of the st
 constexpr std::size_t kIndexSlots = ZELK_INDEX_SLOTS;  // build table slots, stamp included
 constexpr int kKeyBytes = 20;                   // bytes a key comparison reads at most
 constexpr std::size_t kImageTail = 100;         // bytes added to the file's length
-constexpr std::size_t kImageBlock = 1024;       // the image is read in blocks of this size
 constexpr std::size_t kIndexTail = 100;         // bytes added to a loaded index file's length
 constexpr std::size_t kIndexWordBytes = 4;      // one little-endian 32-bit word per slot
 constexpr int kStopWordSlots = 100;
@@ -31,10 +31,15 @@ constexpr char kStopWordText[] =
     "the it an and to conj int pron pref suf syn ant from vi vt adv adj by of "
     "hon hum pol pl be jap japanese id";
 
+// The image and the index table: arrays whose unused storage reads as zero,
+// filled by reading straight into fresh memory.
+using ImageBytes = ZeroedVector<uint8_t>;
+using IndexSlots = ZeroedVector<uint32_t>;
+
 struct DictState {
-  std::vector<uint8_t> db;        // dictionary image: LF, the file, LF, zeros
+  ImageBytes db;                  // dictionary image: LF, the file, LF, zeros
   uint32_t dbyte = 0;             // file length + 1, the closing LF's position
-  std::vector<uint32_t> jindex;   // slot 0 the stamp, then offsets in collation order
+  IndexSlots jindex;              // slot 0 the stamp, then offsets in collation order
   uint32_t indptr = 0;            // number of entries
   uint32_t lone = 1;              // first entry's slot, lower bound of the sort
   std::size_t capacity = kIndexSlots;  // build table slots; tests may lower it

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +45,9 @@ void EncodeWord(uint32_t v, uint8_t* b) {
   b[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Gives the table back to the system without writing it.
 void ReleaseIndex(DictState& dict) {
-  dict.jindex.clear();
-  dict.jindex.shrink_to_fit();
+  dict.jindex = IndexSlots();
   dict.indptr = 0;
 }
 
@@ -69,13 +70,13 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t n) {
 
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   ReleaseIndex(dict);
-  std::FILE* file = std::fopen(ZKXname.c_str(), "rb");
+  int fd = ::open(ZKXname.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st{};
-  if (file && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
   }
-  if (!file) return IndexRead::kMissing;
+  if (fd < 0) return IndexRead::kMissing;
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   const uint64_t words = length / kIndexWordBytes;
@@ -84,7 +85,7 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   bool held = slots <= UINT32_MAX;
   if (held) {
     try {
-      dict.jindex.assign(slots, 0);
+      dict.jindex = IndexSlots(slots);
     } catch (const std::bad_alloc&) {
       held = false;
     } catch (const std::length_error&) {
@@ -92,19 +93,30 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
     }
   }
   if (!held) {
-    std::fclose(file);
+    ::close(fd);
     EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
   }
 
-  // Read the bytes into the slots' own storage, then decode each slot from
-  // its little-endian bytes in place. A short read leaves zero slots.
+  // The whole words go straight into the slots' fresh, zeroed storage; a
+  // short read or an error leaves zero slots behind it.
   uint32_t* slot = dict.jindex.data();
-  if (words) (void)std::fread(slot, kIndexWordBytes, words, file);
-  std::fclose(file);
-  for (uint64_t k = 0; k < words; ++k) {
-    uint8_t bytes[kIndexWordBytes];
-    std::memcpy(bytes, &slot[k], kIndexWordBytes);
-    slot[k] = DecodeWord(bytes);
+  auto* into = reinterpret_cast<uint8_t*>(slot);
+  const uint64_t bytes = words * kIndexWordBytes;
+  for (uint64_t got = 0; got < bytes;) {
+    const ssize_t n = ::read(fd, into + got, bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  // Each slot holds its word's little-endian bytes: decode them in place
+  // where the host orders bytes otherwise.
+  if constexpr (std::endian::native != std::endian::little) {
+    for (uint64_t k = 0; k < words; ++k) {
+      uint8_t b[kIndexWordBytes];
+      std::memcpy(b, &slot[k], kIndexWordBytes);
+      slot[k] = DecodeWord(b);
+    }
   }
   // A file of fewer than 4 bytes holds no stamp: word 0 stays 0 and the
   // file is stale, with no entries.

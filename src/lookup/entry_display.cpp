@@ -43,7 +43,7 @@ void Text(LookupContext& ctx, const char* piece) {
 }  // namespace
 
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
-  const std::vector<uint8_t>& db = ctx.dict.db;
+  const ImageBytes& db = ctx.dict.db;
   const std::size_t size = db.size();
   if (m >= size || s >= size) return;
   TextCursor& cur = ctx.cur;

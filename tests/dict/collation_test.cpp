@@ -164,7 +164,7 @@ TEST(JqsortTest, SameOrderAsTheRecursiveSortWithManyTies) {
   ReferenceSort(dict, expected, 1, static_cast<int>(starts.size()));
   SetEntries(dict, starts);
   jqsort(dict, 1, static_cast<int32_t>(starts.size()));
-  EXPECT_EQ(dict.jindex, expected);
+  EXPECT_EQ(test::Slots(dict), expected);
   for (std::size_t k = 1; k < starts.size(); ++k)
     ASSERT_LE(Kstrcmp(dict, dict.jindex[k], dict.jindex[k + 1]), 0) << k;
 }
@@ -175,10 +175,10 @@ TEST(JqsortTest, AllKeysEqualNeedsNoDepth) {
   std::vector<uint32_t> same(3000, 2);  // the closing LF, then zeros
   for (std::size_t k = 0; k < same.size(); ++k) same[k] = 2 + static_cast<uint32_t>(k % 2) * 98;
   SetEntries(dict, same);
-  std::vector<uint32_t> expected = dict.jindex;
+  std::vector<uint32_t> expected = test::Slots(dict);
   ReferenceSort(dict, expected, 1, static_cast<int>(same.size()));
   jqsort(dict, 1, static_cast<int32_t>(same.size()));
-  EXPECT_EQ(dict.jindex, expected);
+  EXPECT_EQ(test::Slots(dict), expected);
 }
 
 }  // namespace

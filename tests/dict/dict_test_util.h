@@ -36,6 +36,11 @@ inline void SetEntries(DictState& dict, const std::vector<uint32_t>& entries) {
   dict.indptr = static_cast<uint32_t>(entries.size());
 }
 
+// Every slot of jindex, the stamp slot included.
+inline std::vector<uint32_t> Slots(const DictState& dict) {
+  return std::vector<uint32_t>(dict.jindex.begin(), dict.jindex.end());
+}
+
 inline std::vector<uint32_t> Entries(const DictState& dict) {
   return std::vector<uint32_t>(dict.jindex.begin() + 1, dict.jindex.begin() + 1 + dict.indptr);
 }

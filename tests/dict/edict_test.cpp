@@ -112,6 +112,10 @@ TEST(EdictTest, FullIndexHoldsEveryWordStartInCollationOrder) {
   ASSERT_EQ(again.indptr, dict.indptr);
   EXPECT_TRUE(std::equal(built.begin() + 1, built.end(), again.jindex.begin() + 1));
   EXPECT_EQ(again.jindex[0], dict.dbyte + 14);
+  // The slots past the file's words are zero.
+  ASSERT_EQ(again.jindex.size(), (4 * (expected.size() + 1) + kIndexTail + 3) / 4);
+  EXPECT_TRUE(std::all_of(again.jindex.begin() + again.indptr + 1, again.jindex.end(),
+                          [](uint32_t slot) { return slot == 0; }));
 }
 
 TEST(EdictTest, SortOfAPartMatchesThePlainSortSlotForSlot) {

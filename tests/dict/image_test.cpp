@@ -29,6 +29,7 @@ TEST(LoadImageTest, LaysOutTheFileBetweenLineFeeds) {
       Repeat(1024),
       Repeat(1025),
       Repeat(3 * 1024 + 7),
+      Repeat((3 << 20) + 5),  // a block of whole pages from the system
       "crlf /line/\r\nnext /x/\r\n",
       std::string("nul\0inside /x/\n", 15),
       "no final line feed",
