@@ -17,24 +17,21 @@ namespace zelk {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-#define ZELK_ZEROED_BY_CALLOC 1
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ZELK_ZEROED_BY_CALLOC 1
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
 #endif
+#else
+constexpr bool kSanitized = false;
 #endif
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMappedFrom = kHugePage;  // blocks of this size and larger are mapped
 
-bool Mapped(std::size_t bytes) {
-#if defined(ZELK_ZEROED_BY_CALLOC)
-  (void)bytes;
-  return false;
-#else
-  return bytes >= kMappedFrom;
-#endif
-}
+bool Mapped(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
 
 // Whole huge pages; 0 when the rounding would overflow.
 std::size_t MappedLength(std::size_t bytes) {
