@@ -191,16 +191,18 @@ void BM_ReadIndexFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
 
-// The entry check alone, over the entries of the file as read.
+// The entry check alone, over the entries of the file as read, on the
+// given number of threads (0: as the load chooses).
 void BM_IndexEntriesValid(benchmark::State& state) {
   DictState dict = Edict();
   if (ReadIndexFile(dict, IndexFile()) != IndexRead::kLoaded) {
     state.SkipWithError("index not accepted");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(IndexEntriesValid(dict));
+  const auto workers = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(IndexEntriesValid(dict, workers));
 }
-BENCHMARK(BM_IndexEntriesValid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexEntriesValid)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // One search as the lookup makes it: bisect until an entry begins with the
 // key, then step back to the first such entry.

@@ -59,6 +59,11 @@ void ExSet(DictState& dict);
 // 1 for a word byte (a Latin letter or a byte of 0x80 and above), else 0.
 int alphaoreuc(unsigned char x);
 
+// The same test as alphaoreuc, for loops that cannot afford a call.
+constexpr bool IsWordByte(unsigned char x) {
+  return x >= 0x80 || ((x | 0x20) >= 'a' && (x | 0x20) <= 'z');
+}
+
 // Loads the image of names.Dname, then the index of names.ZKXname, asking
 // on the console (keys) to build a missing or stale one. Ends the process
 // through EndProcess on every failure.
@@ -94,8 +99,10 @@ enum class IndexRead { kMissing, kStale, kLoaded };
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1:
-// a word byte whose predecessor is not one.
-bool IndexEntriesValid(const DictState& dict);
+// a word byte whose predecessor is not one. The slots are checked in parts,
+// one thread each: workers parts, or with workers 0 as many as the size of
+// the index and the processors the process may run on make worth it.
+bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
 
 // The build: allocates capacity slots as jindex, scans the image, sorts the
 // entries and leaves indptr = N, printing the progress lines. Ends the

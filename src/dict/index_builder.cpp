@@ -19,8 +19,7 @@ namespace {
 
 constexpr std::array<uint8_t, 256> MakeWordBytes() {
   std::array<uint8_t, 256> word{};
-  for (int c = 0; c < 256; ++c)
-    word[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  for (int c = 0; c < 256; ++c) word[c] = IsWordByte(static_cast<unsigned char>(c));
   return word;
 }
 

@@ -15,10 +15,13 @@
 // over it (over the file a symbolic link names), so an interrupted or
 // failed write leaves the old file as it was.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +29,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "dict/dict_state.h"
 #include "driver/exit_request.h"
@@ -111,7 +116,7 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   ::close(fd);
   // Each slot holds its word's little-endian bytes: decode them in place
   // where the host orders bytes otherwise.
-  if constexpr (std::endian::native != std::endian::little) {
+  if (std::endian::native != std::endian::little) {
     for (uint64_t k = 0; k < words; ++k) {
       uint8_t b[kIndexWordBytes];
       std::memcpy(b, &slot[k], kIndexWordBytes);
@@ -127,19 +132,62 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   return IndexRead::kStale;
 }
 
-bool IndexEntriesValid(const DictState& dict) {
-  if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
-  const uint32_t* slot = dict.jindex.data();
-  const uint8_t* db = dict.db.data();
-  const uint32_t end = dict.dbyte;  // entries lie in 1 to dbyte - 1
+namespace {
+
+// Fewer entries than this are checked faster than a thread starts.
+constexpr uint32_t kEntriesPerWorker = 1 << 16;
+constexpr unsigned kMaxWorkers = 8;  // more add little: the image's memory is the limit
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
+// Slots first to last - 1 are word starts inside 1 to end - 1. Gives up
+// early once another part has failed.
+bool PartValid(const uint32_t* slot, uint32_t first, uint32_t last, const uint8_t* db,
+               uint32_t end, const std::atomic<bool>& failed) {
+  // The entries point all over the image: ask for their bytes well ahead.
   constexpr uint32_t kAhead = 16;
-  for (uint32_t k = 1; k <= dict.indptr; ++k) {
-    if (k + kAhead <= dict.indptr && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
+  for (uint32_t k = first; k < last; ++k) {
+    if (k + kAhead < last && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
     const uint32_t p = slot[k];
-    if (p < 1 || p >= end) return false;
-    if (!alphaoreuc(db[p]) || alphaoreuc(db[p - 1])) return false;
+    if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
+    if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IndexEntriesValid(const DictState& dict, unsigned workers) {
+  if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
+  const uint32_t entries = dict.indptr;
+  if (workers == 0) {
+    workers = std::min({UsableProcessors(), kMaxWorkers, entries / kEntriesPerWorker});
+  }
+  workers = std::clamp(std::min(workers, entries), 1u, kMaxWorkers);
+
+  std::atomic<bool> failed{false};
+  auto check = [&](unsigned part) {
+    const auto first = static_cast<uint32_t>(1 + uint64_t{entries} * part / workers);
+    const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / workers);
+    if (!PartValid(dict.jindex.data(), first, last, dict.db.data(), dict.dbyte, failed))
+      failed.store(true, std::memory_order_relaxed);
+  };
+  std::array<std::thread, kMaxWorkers> threads;
+  for (unsigned part = 1; part < workers; ++part) {
+    try {
+      threads[part] = std::thread(check, part);
+    } catch (const std::system_error&) {
+      check(part);  // no thread to be had: this one does the part
+    }
+  }
+  check(0);
+  for (std::thread& thread : threads)
+    if (thread.joinable()) thread.join();
+  return !failed.load();
 }
 
 void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
