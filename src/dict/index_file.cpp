@@ -9,7 +9,8 @@
 // On reading, the file is accepted when word 0 equals the stamp of the
 // image just loaded and every entry is a word start inside the image (a
 // word byte at 1 to dbyte - 1 whose predecessor is not one); anything else
-// is stale. The sort order is not checked.
+// is stale. The sort order is not checked. The entries of a large index
+// are checked in parts, side by side on several threads.
 //
 // Writing goes to a temporary file beside the index, synced, then renamed
 // over it (over the file a symbolic link names), so an interrupted or
@@ -27,9 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "dict/dict_state.h"
@@ -151,7 +152,7 @@ bool PartValid(const uint32_t* slot, uint32_t first, uint32_t last, const uint8_
   // The entries point all over the image: ask for their bytes well ahead.
   constexpr uint32_t kAhead = 16;
   for (uint32_t k = first; k < last; ++k) {
-    if (k + kAhead < last && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
+    if (last - k > kAhead && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
     if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;
@@ -180,7 +181,7 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   for (unsigned part = 1; part < workers; ++part) {
     try {
       threads[part] = std::thread(check, part);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       check(part);  // no thread to be had: this one does the part
     }
   }
