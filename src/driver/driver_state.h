@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics.h"
+
 namespace zelk {
 
 constexpr char kSver[] = "1.4";
@@ -50,5 +52,18 @@ struct DriverState {
   int wild = 0;
   int klast = 0;
 };
+
+// Clears the screen and draws the frame and drv.Heading, as every page
+// begins. The heading's x is computed in unsigned 16-bit arithmetic, so a
+// screen narrower than the heading puts it far to the right, where it is
+// clipped.
+inline void DrawFrameAndHeading(Graphics& gr, const DriverState& drv) {
+  gr.cleardevice();
+  gr.setlinestyle(kFrameStyle, kFramePattern, kFrameThickness);
+  gr.rectangle(0, 0, drv.maxx - kFrameFromEdge, drv.maxy - kFrameFromEdge);
+  const auto span =
+      static_cast<uint16_t>(drv.maxx - kHeadingCharWidth * static_cast<int>(drv.Heading.size()));
+  gr.outtextxy(span / 2, kHeadingY, drv.Heading.c_str());
+}
 
 }  // namespace zelk

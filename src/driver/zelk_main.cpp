@@ -105,14 +105,8 @@ void DrawPass(Graphics& gr, Zelk& z) {
   DriverState& drv = z.drv;
   drv.resp = ' ';
   drv.wild = 0;
-  gr.cleardevice();
-  gr.setlinestyle(kFrameStyle, kFramePattern, kFrameThickness);
-  gr.rectangle(0, 0, drv.maxx - kFrameFromEdge, drv.maxy - kFrameFromEdge);
   drv.Heading = std::string(kHeadingText) + kSver;
-  // 16-bit unsigned as the layout is defined: a screen narrower than the
-  // heading puts it far to the right, where it is clipped.
-  auto width = static_cast<uint16_t>(drv.maxx - kHeadingCharWidth * static_cast<int>(drv.Heading.size()));
-  gr.outtextxy(width / 2, kHeadingY, drv.Heading.c_str());
+  DrawFrameAndHeading(gr, drv);
   drv.prowa = drv.maxy - kPromptRowFromBottom;
   z.cur.prow = drv.maxy - kProwFromBottom;
   gr.outtextxy(kModeLabelX, drv.prowa, kStype[z.input.Smode]);

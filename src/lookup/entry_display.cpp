@@ -150,13 +150,7 @@ int PageCheck(LookupContext& ctx) {
   drv.resp = static_cast<unsigned char>(key);
   if (key != 'm' && key != 'M') return 0;
 
-  ctx.gr.cleardevice();
-  ctx.gr.setlinestyle(kFrameStyle, kFramePattern, kFrameThickness);
-  ctx.gr.rectangle(0, 0, drv.maxx - kFrameFromEdge, drv.maxy - kFrameFromEdge);
-  // Centred in unsigned 16-bit arithmetic, as the search loop does.
-  const uint16_t span = static_cast<uint16_t>(
-      drv.maxx - kHeadingCharWidth * static_cast<int>(drv.Heading.size()));
-  ctx.gr.outtextxy(span / 2, kHeadingY, drv.Heading.c_str());
+  DrawFrameAndHeading(ctx.gr, drv);
   ctx.cur.pcol = kLeftMargin;
   ctx.cur.prow = kFirstRow;
   return 1;
