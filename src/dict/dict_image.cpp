@@ -42,17 +42,7 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con) {
   if (fd < 0) EndProcess(0, "\nCannot open dictionary file\n");
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  bool held = length + kImageTail <= UINT32_MAX;
-  if (held) {
-    try {
-      dict.db = ImageBytes(length + kImageTail);
-    } catch (const std::bad_alloc&) {
-      held = false;
-    } catch (const std::length_error&) {
-      held = false;
-    }
-  }
-  if (!held) {
+  if (length + kImageTail > UINT32_MAX || !MakeZeroed(dict.db, length + kImageTail)) {
     ::close(fd);
     EndProcess(0, "farcalloc() for dictionary failed.\n", Stream::kErr);
   }

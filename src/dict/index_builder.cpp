@@ -116,13 +116,8 @@ bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::s
 
 void BuildIndex(DictState& dict, Console& con) {
   const std::size_t slots = dict.capacity > 0 ? dict.capacity : 1;
-  try {
-    dict.jindex.assign(slots, 0);
-  } catch (const std::bad_alloc&) {
+  if (!MakeZeroed(dict.jindex, slots))
     EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
-  } catch (const std::length_error&) {
-    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
-  }
   std::fputs("Parsing.... ", con.out);
   std::fflush(con.out);
 

@@ -88,17 +88,7 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   const uint64_t words = length / kIndexWordBytes;
   // M + 100 bytes as slots; slot numbers and indptr must stay 32-bit.
   const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
-  bool held = slots <= UINT32_MAX;
-  if (held) {
-    try {
-      dict.jindex = IndexSlots(slots);
-    } catch (const std::bad_alloc&) {
-      held = false;
-    } catch (const std::length_error&) {
-      held = false;
-    }
-  }
-  if (!held) {
+  if (slots > UINT32_MAX || !MakeZeroed(dict.jindex, slots)) {
     ::close(fd);
     EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
   }

@@ -187,4 +187,18 @@ class ZeroedVector {
   size_type capacity_ = 0;
 };
 
+// Makes block n zero elements; false, with block left empty, when that
+// many cannot be had.
+template <class T>
+bool MakeZeroed(ZeroedVector<T>& block, std::size_t n) {
+  try {
+    block = ZeroedVector<T>(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  block = ZeroedVector<T>();
+  return false;
+}
+
 }  // namespace zelk
