@@ -14,6 +14,7 @@
 #include "driver/file_names.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "support/captured_console.h"
 #include "support/temp_dir.h"
 
 namespace zelk::test {
@@ -95,36 +96,6 @@ class ScriptedKeys : public Keyboard {
   int reads_ = 0;
 };
 
-// Console streams on scratch files, read back as text.
-class CapturedConsole {
- public:
-  CapturedConsole() {
-    con.out = std::tmpfile();
-    con.err = std::tmpfile();
-  }
-  ~CapturedConsole() {
-    std::fclose(con.out);
-    std::fclose(con.err);
-  }
-  CapturedConsole(const CapturedConsole&) = delete;
-  CapturedConsole& operator=(const CapturedConsole&) = delete;
-  std::string Out() { return ReadAll(con.out); }
-  std::string Err() { return ReadAll(con.err); }
-
-  Console con;
-
- private:
-  static std::string ReadAll(std::FILE* f) {
-    std::fflush(f);
-    long end = std::ftell(f);
-    std::string text(static_cast<std::size_t>(end), '\0');
-    std::rewind(f);
-    std::size_t got = std::fread(text.data(), 1, text.size(), f);
-    text.resize(got);
-    std::fseek(f, 0, SEEK_END);
-    return text;
-  }
-};
 
 // One DicLoad: the state it left, what it printed, and how it ended.
 struct LoadRun {

@@ -9,6 +9,7 @@
 
 #include "font/font_state.h"
 #include "platform/framebuffer.h"
+#include "support/captured_console.h"
 #include "support/temp_dir.h"
 
 namespace zelk::test {
@@ -42,30 +43,6 @@ inline void WriteFonts(const TempDir& dir, int jis1, int jis2) {
   if (jis2 >= 0) dir.Write(kJis2File, FontBytes(kFirstLevel2Glyph, jis2));
 }
 
-// The console streams on scratch files, and what was written to them.
-class CapturedConsole {
- public:
-  CapturedConsole() {
-    con.out = std::tmpfile();
-    con.err = std::tmpfile();
-  }
-  ~CapturedConsole() {
-    std::fclose(con.out);
-    std::fclose(con.err);
-  }
-  std::string Out() { return Read(con.out); }
-  std::string Err() { return Read(con.err); }
-  Console con;
-
- private:
-  static std::string Read(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-};
 
 // Paints the dots of a 32-byte record, read straight from its bytes (byte
 // 2r columns 0-7, 2r + 1 columns 8-15, least significant bit leftmost),
