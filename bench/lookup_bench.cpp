@@ -43,7 +43,7 @@ struct Viewer {
   DictState dict;
   FontState font;
   InputState input;
-  DriverState drv;
+  ScreenState drv;
   LookupState look;
   TextCursor cur;
   HeadlessScreen screen{std::string(), -1};

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "dict/dict_state.h"
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "dict/dict_state.h"
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 
 namespace zelk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dict/zeroed_vector.h"
-#include "driver/file_names.h"
+#include "dict/file_names.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 

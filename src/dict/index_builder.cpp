@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "dict/dict_state.h"
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 
 namespace zelk {
 namespace {

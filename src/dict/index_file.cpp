@@ -34,7 +34,7 @@
 #include <thread>
 
 #include "dict/dict_state.h"
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 
 namespace zelk {
 namespace {

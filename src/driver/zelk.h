@@ -2,9 +2,9 @@
 #pragma once
 
 #include "dict/dict_state.h"
-#include "driver/driver_state.h"
-#include "driver/environment.h"
-#include "driver/file_names.h"
+#include "platform/screen_state.h"
+#include "dict/environment.h"
+#include "dict/file_names.h"
 #include "font/font_state.h"
 #include "input/input_state.h"
 #include "lookup/lookup.h"
@@ -20,7 +20,7 @@ struct Zelk {
   FontState font;
   InputState input;
   LookupState look;
-  DriverState drv;
+  ScreenState drv;
   TextCursor cur;
 };
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 
 namespace zelk {
 namespace {
@@ -37,7 +37,7 @@ void PrintRequest(Console& con, const ExitRequest& request) {
 
 // Detection, the ZGRAPHIC and BGI settings, initgraph. Ends the process
 // when there is no display or initialisation fails.
-void InitGraphics(const Environment& env, Graphics& gr, Console& con, DriverState& drv) {
+void InitGraphics(const Environment& env, Graphics& gr, Console& con, ScreenState& drv) {
   gr.detectgraph(&drv.GraphDriver, &drv.GraphMode);
   if (drv.GraphDriver < 0) EndProcess(0, kNoDriver);
 
@@ -74,7 +74,7 @@ void SaveImage(Graphics& gr, int left, int top, int right, int bottom,
   gr.getimage(left, top, right, bottom, image.data());
 }
 
-void CaptureBlanks(Graphics& gr, DriverState& drv) {
+void CaptureBlanks(Graphics& gr, ScreenState& drv) {
   SaveImage(gr, 0, 0, kBlankRight, kBlankBottom, drv.blank, drv.bsize);
   SaveImage(gr, 0, 0, kLblankRight, kLblankBottom, drv.lblank, drv.Msize);
   SaveImage(gr, 0, 0, drv.maxx - kBlineFromRight, kBlineBottom, drv.bline, drv.blsize);
@@ -102,7 +102,7 @@ void StartUp(int argc, const char* const* argv, const Environment& env, Graphics
 
 // The frame, heading, mode label and prompt of a pass.
 void DrawPass(Graphics& gr, Zelk& z) {
-  DriverState& drv = z.drv;
+  ScreenState& drv = z.drv;
   drv.resp = ' ';
   drv.wild = 0;
   drv.Heading = std::string(kHeadingText) + kSver;
@@ -119,7 +119,7 @@ bool IsAnother(int c) { return c == 'a' || c == 'A'; }
 // The end of a search: true for another pass, false to quit. Each byte is
 // judged alone, so the zero of a function key is passed over and its scan
 // code may count as a letter.
-bool AnotherSearch(Graphics& gr, Keyboard& keys, DriverState& drv) {
+bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv) {
   if (IsQuit(drv.resp)) return false;
   if (IsAnother(drv.resp)) return true;
   gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);

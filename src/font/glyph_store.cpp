@@ -42,7 +42,7 @@
 #include <cstdarg>
 #include <new>
 
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 #include "font/font_state.h"
 
 namespace zelk {

@@ -1,7 +1,7 @@
 // The search line: the typed romaji, its conversion to kana, the key.
 #pragma once
 
-#include "driver/driver_state.h"
+#include "platform/screen_state.h"
 #include "font/font_state.h"
 #include "platform/graphics.h"
 
@@ -47,7 +47,7 @@ constexpr const char* kStype[3] = {"(A)", "(H)", "(K)"};
 // What the editor and the conversion draw with.
 struct InputContext {
   InputState& input;
-  DriverState& drv;
+  ScreenState& drv;
   FontState& font;
   Graphics& gr;
   Keyboard& keys;

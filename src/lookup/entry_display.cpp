@@ -47,7 +47,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
   const std::size_t size = db.size();
   if (m >= size || s >= size) return;
   TextCursor& cur = ctx.cur;
-  DriverState& drv = ctx.drv;
+  ScreenState& drv = ctx.drv;
 
   // The word through which the entry matched; it ends at the first ASCII
   // byte that is not a letter, at the latest at the line's newline.
@@ -134,7 +134,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
 }
 
 int PageCheck(LookupContext& ctx) {
-  DriverState& drv = ctx.drv;
+  ScreenState& drv = ctx.drv;
   if (ctx.cur.prow <= drv.maxy - kPageMargin) return 1;
 
   if (drv.bline.size() >= kImageHeaderBytes) {

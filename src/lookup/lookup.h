@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dict/dict_state.h"
-#include "driver/driver_state.h"
+#include "platform/screen_state.h"
 #include "font/font_state.h"
 #include "input/input_state.h"
 #include "platform/graphics.h"
@@ -57,7 +57,7 @@ struct LookupContext {
   LookupState& look;
   const DictState& dict;
   const InputState& input;
-  DriverState& drv;
+  ScreenState& drv;
   FontState& font;
   Graphics& gr;
   Keyboard& keys;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dict/dict_state.h"
-#include "driver/exit_request.h"
-#include "driver/file_names.h"
+#include "platform/exit_request.h"
+#include "dict/file_names.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "support/captured_console.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_capture.h"
-#include "driver/exit_request.h"
+#include "support/console_capture.h"
+#include "platform/exit_request.h"
 #include "platform/recording_screen.h"
 #include "support/euc.h"
 #include "support/temp_dir.h"

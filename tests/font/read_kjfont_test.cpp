@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "driver/exit_request.h"
+#include "platform/exit_request.h"
 #include "font/font_state.h"
 #include "font_files.h"
 

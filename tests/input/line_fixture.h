@@ -125,7 +125,7 @@ class SearchLine {
 
   RecordingScreen screen;
   InputState input;
-  DriverState drv;
+  ScreenState drv;
   FontState font;
   TextCursor cur;
   InputContext ctx{input, drv, font, screen, screen, cur};

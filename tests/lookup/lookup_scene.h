@@ -91,7 +91,7 @@ struct Scene {
   DictState dict;
   FontState font;
   InputState input;
-  DriverState drv;
+  ScreenState drv;
   LookupState look;
   TextCursor cur;
   LogScreen gr;

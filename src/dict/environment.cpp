@@ -1,5 +1,5 @@
 // Reads the process environment.
-#include "driver/environment.h"
+#include "dict/environment.h"
 
 extern char** environ;
 

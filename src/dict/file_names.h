@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/environment.h"
+#include "dict/environment.h"
 #include "platform/console.h"
 
 namespace zelk {

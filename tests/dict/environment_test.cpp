@@ -1,5 +1,5 @@
 // Reading the process environment into the lookup table the driver uses.
-#include "driver/environment.h"
+#include "dict/environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The resource file and the command-line argument: which names the data files get.
-#include "driver/file_names.h"
+#include "dict/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_capture.h"
+#include "support/console_capture.h"
 #include "support/temp_dir.h"
 
 namespace zelk {

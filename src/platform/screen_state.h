@@ -1,4 +1,4 @@
-// The driver state shared with the line editor and the lookup, and the screen layout it draws.
+// The screen state shared by the driver, the line editor and the lookup, and the screen layout of a pass.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ constexpr int kBlineBottom = 16;
 
 constexpr std::size_t kBGIDirSize = 20;  // BGIDir holds at most 19 characters
 
-struct DriverState {
+struct ScreenState {
   int GraphDriver = 0;
   int GraphMode = 0;
   std::string BGIDir;
@@ -57,7 +57,7 @@ struct DriverState {
 // begins. The heading's x is computed in unsigned 16-bit arithmetic, so a
 // screen narrower than the heading puts it far to the right, where it is
 // clipped.
-inline void DrawFrameAndHeading(Graphics& gr, const DriverState& drv) {
+inline void DrawFrameAndHeading(Graphics& gr, const ScreenState& drv) {
   gr.cleardevice();
   gr.setlinestyle(kFrameStyle, kFramePattern, kFrameThickness);
   gr.rectangle(0, 0, drv.maxx - kFrameFromEdge, drv.maxy - kFrameFromEdge);

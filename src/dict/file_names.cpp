@@ -7,7 +7,7 @@
 // after that line is read. All names are held in strings, so no value is
 // ever cut or refused for its length; a path the system cannot open simply
 // fails to open later.
-#include "driver/file_names.h"
+#include "dict/file_names.h"
 
 #include <cstdio>
 #include <cstdlib>
