@@ -266,6 +266,16 @@ const FormCase kForms[] = {
     {"きたら", "くる", "vk", "conditional -tara"},
     {"来たら", "来る", "vk", "conditional -tara"},
     {"たべたり", "たべる", "v1", "tari-form"},
+    // Progressive
+    {"たべている", "たべる", "v1", "progressive"},
+    {"たべていた", "たべる", "v1", "past of progressive"},
+    {"たべています", "たべる", "v1", "polite of progressive"},
+    {"かいている", "かく", "v5k", "progressive"},
+    {"いっている", "いく", "v5k-s", "progressive"},
+    {"よんでいない", "よむ", "v5m", "negative of progressive"},
+    {"まっている", "まつ", "v5t", "progressive"},
+    {"している", "する", "vs-i", "progressive"},
+    {"きている", "くる", "vk", "progressive"},
     // Imperative
     {"たべろ", "たべる", "v1", "imperative"},
     {"かけ", "かく", "v5k", "imperative"},
@@ -350,6 +360,8 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
       {"はなします", "はなす", "vs-i"},
       {"とうた", "とう", "v5u"},        // only 問う-type verbs keep う before た
       {"かった", "かう", "v5u-s"},
+      {"かいている", "かく", "v5k-s"},
+      {"たべている", "たべる", "v5r"},
   };
   for (const Case& c : kCases) {
     const std::vector<Deinflection> got = Deinflect(Euc(c.word));
