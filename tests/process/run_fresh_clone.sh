@@ -50,10 +50,11 @@ for i, y in enumerate(ys):
     first = rows[y]
     if "".join(t for _, t in first[:3]) != "cat" or len(first) < 5:
         continue
-    # 10 + 3 letters, 9 apart, then 【猫】, a space, （ねこ）, a space: x 157.
-    if first[4][0] != 157:
+    # "cat" from x 10, then 【猫】 and a space at x 83, （ねこ） and a
+    # space at x 149: the glosses begin at x 157.
+    if [x for x, _ in first[3:6]] != [83, 149, 157]:
         continue
-    text = "".join(t for _, t in first[4:])
+    text = "".join(t for _, t in first[5:])
     for y2 in ys[i + 1:]:
         if "".join(t for _, t in rows[y2][:3]) == "cat":
             break
