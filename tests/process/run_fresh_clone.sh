@@ -70,7 +70,7 @@ PY
 before=$(stat -c '%i %Y' "$work/zelk/data/edict.zkx")
 run "$work/trace2"
 [ "$(stat -c '%i %Y' "$work/zelk/data/edict.zkx")" = "$before" ] || fail "the second run rebuilt the index"
-# A newer index tool rebuilds it.
+# A dictionary newer than its index gets a new one.
 touch -d '+1 minute' "$work/zelk/data/edict" 2>/dev/null || true
 run "$work/trace3"
 [ "$(stat -c '%i' "$work/zelk/data/edict.zkx")" != "${before%% *}" ] || fail "a newer dictionary kept the old index"
