@@ -26,7 +26,7 @@ std::string ReadFile(const std::string& path) {
 // Runs the tool on dictionary; its exit status, -1 when it did not exit.
 int RunTool(const std::string& dictionary, std::size_t slots, const std::string& log) {
   const std::string command = std::string("'") + ZELK_BINARY_DIR + "/zelk-mkindex' '" + dictionary +
-                              "' --slots " + std::to_string(slots) + " >'" + log + "' 2>&1";
+                              "' --slots " + std::to_string(slots) + " >'" + log + "' 2>'" + log + ".err'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -51,7 +51,7 @@ TEST(MkindexTest, WritesTheViewersIndexByteForByte) {
     test::LoadRun run = test::RunDicLoad(asked, viewer.File("words.zkx"), "y", kWholeEdictSlots);
     ASSERT_FALSE(run.exit) << c.label << ": " << run.exit->message;
     ASSERT_EQ(RunTool(made, kWholeEdictSlots, tool.File("log")), 0)
-        << c.label << ": " << ReadFile(tool.File("log"));
+        << c.label << ": " << ReadFile(tool.File("log.err"));
 
     const std::string want = ReadFile(viewer.File("words.zkx"));
     ASSERT_EQ(want.size(), 4 * (run.dict.indptr + 1)) << c.label;
@@ -60,6 +60,10 @@ TEST(MkindexTest, WritesTheViewersIndexByteForByte) {
                                               " index entries of " + made + " written to " +
                                               tool.File("words.zkx") + "\n")
         << c.label;
+    // Standard error has at most the progress of a slow run, in lines of the tool's own.
+    std::istringstream progress(ReadFile(tool.File("log.err")));
+    for (std::string line; std::getline(progress, line);)
+      EXPECT_EQ(line.rfind("zelk-mkindex: ", 0), 0u) << c.label << ": " << line;
   }
 }
 
