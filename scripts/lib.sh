@@ -1,6 +1,18 @@
 # Shared by the scripts: the project's folders and the package installer.
 ZELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZELK_JOBS=${ZELK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The index table of build/, large enough for the whole EDICT (1.8 million
+# entries). scripts/run and scripts/test configure build/ alike, so neither
+# undoes the other's CMake cache.
+ZELK_FULL_SLOTS=2000000
+ZELK_BUILD_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_INDEX_SLOTS=$ZELK_FULL_SLOTS)
+
+# zelk_configure DIR CMAKE_ARGS...: configures a build folder, showing the
+# log only when it fails.
+zelk_configure() {
+  local dir=$1; shift
+  cmake -S "$ZELK_ROOT" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+}
 
 # zelk_packages KIND...: the Debian packages of those kinds.
 zelk_packages() {

@@ -114,6 +114,14 @@ void BuildIndex(DictState& dict, Console& con);
 // the process when the file cannot be created or written.
 void WriteIndexFile(DictState& dict, const std::string& ZKXname);
 
+// The slots a build table needs for every entry of the image, the stamp's
+// slot included (one scan, nothing stored).
+std::size_t IndexSlotsNeeded(const DictState& dict);
+
+// The line on standard error after the overflow message: the slots this
+// table has, the slots the image needs and the two ways to get them.
+std::string OverflowHint(const DictState& dict);
+
 // ---- The word scan, shared by the build and by tools that must predict it.
 
 // Where a scan stands between two bytes; a fresh one is outside any word.

@@ -123,7 +123,7 @@ void BuildIndex(DictState& dict, Console& con) {
 
   ScanState st;
   if (!ScanWords(dict, st, dict.db.data(), dict.dbyte, 0, dict.jindex.data(), dict.capacity))
-    EndProcess(0, "Index table overflow. Dictionary too large?\n");
+    EndProcess(0, "Index table overflow. Dictionary too large?\n", Stream::kOut, OverflowHint(dict));
   dict.indptr = st.indptr - 1;
 
   std::fprintf(con.out, "Index entries: %d  \nSorting ......", static_cast<int>(dict.indptr));

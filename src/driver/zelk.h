@@ -24,6 +24,10 @@ struct Zelk {
   TextCursor cur;
 };
 
+// For "--help" and "--version": prints the usage or the version on con.out
+// and returns true. Any other argument is left alone (false).
+bool AnswerInfoRequest(const char* arg, Console& con);
+
 // Runs the program: start-up, then the search loop until the user quits.
 // Returns the process's exit status; a start-up failure's message has then
 // been printed on con.

@@ -15,6 +15,9 @@ constexpr char kBanner[] =
     "\n       ZELK Version %s (Simple Japanese/English Dictionary)\n"
     "       Type a word, then Enter.  F3: mode (A)/(H)/(K)  F1: unlimited display\n";
 constexpr char kNoDriver[] = "No Graphics Driver Detected!\n";
+constexpr char kNoDriverHint[] =
+    "No desktop display was found; ZELK_SCREEN=headless runs ZELK without one "
+    "(keys from standard input).\n";
 constexpr char kBGITooLong[] = "BGI value longer than %d characters ignored\n";
 constexpr char kNoImageMemory[] = "Not enough memory for the screen images\n";
 constexpr int kNoImageMemoryStatus = 1;
@@ -33,13 +36,15 @@ void PrintRequest(Console& con, const ExitRequest& request) {
   std::FILE* stream = request.stream == Stream::kErr ? con.err : con.out;
   std::fwrite(request.message.data(), 1, request.message.size(), stream);
   std::fflush(stream);
+  std::fwrite(request.hint.data(), 1, request.hint.size(), con.err);
+  std::fflush(con.err);
 }
 
 // Detection, the ZGRAPHIC and BGI settings, initgraph. Ends the process
 // when there is no display or initialisation fails.
 void InitGraphics(const Environment& env, Graphics& gr, Console& con, ScreenState& drv) {
   gr.detectgraph(&drv.GraphDriver, &drv.GraphMode);
-  if (drv.GraphDriver < 0) EndProcess(0, kNoDriver);
+  if (drv.GraphDriver < 0) EndProcess(0, kNoDriver, Stream::kOut, kNoDriverHint);
 
   const char* forced = env.get("ZGRAPHIC");
   if (forced && EqualsIgnoringCase(forced, kAtt400Name)) {
@@ -148,6 +153,7 @@ void SearchLoop(Graphics& gr, Keyboard& keys, Zelk& z) {
 
 int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics& gr,
              Keyboard& keys, Console& con, Zelk& z) {
+  if (argc > 1 && argv[1] && AnswerInfoRequest(argv[1], con)) return 0;
   try {
     StartUp(argc, argv, env, gr, keys, con, z);
   } catch (const ExitRequest& request) {

@@ -177,6 +177,13 @@ TEST(BuildIndexTest, CapacityHoldsOneEntryLessThanItsSlots) {
         EXPECT_EQ(request.message, "Index table overflow. Dictionary too large?\n");
         EXPECT_EQ(request.stream, Stream::kOut);
         EXPECT_EQ(console.Out(), "Parsing.... ");
+        // Every case that overflows is one entry too many: one slot more holds it.
+        const std::string need = std::to_string(capacity + 1);
+        EXPECT_EQ(request.hint, "This build's index table has " + std::to_string(capacity) +
+                                    " slots and this dictionary needs " + need +
+                                    ": build ZELK with -DZELK_INDEX_SLOTS=" + need +
+                                    " or more, or make the index with zelk-mkindex --slots " +
+                                    need + ".\n");
       }
       EXPECT_EQ(dict.jindex.size(), capacity);
     }

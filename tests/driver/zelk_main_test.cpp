@@ -383,7 +383,9 @@ TEST_F(ZelkRun, NoDisplayEndsBeforeGraphicsEvenWithAtt400) {
     const std::string tail = "No Graphics Driver Detected!\n";
     ASSERT_GE(out_.size(), tail.size());
     EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail) << forced;
-    EXPECT_EQ(err_, "");
+    EXPECT_EQ(err_,
+              "No desktop display was found; ZELK_SCREEN=headless runs ZELK without one "
+              "(keys from standard input).\n");
     EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
     EXPECT_EQ(z_->drv.GraphDriver, kGrNotDetected);
   }
@@ -445,13 +447,16 @@ TEST_F(ZelkRun, NoMemoryForASavedImageEndsWithAMessage) {
 }
 
 TEST_F(ZelkRun, StartUpFailurePrintsOnItsStreamAndEndsWithItsStatus) {
+  // The hint, when there is one, follows the message on standard error.
   const struct {
     ExitRequest request;
     bool on_err;
   } cases[] = {
-      {{0, "Some step failed\n", Stream::kOut}, false},
-      {{6, "Another step failed\n", Stream::kErr}, true},
-      {{0, "", Stream::kOut}, false},
+      {{0, "Some step failed\n", Stream::kOut, ""}, false},
+      {{6, "Another step failed\n", Stream::kErr, ""}, true},
+      {{0, "", Stream::kOut, ""}, false},
+      {{0, "Some step failed\n", Stream::kOut, "Try this instead\n"}, false},
+      {{3, "Another step failed\n", Stream::kErr, "Try this instead\n"}, true},
   };
   for (const auto& c : cases) {
     StubScreen screen;
@@ -459,11 +464,15 @@ TEST_F(ZelkRun, StartUpFailurePrintsOnItsStreamAndEndsWithItsStatus) {
     EXPECT_EQ(Run(screen, std::string(kMiss) + "q"), c.request.status);
     const std::string& shown = c.on_err ? err_ : out_;
     const std::string& other = c.on_err ? out_ : err_;
-    ASSERT_GE(shown.size(), c.request.message.size());
-    EXPECT_EQ(shown.substr(shown.size() - c.request.message.size()), c.request.message);
+    const std::string want = c.request.message + (c.on_err ? c.request.hint : "");
+    ASSERT_GE(shown.size(), want.size());
+    EXPECT_EQ(shown.substr(shown.size() - want.size()), want);
     if (!c.request.message.empty()) {
       EXPECT_EQ(other.find(c.request.message), std::string::npos);
     }
+    ASSERT_GE(err_.size(), c.request.hint.size());
+    EXPECT_EQ(err_.substr(err_.size() - c.request.hint.size()), c.request.hint);
+    EXPECT_EQ(out_.find("Try this"), std::string::npos);
     EXPECT_TRUE(screen.calls().empty()) << Dump(screen.calls());
   }
 }

@@ -24,6 +24,8 @@ for forced in "" ATT400 att400; do
   grep -qx '       ZELK Version 1.4 (Simple Japanese/English Dictionary)' "$work/out" ||
     fail "ZGRAPHIC='$forced': no banner"
   ! grep -q 'No Graphics' "$work/err" || fail "ZGRAPHIC='$forced': the message went to standard error"
+  [ "$(tail -n 1 "$work/err")" = "No desktop display was found; ZELK_SCREEN=headless runs ZELK without one (keys from standard input)." ] ||
+    fail "ZGRAPHIC='$forced': standard error ends '$(tail -n 1 "$work/err")'"
   ! grep -q '^initgraph' "$work/trace" 2>/dev/null || fail "ZGRAPHIC='$forced': graphics started"
 done
 echo "driver without a display: all checks passed"

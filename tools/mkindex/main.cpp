@@ -1,0 +1,210 @@
+// zelk-mkindex DICTIONARY [--slots N]: builds and writes the index of a
+// dictionary with the viewer's own load, scan, sort and write, so the file
+// is the one the viewer would write, at the path the viewer derives from
+// the same argument. Nothing is asked and no screen is opened.
+//
+// Exit status 0 when the index is written; 1 with a one-line reason on
+// standard error otherwise, and then no index file was written or changed
+// (the write goes through a temporary file that replaces the index only
+// when complete).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "dict/dict_state.h"
+#include "dict/file_names.h"
+#include "platform/exit_request.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kOverflow[] = "Index table overflow.";  // how the build's overflow message begins
+constexpr char kUsage[] = "usage: zelk-mkindex DICTIONARY [--slots N]";
+constexpr auto kQuietTime = std::chrono::seconds(1);  // work shorter than this shows no progress
+constexpr auto kPoll = std::chrono::milliseconds(100);
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "zelk-mkindex: %s\n", reason.c_str());
+  return 1;
+}
+
+// The first line of a message that holds text, without its line end.
+std::string FirstLine(const std::string& message) {
+  std::size_t start = message.find_first_not_of('\n');
+  if (start == std::string::npos) return {};
+  return message.substr(start, message.find('\n', start) - start);
+}
+
+struct Arguments {
+  const char* dictionary = nullptr;
+  std::size_t slots = zelk::kIndexSlots;
+};
+
+bool ParseSlots(const char* text, std::size_t& slots) {
+  if (!text || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(text, &end, 10);
+  if (errno || *end || n < 1 || n > UINT32_MAX) return false;
+  slots = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--slots") == 0) {
+      if (!ParseSlots(i + 1 < argc ? argv[i + 1] : nullptr, args.slots)) return false;
+      ++i;
+    } else if (!args.dictionary && argv[i][0] != '\0') {
+      args.dictionary = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return args.dictionary != nullptr;
+}
+
+// True when both paths name one file: writing the index would replace the
+// dictionary.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa{}, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Why the dictionary cannot be loaded, from the file system's point of view.
+std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& request) {
+  struct stat st{};
+  if (::stat(Dname.c_str(), &st) != 0) return Dname + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return Dname + ": is a directory";
+  return Dname + ": " + FirstLine(request.message);
+}
+
+// Names each step on standard error once the work has taken over a second.
+class Progress {
+ public:
+  Progress() : start_(Clock::now()), thread_([this] { Watch(); }) {}
+  ~Progress() { Finish(); }
+
+  void Step(const std::string& step) {
+    std::lock_guard lock(mutex_);
+    step_ = step;
+  }
+
+  void Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      if (done_) return;
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (shown_) {
+      const std::chrono::duration<double> took = Clock::now() - start_;
+      std::fprintf(stderr, "zelk-mkindex: done in %.1f s\n", took.count());
+    }
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_until(lock, start_ + kQuietTime, [this] { return done_; })) return;
+    std::string last;
+    while (!done_) {
+      if (step_ != last) {
+        std::fprintf(stderr, "zelk-mkindex: %s...\n", step_.c_str());
+        last = step_;
+        shown_ = true;
+      }
+      wake_.wait_for(lock, kPoll, [this] { return done_; });
+    }
+  }
+
+  const Clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string step_;
+  bool done_ = false;
+  bool shown_ = false;
+  std::thread thread_;  // last: starts once the members above are ready
+};
+
+// Where the viewer's own progress lines go: they are not this tool's output.
+struct QuietConsole {
+  QuietConsole() : sink(::open_memstream(&bytes, &size)) {
+    con.out = sink ? sink : stderr;
+    con.err = stderr;
+  }
+  ~QuietConsole() {
+    if (sink) std::fclose(sink);
+    std::free(bytes);
+  }
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* sink;
+  zelk::Console con;
+};
+
+int MakeIndex(const Arguments& args) {
+  QuietConsole quiet;
+  zelk::FileNames names;
+  const char* const argv[] = {"zelk", args.dictionary, nullptr};
+  zelk::CommandLine(names, 2, argv, quiet.con);
+  if (SameFile(names.Dname, names.ZKXname))
+    return Fail(names.Dname + ": the index would be written over the dictionary itself");
+
+  zelk::DictState dict;
+  dict.capacity = args.slots;
+  zelk::ExSet(dict);
+  Progress progress;
+
+  progress.Step("reading " + names.Dname);
+  try {
+    zelk::LoadImage(dict, names.Dname, quiet.con);
+  } catch (const zelk::ExitRequest& request) {
+    progress.Finish();
+    return Fail(CannotLoad(names.Dname, request));
+  }
+
+  progress.Step("scanning and sorting the words of " + names.Dname);
+  try {
+    zelk::BuildIndex(dict, quiet.con);
+  } catch (const zelk::ExitRequest& request) {
+    progress.Finish();
+    if (request.message.find(kOverflow) != 0) return Fail(FirstLine(request.message));
+    return Fail(names.Dname + ": index table overflow with " + std::to_string(args.slots) +
+                " slots; it needs " + std::to_string(zelk::IndexSlotsNeeded(dict)) +
+                " (--slots)");
+  }
+
+  progress.Step("writing " + names.ZKXname);
+  try {
+    zelk::WriteIndexFile(dict, names.ZKXname);
+  } catch (const zelk::ExitRequest& request) {
+    progress.Finish();
+    return Fail(FirstLine(request.message));
+  }
+  progress.Finish();
+  std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
+              static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
+  return MakeIndex(args);
+}
