@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/exit_request.h"
+#include "platform/key_codes.h"
 
 namespace zelk {
 namespace {
@@ -121,9 +122,9 @@ void DrawPass(Graphics& gr, Zelk& z) {
 bool IsQuit(int c) { return c == 'q' || c == 'Q'; }
 bool IsAnother(int c) { return c == 'a' || c == 'A'; }
 
-// The end of a search: true for another pass, false to quit. Each byte is
-// judged alone, so the zero of a function key is passed over and its scan
-// code may count as a letter.
+// The end of a search: true for another pass, false to quit. Escape counts
+// as "a"; a function or cursor key (a zero, then its scan code) is passed
+// over whole, so no scan code can count as a letter.
 bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv) {
   if (IsQuit(drv.resp)) return false;
   if (IsAnother(drv.resp)) return true;
@@ -132,6 +133,11 @@ bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv) {
   for (;;) {
     int c = keys.getch();
     if (c < 0) throw WindowClosed{};  // input ended: the same as closing the window
+    if (c == kExtendedKey) {
+      if (keys.getch() < 0) throw WindowClosed{};
+      continue;
+    }
+    if (c == kEscapeKey) c = 'a';
     if (IsQuit(c) || IsAnother(c)) {
       drv.resp = static_cast<unsigned char>(c);
       return IsAnother(c);

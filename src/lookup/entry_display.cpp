@@ -1,14 +1,18 @@
 // Drawing one dictionary line as a display entry, and the page check between entries.
 //
 // A line is the run of bytes between two newlines of the image. Bytes of
-// 0x80 and above pair up as EUC-JP characters and are drawn as glyphs;
-// ASCII bytes are drawn one by one as Latin text, except that "[" and "]"
-// become bracket glyphs (alphabetic mode) or hide what they enclose (kana
-// modes), the first "/" is passed over and every later one becomes ", ",
-// and a control byte is never drawn, nor the byte before it.
+// 0x80 and above form EUC-JP characters (font/euc_char.h) and are drawn as
+// glyphs; ASCII bytes are drawn one by one as Latin text, except that "["
+// and "]" become bracket glyphs (alphabetic mode) or hide what they enclose
+// (kana modes), the first "/" is passed over and every later one becomes
+// ", " but the one that ends the line, and a control byte is never drawn,
+// nor the byte before it unless that control byte ends the line (LF, or CR
+// then LF).
 #include <cstdint>
 
+#include "font/euc_char.h"
 #include "lookup/lookup.h"
+#include "platform/key_codes.h"
 
 namespace zelk {
 
@@ -16,28 +20,62 @@ namespace {
 
 bool IsLetter(unsigned b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
-void Glyph(LookupContext& ctx, unsigned row, unsigned col) {
-  OutKanji(ctx.font, ctx.gr, ctx.cur, jis2index(ctx.font, row, col));
+// The row at prow lies wholly above the prompt strip: a glyph reaches 11
+// pixels below prow, and the strip begins at maxy - 20.
+bool RowShows(const LookupContext& ctx) { return ctx.cur.prow <= ctx.drv.maxy - kPageMargin; }
+
+// Past the right edge by so much that nothing further on the row shows.
+bool FarRight(const LookupContext& ctx) { return ctx.cur.pcol > ctx.drv.maxx + kPastRightEdge; }
+
+void Advance(LookupContext& ctx, int width) {
+  if (!FarRight(ctx)) ctx.cur.pcol += width;
 }
 
-void Bracket(LookupContext& ctx, unsigned col) { Glyph(ctx, kBracketRow, col); }
-
-// Takes one byte of 0x80 or above: the first of a pair waits in khi, the
-// second completes it and draws the glyph. True when a glyph was drawn.
-bool EucByte(LookupContext& ctx, unsigned b) {
-  LookupState& look = ctx.look;
-  if (look.khi == 0) {
-    look.khi = b - 0x80;
-    return false;
+// Draws a glyph and moves past it, or only moves when its row is clipped.
+void Glyph(LookupContext& ctx, int glyph) {
+  if (FarRight(ctx)) return;
+  if (!RowShows(ctx)) {
+    ctx.look.redraw = true;
+    ctx.cur.pcol += kGlyphAdvance;
+    return;
   }
-  look.klo = b - 0x80;
-  Glyph(ctx, look.khi, look.klo);
-  look.khi = look.klo = 0;
-  return true;
+  OutKanji(ctx.font, ctx.gr, ctx.cur, glyph);
 }
 
-void Text(LookupContext& ctx, const char* piece) {
-  ctx.gr.outtextxy(ctx.cur.pcol, ctx.cur.prow, piece);
+void Bracket(LookupContext& ctx, unsigned col) {
+  Glyph(ctx, jis2index(ctx.font, kBracketRow, col));
+}
+
+// Draws a piece of Latin text of length characters and moves past it.
+void Text(LookupContext& ctx, const char* piece, int length) {
+  if (FarRight(ctx)) return;
+  if (RowShows(ctx)) {
+    ctx.gr.outtextxy(ctx.cur.pcol, ctx.cur.prow, piece);
+  } else {
+    ctx.look.redraw = true;
+  }
+  ctx.cur.pcol += kTextCell * length;
+}
+
+// Draws the character at db[i] (0x80 or above) and returns its length.
+std::size_t EucGlyph(LookupContext& ctx, std::size_t i) {
+  const ImageBytes& db = ctx.dict.db;
+  const EucChar ch = NextEucChar(ctx.font, db.data() + i, db.size() - i);
+  Glyph(ctx, ch.glyph);
+  return ch.bytes;
+}
+
+// klast after a body glyph: pcol + 27, at most maxx / 2.
+void SetKlast(LookupContext& ctx) {
+  const int half = ctx.drv.maxx / 2;
+  ctx.drv.klast = ctx.cur.pcol > half - kKlastPast ? half : ctx.cur.pcol + kKlastPast;
+}
+
+// True when the byte at i ends the line: LF, or CR followed by LF.
+bool LineEndAt(const ImageBytes& db, std::size_t i) {
+  if (i >= db.size()) return true;
+  if (db[i] == '\n') return true;
+  return db[i] == '\r' && i + 1 < db.size() && db[i + 1] == '\n';
 }
 
 }  // namespace
@@ -45,24 +83,28 @@ void Text(LookupContext& ctx, const char* piece) {
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
   const ImageBytes& db = ctx.dict.db;
   const std::size_t size = db.size();
+  LookupState& look = ctx.look;
+  look.redraw = false;
   if (m >= size || s >= size) return;
   TextCursor& cur = ctx.cur;
   ScreenState& drv = ctx.drv;
+  const int first_row = cur.prow;
+  const int klast_before = drv.klast;
 
   // The word through which the entry matched; it ends at the first ASCII
   // byte that is not a letter, at the latest at the line's newline.
-  for (std::size_t i = m; i < size; ++i) {
+  for (std::size_t i = m; i < size;) {
     const unsigned b = db[i];
-    if (b < 0x80) {
-      if (!IsLetter(b)) break;
-      const char one[2] = {static_cast<char>(b), '\0'};
-      Text(ctx, one);
-      cur.pcol += kTextCell;
-    } else {
-      EucByte(ctx, b);
+    if (b >= 0x80) {
+      i += EucGlyph(ctx, i);
+      continue;
     }
+    if (!IsLetter(b)) break;
+    const char one[2] = {static_cast<char>(b), '\0'};
+    Text(ctx, one, 1);
+    ++i;
   }
-  cur.pcol += kMatchGap;
+  Advance(ctx, kMatchGap);
 
   int hit = 0, skip = 0, brace = 0;
   if (m == s) {
@@ -100,10 +142,10 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
     }
     if (skip == 1) continue;
     if (c >= 0x80) {
-      if (EucByte(ctx, c)) {
-        drv.klast = cur.pcol + kKlastPast;
-        if (drv.klast > drv.maxx / 2) drv.klast = drv.maxx / 2;
-      }
+      // The bytes after the first of a character are all 0x80 or above,
+      // which no rule above acts on, so the whole character is taken here.
+      i += EucGlyph(ctx, i) - 1;
+      SetKlast(ctx);
       continue;
     }
 
@@ -117,42 +159,79 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
         ops[0] = '\0';
       }
     }
-    if (static_cast<unsigned char>(ops[0]) < 0x20 || cc1 < 0x20) ops[0] = '\0';
+    // The last byte of the line is drawn, but not a slash there.
+    const bool last = LineEndAt(db, i + 1);
+    if (static_cast<unsigned char>(ops[0]) < 0x20 || (cc1 < 0x20 && (!last || c == '/'))) {
+      ops[0] = '\0';
+    }
     if (cur.pcol > drv.maxx - kWrapMargin) {
       cur.pcol = drv.klast;
       cur.prow += kRowHeight;
     }
     // An empty piece draws nothing, so it is not handed to the screen.
-    if (ops[0] != '\0') {
-      Text(ctx, ops);
-      cur.pcol += kTextCell * static_cast<int>(ops[1] == '\0' ? 1 : 2);
-    }
+    if (ops[0] != '\0') Text(ctx, ops, ops[1] == '\0' ? 1 : 2);
   }
 
+  // Clipped: drawn again on a new page if all its rows fit there.
+  const int last_row = cur.prow;
+  if (look.redraw) {
+    look.redraw = kFirstRow + (last_row - first_row) <= drv.maxy - kPageMargin;
+    look.redraw_m = m;
+    look.redraw_s = s;
+    look.redraw_klast = klast_before;
+  }
   cur.prow += kRowHeight;
   cur.pcol = kLeftMargin;
 }
 
+namespace {
+
+// The answer at the paging prompt: "q", "Q", "a", "A", "m" or "M".
+unsigned char PagingAnswer(Keyboard& keys) {
+  for (;;) {
+    int key = keys.getch();
+    if (key == kNoKey) throw WindowClosed{};
+    if (key == kExtendedKey) {
+      // A scan code, never a letter: only the paging keys count.
+      const int scan = keys.getch();
+      if (scan == kNoKey) throw WindowClosed{};
+      if (scan == kScanPgDn || scan == kScanDown) return 'm';
+      continue;
+    }
+    if (key == kSpaceKey) return 'm';
+    if (key == kEscapeKey) return 'a';
+    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') {
+      return static_cast<unsigned char>(key);
+    }
+  }
+}
+
+}  // namespace
+
 int PageCheck(LookupContext& ctx) {
   ScreenState& drv = ctx.drv;
-  if (ctx.cur.prow <= drv.maxy - kPageMargin) return 1;
+  LookupState& look = ctx.look;
+  // A redrawn entry that fills the new page asks again at once.
+  while (ctx.cur.prow > drv.maxy - kPageMargin) {
+    if (drv.bline.size() >= kImageHeaderBytes) {
+      ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
+    }
+    ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
+    drv.resp = PagingAnswer(ctx.keys);
+    if (drv.resp != 'm' && drv.resp != 'M') {
+      look.redraw = false;
+      return 0;
+    }
 
-  if (drv.bline.size() >= kImageHeaderBytes) {
-    ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
+    DrawFrameAndHeading(ctx.gr, drv);
+    ctx.cur.pcol = kLeftMargin;
+    ctx.cur.prow = kFirstRow;
+    if (look.redraw) {
+      drv.klast = look.redraw_klast;
+      DrawEntry(ctx, look.redraw_m, look.redraw_s);
+      look.redraw = false;
+    }
   }
-  ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
-  int key;
-  for (;;) {
-    key = ctx.keys.getch();
-    if (key == kNoKey) throw WindowClosed{};
-    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') break;
-  }
-  drv.resp = static_cast<unsigned char>(key);
-  if (key != 'm' && key != 'M') return 0;
-
-  DrawFrameAndHeading(ctx.gr, drv);
-  ctx.cur.pcol = kLeftMargin;
-  ctx.cur.prow = kFirstRow;
   return 1;
 }
 

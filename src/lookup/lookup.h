@@ -23,6 +23,11 @@ constexpr int kWrapMargin = 11;        // wrap once pcol > maxx - kWrapMargin
 constexpr int kKlastPast = 27;         // klast = pcol after a body glyph + this
 constexpr int kPageMargin = 32;        // the page is full once prow > maxy - kPageMargin
 constexpr int kNoMatchLeft = 80;       // "No Match Found" at (maxx / 2 - this, maxy / 2)
+// Once pcol is this far past maxx, nothing more of the row can show (the
+// bracket corrections take at most 14 off before a glyph adds 18 again):
+// pieces there are neither drawn nor advanced over, so no length of word or
+// line overflows pcol.
+constexpr int kPastRightEdge = 1 << 20;
 
 // The paging prompt's text, in the strip the driver clears with bline (the
 // frame, heading and strip themselves are the driver's layout).
@@ -50,7 +55,16 @@ struct LookupState {
   std::vector<uint32_t> hittab;
   std::unordered_set<uint32_t> hitset;  // the same line starts, for the lookup
   int hitind = 0;                // the last used slot of hittab
-  unsigned khi = 0, klo = 0;     // a pending EUC-JP byte, carried between entries
+  // A character never runs past the end of its line or matched word, so the
+  // display leaves no byte pending here; each lookup clears them all the same.
+  unsigned khi = 0, klo = 0;
+
+  // The entry drawn last, when rows of it fell past the page-full line and
+  // were clipped: if it fits a page, "more" at the paging prompt draws it
+  // again, whole, at the top of the next page, with klast as it began.
+  bool redraw = false;
+  uint32_t redraw_m = 0, redraw_s = 0;
+  int redraw_klast = 0;
 };
 
 struct LookupContext {
@@ -76,11 +90,18 @@ int addhit(LookupState& look, uint32_t x);
 
 // Draws one entry matched at offset m in the line starting at s, from
 // (cur.pcol, cur.prow); leaves pcol at the margin and prow one row below
-// the entry. Offsets outside the image draw nothing.
+// the entry. Rows past the page-full line (maxy - kPageMargin, the last row
+// whose glyphs stay above the prompt strip) are not drawn; look.redraw
+// then says whether the entry would fit on a page of its own. Offsets
+// outside the image draw nothing.
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s);
 
 // After each index position: 1 to go on, 0 when the walk ends (drv.resp set).
-// Throws WindowClosed when the keys end.
+// At a full page it asks; "m", "M", Space, PgDn and Down give a new page,
+// which begins with the entry clipped at the end of the last one, if any;
+// "a", "A" and Escape give "a", "q" and "Q" quit, and the scan code of
+// every other extended key is passed over. Throws WindowClosed when the
+// keys end.
 int PageCheck(LookupContext& ctx);
 
 }  // namespace zelk

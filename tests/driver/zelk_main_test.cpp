@@ -241,8 +241,9 @@ TEST_F(ZelkRun, OnlyAtt400InAnyCaseOverridesTheDetectedScreen) {
   }
 }
 
-TEST_F(ZelkRun, EndPromptJudgesEachByteAlone) {
+TEST_F(ZelkRun, EndPromptAnswersAndExtendedKeys) {
   const std::string miss = kMiss;
+  auto key = [](char scan) { return std::string(1, '\0') + scan; };
   const struct {
     const char* label;
     std::string keys;
@@ -252,10 +253,14 @@ TEST_F(ZelkRun, EndPromptJudgesEachByteAlone) {
       {"Q quits", miss + "Q", 1},
       {"a starts another pass", miss + "a" + miss + "q", 2},
       {"A starts another pass", miss + "A" + miss + "Q", 2},
-      {"other bytes are ignored", miss + "xmM1 \r\x1b\x08" + "q", 1},
-      {"zero then the scan code of q", miss + std::string(1, '\0') + "q", 1},
-      {"zero then the scan code of A", miss + std::string(1, '\0') + "A" + miss + "q", 2},
-      {"a function key whose scan code is no answer", miss + std::string("\0\x3b", 2) + "q", 1},
+      {"Escape starts another pass", miss + "\x1b" + miss + "q", 2},
+      {"other bytes are ignored, Space too", miss + "xmM1 \r\x08" + "q", 1},
+      // The byte after a zero is a scan code, never a letter.
+      {"PgDn (scan code Q) does not quit", miss + key(0x51) + "a" + miss + "q", 2},
+      {"a zero then q does not quit", miss + key('q') + "a" + miss + "q", 2},
+      {"F7 (scan code A) starts no pass", miss + key(0x41) + "q", 1},
+      {"Right (scan code M) is ignored", miss + key(0x4D) + "q", 1},
+      {"F1 is ignored", miss + key(0x3B) + "q", 1},
       {"three passes", miss + "a" + miss + "a" + miss + "q", 3},
   };
   for (const auto& c : cases) {

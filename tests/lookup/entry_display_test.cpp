@@ -1,6 +1,8 @@
 // Drawing dictionary lines as entries: brackets, glosses, control bytes, wrapping, paging.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "lookup_scene.h"
 
 namespace zelk::test {
@@ -82,7 +84,12 @@ TEST(EntryDisplay, ByteRulesOfTheLine) {
       // a and the tab are not drawn, b is; the first slash draws nothing.
       {"byte before a tab", 0, "dog /a\tb/big/\n", "big",
        [](const Scene& s) { return "big" + s.G("【") + "dog" + s.G("】") + " b, big"; }},
-      {"last byte not a slash", 0, "dog /abc\n", "dog", [](const Scene&) { return std::string("dog ab"); }},
+      // The line's last byte is drawn, before LF or CR-LF, but not a final slash.
+      {"last byte not a slash", 0, "dog /abc\n", "dog", [](const Scene&) { return std::string("dog abc"); }},
+      {"last byte before CR-LF", 0, "dog /abc\r\n", "dog", [](const Scene&) { return std::string("dog abc"); }},
+      {"last byte a brace", 0, "dog /{x}\n", "dog", [](const Scene&) { return std::string("dog {x}"); }},
+      {"slash before CR-LF", 0, "dog /a/b/\r\n", "dog", [](const Scene&) { return std::string("dog a, b"); }},
+      {"byte before a CR inside the line", 0, "dog /ab\rc/\n", "dog", [](const Scene&) { return std::string("dog ac"); }},
       {"brackets in a gloss, mode A", 0, "dog /cat [pet]/\n", "dog",
        [](const Scene& s) { return "dog cat " + s.G("（") + "pet" + s.G("）"); }},
       {"brackets in a gloss, kana mode", 1, "dog /cat [pet]/fur/\n", "dog",
@@ -233,20 +240,82 @@ TEST(EntryDisplay, GlyphsAndTheMatchedWordNeverWrap) {
   EXPECT_EQ(wide.gr.drawn[89].x, 10 + 89 * 8);
 }
 
-TEST(EntryDisplay, AnOddEucBytePendsIntoTheNextEntry) {
-  // The first line's gloss ends in a lone byte 0xB0; the next entry's
-  // first EUC-JP byte completes it.
-  const std::string text = "aa /x\xB0 y/\n" + Euc("aab 猫/") + "\n";
-  Scene sc(text);
-  sc.Draw("aa ");
-  EXPECT_EQ(sc.look.khi, 0x30u);
-  sc.gr.drawn.clear();
-  sc.Draw("aab");
-  const unsigned char neko0 = static_cast<unsigned char>(Euc("猫")[0]);
-  const unsigned char neko1 = static_cast<unsigned char>(Euc("猫")[1]);
-  std::string expected = "aab <" + std::to_string(jis2index(sc.font, 0x30, neko0 - 0x80)) + ">";
-  EXPECT_EQ(Render(sc.gr.drawn), expected);
-  EXPECT_EQ(sc.look.khi, neko1 - 0x80u);
+TEST(EntryDisplay, EucJpCharactersOfOneToThreeBytes) {
+  const std::string sub = "<" + std::to_string(kSubstituteGlyph) + ">";
+  struct Case {
+    const char* name;
+    std::string line;  // EUC-JP
+    std::string match;
+    std::string (*expected)(const Scene&, const std::string& sub);
+  } cases[] = {
+      // é of JIS X 0212 is one substitute glyph; 猫 after it is itself.
+      {"three bytes", "aa /caf\x8F\xAB\xB1 " + Euc("猫") + "/\n", "aa",
+       [](const Scene& s, const std::string& sub) { return "aa caf" + sub + " " + s.G("猫"); }},
+      // ｱｶﾞ and a byte of no kana in the headword, matched through a gloss.
+      {"half-width katakana", "\x8E\xB1\x8E\xB6\x8E\xDE\x8E\xE0 /x/\n", "x",
+       [](const Scene& s, const std::string& sub) {
+         return "x" + s.G("【アカ゛") + sub + s.G("】") + " x";
+       }},
+      {"a lone byte at the line end", "aa /x\xB0\n", "aa",
+       [](const Scene&, const std::string& sub) { return "aa x" + sub; }},
+      {"a lone byte before ASCII", "aa /x\xB0y " + Euc("猫") + "/\n", "aa",
+       [](const Scene& s, const std::string& sub) { return "aa x" + sub + "y " + s.G("猫"); }},
+      {"a lone byte in the matched word", "\xB0 /x/\n", "\xB0",
+       [](const Scene&, const std::string& sub) { return sub + " x"; }},
+      {"a half-width kana matched word", "\x8E\xB1 /x/\n", "\x8E\xB1",
+       [](const Scene& s, const std::string&) { return s.G("ア") + " x"; }},
+  };
+  for (const Case& c : cases) {
+    Scene sc(c.line);
+    sc.Draw(c.match);
+    EXPECT_EQ(Render(sc.gr.drawn), c.expected(sc, sub)) << c.name;
+    EXPECT_EQ(sc.look.khi, 0u) << c.name;
+  }
+
+  // One glyph wide: 猫 stands 18 + 8 (the space) after the substitute.
+  Scene sc("aa /caf\x8F\xAB\xB1 " + Euc("猫") + "/\n");
+  sc.Draw("aa");
+  const std::vector<Drawn>& d = sc.gr.drawn;
+  ASSERT_EQ(d.size(), 9u);  // a a, space, c a f, é, space, 猫
+  EXPECT_EQ(d[8].x, d[6].x + 18 + 8);
+  EXPECT_EQ(sc.drv.klast, d[8].x + 18 + 27);
+}
+
+TEST(EntryDisplay, NothingPendsIntoTheNextEntry) {
+  // Each first line ends in an unfinished character; the next entry's
+  // matched word and line draw their own glyphs.
+  const std::string neko = Euc("猫");
+  for (const std::string end : {"\xB0", "\x8F\xAB", "\x8F"}) {
+    Scene sc("aa /x" + end + "\n" + neko + " /" + neko + "/\n");
+    sc.Draw("aa ");
+    sc.gr.drawn.clear();
+    const uint32_t m = sc.At("/" + neko) + 1;  // matched at the second line's gloss
+    sc.cur.pcol = kLeftMargin;
+    DrawEntry(sc.ctx, m, sc.LineOf(m));
+    EXPECT_EQ(Render(sc.gr.drawn), sc.G("猫【猫】") + " " + sc.G("猫")) << "line end of " << end.size();
+  }
+}
+
+TEST(EntryDisplay, AWordPastTheRightEdgeStopsAdvancing) {
+  // A cursor far out, as a matched word of 268 million letters leaves it:
+  // nothing more of the row shows, pcol does not overflow, and the first
+  // ASCII byte still wraps to the next row, at klast as the headword glyph
+  // out there set it.
+  Scene sc(Euc("猫") + " [" + Euc("ね") + "] /cat/feline/\n");
+  sc.drv.klast = 40;
+  sc.cur.pcol = std::numeric_limits<int>::max() - 20;
+  sc.cur.prow = kFirstRow;
+  const uint32_t m = sc.At("cat");
+  DrawEntry(sc.ctx, m, sc.LineOf(m));
+  std::string row2;
+  for (const Drawn& d : sc.gr.drawn) {
+    EXPECT_EQ(d.y, 37) << "'" << d.text << "' at " << d.x << " on the first row";
+    if (d.y == 37) row2 += d.kind == 'T' ? d.text : "<" + std::to_string(d.glyph) + ">";
+  }
+  EXPECT_EQ(row2, " " + sc.G("（ね）") + " cat, feline");
+  ASSERT_FALSE(sc.gr.drawn.empty());
+  EXPECT_EQ(sc.gr.drawn.front().x, sc.drv.maxx / 2);
+  EXPECT_EQ(sc.cur.prow, 37 + 17);
 }
 
 TEST(EntryDisplay, OffsetsOutsideTheImageDrawNothing) {
@@ -282,8 +351,16 @@ TEST(PageCheck, AnswersAndScanCodes) {
       {"a", 0, 'a', 0},
       {"m", 1, 'm', 0},
       {"M", 1, 'M', 0},
-      {std::string("\0\x3B\0\x4D", 4), 1, 'M', 0},  // F1 ignored, Right arrow's scan code is "M"
-      {std::string("\0\x71", 2), 0, 'q', 0},        // Alt-F10's scan code is "q"
+      // Space, PgDn and Down page; Escape is "a".
+      {" ", 1, 'm', 0},
+      {std::string("\0\x51", 2), 1, 'm', 0},
+      {std::string("\0\x50", 2), 1, 'm', 0},
+      {"\x1b", 0, 'a', 0},
+      // Any other scan code is passed over, also one that equals a letter:
+      // F1, Right ("M"), F7 ("A"), Alt-F10 ("q").
+      {std::string("\0\x3B\0\x4Dq", 5), 0, 'q', 0},
+      {std::string("\0\x41m", 3), 1, 'm', 0},
+      {std::string("\0\x71" "a", 3), 0, 'a', 0},
   };
   for (const Case& c : cases) {
     Scene sc;

@@ -199,7 +199,8 @@ TEST(Lookup, AnswersAtThePagingPromptEndTheWalk) {
       {0, "xA", 26, 'A'},
       {0, "ma", 52, 'a'},
       {1, "mQ", 52, 'Q'},
-      {1, std::string("\0\x4D\0\x71", 4), 52, 'q'},  // scan codes of Right arrow ("M") and Alt-F10 ("q")
+      // PgDn pages; the scan codes of Right ("M") and Alt-F10 ("q") count for nothing.
+      {1, std::string("\0\x51\0\x4D\0\x71q", 7), 52, 'q'},
   };
   for (const Case& c : cases) {
     Scene sc(text);
@@ -224,34 +225,110 @@ TEST(Lookup, UnlimitedModeRunsOnToTheEndOfTheIndex) {
   EXPECT_EQ(sc.drv.resp, 'm');
 }
 
-TEST(Lookup, AnEntryIsNeverSplitAcrossPages) {
-  // Every entry wraps into three rows; the ninth starts at y 428, just above
-  // the page-full line, and runs on below it before the prompt.
+// n entries "e<letter> /GLOSS/", each gloss wrapping into rows.
+std::string WrappingEntries(int n, int words) {
   std::string gloss;
-  for (int k = 0; k < 20; ++k) gloss += "abcdefghi ";
+  for (int k = 0; k < words; ++k) gloss += "abcdefghi ";
   std::string text;
-  for (int k = 0; k < 12; ++k) text += "e" + std::string(1, static_cast<char>('a' + k)) + " /" + gloss + "/\n";
-  Scene sc(text);
-  sc.drv.klast = 30;
-  sc.gr.SetKeys("m");
-  EXPECT_EQ(sc.Lookup("e"), 0);
-  std::vector<int> starts[2];
-  int prompt_at = -1, deepest = 0;
-  for (std::size_t k = 0; k < sc.gr.drawn.size(); ++k) {
-    const Drawn& d = sc.gr.drawn[k];
-    if (d.kind == 'T' && d.text == kPagePrompt) {
-      prompt_at = static_cast<int>(k);
-      continue;
-    }
-    if (d.kind == 'T' && d.x == 10 && d.text == "e" && d.y >= 20 && d.page < 2) starts[d.page].push_back(d.y);
-    if (d.page == 0) deepest = std::max(deepest, d.y);
+  for (int k = 0; k < n; ++k) text += "e" + std::string(1, static_cast<char>('a' + k)) + " /" + gloss + "/\n";
+  return text;
+}
+
+struct PageRow {
+  int x, y;  // where the row's first piece is
+  std::string text;
+};
+
+// The rows of each page as the lookup left them, the prompt left out.
+std::vector<std::vector<PageRow>> Pages(const Scene& sc) {
+  std::vector<std::vector<PageRow>> pages(sc.gr.page + 1);
+  for (const Drawn& d : sc.gr.drawn) {
+    if (d.y < kFirstRow || (d.kind == 'T' && d.text == kPagePrompt)) continue;
+    auto& rows = pages[d.page];
+    if (rows.empty() || rows.back().y != d.y) rows.push_back({d.x, d.y, ""});
+    rows.back().text += d.kind == 'T' ? d.text : "<" + std::to_string(d.glyph) + ">";
   }
+  return pages;
+}
+
+TEST(Lookup, AnEntryCutAtThePageEndIsDrawnWholeOnTheNext) {
+  // Every entry wraps into three rows; the ninth starts at y 428, just above
+  // the page-full line, and its third row (y 462) would land in the prompt strip.
+  Scene sc(WrappingEntries(12, 20));
+  sc.drv.klast = 30;
+  sc.gr.SetKeys("mq");
+  EXPECT_EQ(sc.Lookup("e"), 0);
+  auto pages = Pages(sc);
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<int> starts[2];
+  for (int p = 0; p < 2; ++p)
+    for (const PageRow& row : pages[p])
+      if (row.x == kLeftMargin) starts[p].push_back(row.y);
   EXPECT_EQ(starts[0], (std::vector<int>{20, 71, 122, 173, 224, 275, 326, 377, 428}));
-  EXPECT_EQ(starts[1], (std::vector<int>{20, 71, 122}));
-  EXPECT_EQ(deepest, 462);  // the ninth entry's third row, past the page-full line 447
-  ASSERT_GT(prompt_at, 0);
-  const Drawn& before = sc.gr.drawn[prompt_at - 1];
-  EXPECT_EQ(before.y, 462);
+  // The ninth entry again, then the tenth to twelfth.
+  EXPECT_EQ(starts[1], (std::vector<int>{20, 71, 122, 173}));
+  EXPECT_EQ(pages[0].back().y, 445) << "nothing drawn below the page-full line";
+  // The redrawn entry is whole: its three rows as the first entry's, with its own name.
+  ASSERT_GE(pages[1].size(), 3u);
+  EXPECT_EQ(pages[1][0].text.substr(0, 3), "ei ");
+  EXPECT_EQ(pages[1][0].text, std::string(pages[0][0].text).replace(1, 1, "i"));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(pages[1][r].x, pages[0][r].x) << "row " << r;
+  EXPECT_EQ(pages[1][1].text, pages[0][1].text);
+  EXPECT_EQ(pages[1][2].text, pages[0][2].text);
+
+  // The prompt row holds the prompt and nothing else: right of the restored
+  // strip no dot of the cut row is left.
+  Scene quit(WrappingEntries(12, 20));
+  quit.drv.klast = 30;
+  quit.gr.SetKeys("q");
+  quit.Lookup("e");
+  int stray = 0;
+  for (int y = quit.drv.maxy - 20; y < quit.drv.maxy - 3; ++y)
+    for (int x = quit.drv.maxx - 19; x < quit.drv.maxx - 3; ++x) stray += quit.gr.fb().at(x, y) != 0;
+  EXPECT_EQ(stray, 0);
+  for (const Drawn& d : quit.gr.drawn)
+    if (!(d.kind == 'T' && d.text == kPagePrompt)) {
+      EXPECT_LE(d.y, quit.drv.maxy - 32) << d.text;
+    }
+}
+
+TEST(Lookup, AnEntryTallerThanAPageIsDrawnOnceClipped) {
+  // 30 rows of gloss: no page holds it. It is drawn once, clipped, and the
+  // walk goes on with the next entry at the top of the next page, whether
+  // the tall entry began the page or not.
+  struct Case {
+    std::string text;
+    std::vector<std::string> first_rows;  // the start of each page's first row
+  } cases[] = {
+      {WrappingEntries(1, 225) + "eb /x/\n", {"ea ", "eb "}},
+      {"e /x/\n" + WrappingEntries(1, 225) + "eb /x/\n", {"e x", "eb "}},
+  };
+  for (const Case& c : cases) {
+    Scene sc(c.text);
+    sc.drv.klast = 30;
+    sc.gr.SetKeys("m");
+    EXPECT_EQ(sc.Lookup("e"), 0);
+    auto pages = Pages(sc);
+    ASSERT_EQ(pages.size(), c.first_rows.size()) << c.first_rows[0];
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      ASSERT_FALSE(pages[p].empty());
+      EXPECT_EQ(pages[p][0].text.substr(0, 3), c.first_rows[p]) << "page " << p;
+      EXPECT_LE(pages[p].back().y, sc.drv.maxy - 32) << "page " << p;
+    }
+    EXPECT_EQ(pages[0].size(), 26u);
+    EXPECT_FALSE(sc.look.redraw);
+  }
+}
+
+TEST(Lookup, AThreeByteCharacterGarblesNoLaterEntry) {
+  Scene sc(Euc("ねこカフェ /cat caf") + "\x8F\xAB\xB1" + Euc("/\n猫かぶり /cat feigning/\n猫缶 /cat food/\n"));
+  EXPECT_EQ(sc.Lookup("cat"), 0);
+  const std::string sub = "<" + std::to_string(kSubstituteGlyph) + ">";
+  EXPECT_EQ(RowsOf(sc), (std::vector<std::string>{
+                            "cat" + sc.G("【ねこカフェ】") + " cat caf" + sub,
+                            "cat" + sc.G("【猫かぶり】") + " cat feigning",
+                            "cat" + sc.G("【猫缶】") + " cat food"}))
+      << Show(RowsOf(sc));
 }
 
 TEST(Lookup, MoreThanAThousandMatchingLinesEachShownOnce) {
