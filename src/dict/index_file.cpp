@@ -155,7 +155,7 @@ namespace {
 
 // Fewer entries than this are checked faster than a thread starts.
 constexpr uint32_t kEntriesPerWorker = 1 << 16;
-constexpr unsigned kMaxWorkers = 8;  // more add little: the image's memory is the limit
+constexpr unsigned kMaxWorkers = 16;  // the order check is worth more threads than the word check alone
 
 unsigned UsableProcessors() {
   cpu_set_t set;
@@ -175,7 +175,11 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
   // The entries point all over the image: ask for their bytes well ahead.
   constexpr uint32_t kAhead = 16;
   for (uint32_t k = first; k < last; ++k) {
-    if (last - k > kAhead && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
+    // The bytes at the entry and the last of its key, which may lie on the next line.
+    if (last - k > kAhead && slot[k + kAhead] < end) {
+      __builtin_prefetch(db + slot[k + kAhead]);
+      __builtin_prefetch(db + slot[k + kAhead] + kKeyBytes - 1);
+    }
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
     // Any offset is safe to compare, even one the part before rejects.
