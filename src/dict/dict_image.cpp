@@ -11,7 +11,8 @@
 //
 // The file is read straight into the image's fresh, zeroed block, as many
 // bytes as fstat gave; a file that shrinks meanwhile leaves zeros behind
-// its end, one that grows is cut at that length.
+// its end, one that grows is cut at that length. Only an ordinary file is
+// loaded; anything else cannot be opened.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +33,12 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con) {
   std::fputs("\nLoading Dictionary and Kanji/Kana font files.  Please wait.....\n", con.out);
   std::fflush(con.out);
 
-  int fd = ::open(Dname.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only an ordinary file (or a link to one) is a dictionary: a directory,
+  // a FIFO or a device has no length to load. Non-blocking, so that opening
+  // a FIFO cannot hold the start.
+  int fd = ::open(Dname.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st{};
-  // A directory opens for reading here but holds no dictionary.
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     fd = -1;
   }

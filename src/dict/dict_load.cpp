@@ -9,6 +9,8 @@ namespace zelk {
 void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& con) {
   dict.lone = 1;
   LoadImage(dict, names.Dname, con);
+  RefuseIndexOverDictionary(names);
+  RemoveLeftoverTemporaries(names.ZKXname);
 
   const IndexRead read = ReadIndexFile(dict, names.ZKXname);
   if (read == IndexRead::kLoaded) return;
@@ -24,7 +26,15 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
   if (key != 'y' && key != 'Y') EndProcess(0);
 
   BuildIndex(dict, con);
-  WriteIndexFile(dict, names.ZKXname);
+  try {
+    WriteIndexFile(dict, names.ZKXname);
+  } catch (const ExitRequest& request) {
+    // The index built is good: this run searches with it all the same.
+    std::FILE* stream = request.stream == Stream::kErr ? con.err : con.out;
+    std::fwrite(request.message.data(), 1, request.message.size(), stream);
+    std::fputs(kIndexKeptInMemory, stream);
+    std::fflush(stream);
+  }
 }
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct DictState {
   uint32_t indptr = 0;            // number of entries
   uint32_t lone = 1;              // first entry's slot, lower bound of the sort
   std::size_t capacity = kIndexSlots;  // build table slots; tests may lower it
+  std::function<void()> index_write_probe;  // called after each block written; tests hold the write
 
   // The stop-word list made by ExSet.
   char exbuf[128] = {};
@@ -64,9 +66,13 @@ constexpr bool IsWordByte(unsigned char x) {
   return x >= 0x80 || ((x | 0x20) >= 'a' && (x | 0x20) <= 'z');
 }
 
+// Printed after the failure message when a built index cannot be written.
+constexpr char kIndexKeptInMemory[] = "The index is kept in memory for this run only.\n";
+
 // Loads the image of names.Dname, then the index of names.ZKXname, asking
 // on the console (keys) to build a missing or stale one. Ends the process
-// through EndProcess on every failure.
+// through EndProcess on every failure but a failed write of a built index,
+// which is reported, followed by kIndexKeptInMemory, and then searched.
 void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& con);
 
 // Compares the keys at two dictionary offsets; negative, zero or positive.
@@ -93,13 +99,17 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con);
 
 enum class IndexRead { kMissing, kStale, kLoaded };
 
-// Reads ZKXname into jindex and indptr. kLoaded when word 0 is the stamp and
-// every entry is a word start inside the image; otherwise the table is
-// released (indptr 0). Ends the process when the table cannot be held.
+// Reads ZKXname into jindex and indptr. kMissing when it cannot be opened or
+// is not an ordinary file. kStale, with nothing read past word 0, when word
+// 0 is not the stamp or the file's size gives more entries than the image
+// has file bytes; kLoaded when then IndexEntriesValid holds; otherwise
+// kStale. The table is released (indptr 0) unless kLoaded. Ends the process
+// when the table cannot be held.
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
-// True when slots 1 to indptr are all word starts inside 1 to dbyte - 1:
-// a word byte whose predecessor is not one. The slots are checked in parts,
+// True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
+// (a word byte whose predecessor is not one) and each slot's key collates
+// at or after the key of the slot before it (Kstrcmp). The slots are checked in parts,
 // one thread each: workers parts, or with workers 0 as many as the size of
 // the index and the processors the process may run on make worth it.
 bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
@@ -110,8 +120,11 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
 void BuildIndex(DictState& dict, Console& con);
 
 // Stamps slot 0 and writes slots 0 to indptr to ZKXname, through a temporary
-// file in the same directory that replaces ZKXname only when complete. Ends
-// the process when the file cannot be created or written.
+// file in the same directory that replaces ZKXname only when complete. Only
+// an ordinary file is replaced, keeping its mode; through a symbolic link,
+// the ordinary file it names. SIGTERM, SIGINT or SIGHUP during the write
+// removes the temporary before taking its course. Ends the process, with
+// nothing left behind, when the file cannot be created or written.
 void WriteIndexFile(DictState& dict, const std::string& ZKXname);
 
 // The slots a build table needs for every entry of the image, the stamp's
@@ -121,6 +134,10 @@ std::size_t IndexSlotsNeeded(const DictState& dict);
 // The line on standard error after the overflow message: the slots this
 // table has, the slots the image needs and the two ways to get them.
 std::string OverflowHint(const DictState& dict);
+
+// Removes the temporaries of ZKXname's file that an earlier run left behind
+// when it ended during the write; those another run is writing stay.
+void RemoveLeftoverTemporaries(const std::string& ZKXname);
 
 // ---- The word scan, shared by the build and by tools that must predict it.
 

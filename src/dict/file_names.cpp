@@ -1,18 +1,26 @@
 // The resource file "murv.rc" and the command-line argument, which name the data files.
 //
-// The resource file is text, read line by line; a line is read whole
-// however long it is, so a long directory path is never cut. A line whose first word
+// The resource file is text, read line by line; only an ordinary file (or
+// a link to one) is read, so a FIFO or a device never holds the start. A
+// line longer than kLineBytes is cut there and the rest of it ignored,
+// which keeps any directory path the system can open whole. A line whose first word
 // begins with "kanjipath" in any letter case is the directory line: its
 // second word, with a separator appended, becomes kanjidir, and nothing
 // after that line is read. All names are held in strings, so no value is
-// ever cut or refused for its length; a path the system cannot open simply
+// cut or refused for its length; a path the system cannot open simply
 // fails to open later.
 #include "dict/file_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/exit_request.h"
 
 namespace zelk {
 namespace {
@@ -22,6 +30,7 @@ constexpr int kKeyLength = 9;  // only this many characters of the first word co
 constexpr char kFirstWordEnds[] = " \t";
 constexpr char kSecondWordEnds[] = " \t\f\r\n";
 constexpr char kIndexSuffix[] = ".zkx";
+constexpr int kLineBytes = 4096;  // of a resource file line, the rest of it ignored
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -47,13 +56,36 @@ bool DirectoryLine(const char* rcstr, std::string& kanjidir) {
   return true;
 }
 
+// One line, cut at kLineBytes, into rcstr (kLineBytes + 1 bytes) with a zero
+// after it; the rest of a longer line is passed over. False at the end.
+bool ReadLine(std::FILE* rc, char* rcstr) {
+  int c = std::getc(rc);
+  if (c == EOF) return false;
+  int length = 0;
+  for (; c != EOF; c = std::getc(rc)) {
+    if (length < kLineBytes) rcstr[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  rcstr[length] = '\0';
+  return true;
+}
+
 void ReadResourceFile(std::FILE* rc, std::string& kanjidir) {
-  char* rcstr = nullptr;
-  std::size_t capacity = 0;
-  while (getline(&rcstr, &capacity, rc) != -1) {
+  char rcstr[kLineBytes + 1];
+  while (ReadLine(rc, rcstr)) {
     if (DirectoryLine(rcstr, kanjidir)) break;
   }
-  std::free(rcstr);
+}
+
+// The resource file, when it is an ordinary file that can be opened.
+std::FILE* OpenResourceFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  std::FILE* rc = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) rc = ::fdopen(fd, "r");
+  if (!rc) ::close(fd);
+  return rc;
 }
 
 // The index that belongs to a dictionary path: the path with the extension
@@ -80,7 +112,7 @@ void Murvrc(FileNames& names, const Environment& env) {
     murvdir += kPathSeparator;
   }
   murvdir += kResourceFile;
-  if (std::FILE* rc = std::fopen(murvdir.c_str(), "r")) {
+  if (std::FILE* rc = OpenResourceFile(murvdir)) {
     ReadResourceFile(rc, names.kanjidir);
     std::fclose(rc);
   }
@@ -88,6 +120,21 @@ void Murvrc(FileNames& names, const Environment& env) {
     names.Dname = names.kanjidir + kDefaultDname;
     names.ZKXname = names.kanjidir + kDefaultZKXname;
   }
+}
+
+bool IndexIsDictionary(const std::string& Dname, const std::string& ZKXname) {
+  if (Dname == ZKXname) return true;
+  struct stat dictionary{}, index{};
+  return ::stat(Dname.c_str(), &dictionary) == 0 && ::stat(ZKXname.c_str(), &index) == 0 &&
+         dictionary.st_dev == index.st_dev && dictionary.st_ino == index.st_ino;
+}
+
+void RefuseIndexOverDictionary(const FileNames& names) {
+  if (!IndexIsDictionary(names.Dname, names.ZKXname)) return;
+  EndProcess(kIndexIsDictionaryStatus,
+             "The index file " + names.ZKXname + " is the dictionary file " + names.Dname +
+                 " itself\n",
+             Stream::kErr);
 }
 
 void CommandLine(FileNames& names, int argc, const char* const* argv, Console& con) {

@@ -12,6 +12,7 @@ constexpr char kDefaultDname[] = "mirdo";
 constexpr char kDefaultZKXname[] = "mirdo.zkx";
 constexpr char kResourceFile[] = "murv.rc";
 constexpr char kPathSeparator = '/';
+constexpr int kIndexIsDictionaryStatus = 1;
 
 struct FileNames {
   std::string kanjidir;  // empty, or a directory ending in kPathSeparator
@@ -21,6 +22,15 @@ struct FileNames {
 
 // Reads MURVRC and the resource file; may set kanjidir, Dname and ZKXname.
 void Murvrc(FileNames& names, const Environment& env);
+
+// True when the two names are one file: the same name, or (through links
+// too) the same file on the same device.
+bool IndexIsDictionary(const std::string& Dname, const std::string& ZKXname);
+
+// Ends the process, with one line on standard error and status
+// kIndexIsDictionaryStatus, when writing the index would replace the
+// dictionary itself.
+void RefuseIndexOverDictionary(const FileNames& names);
 
 // The command-line step: the first argument names the dictionary and, by
 // its stem, the index; prints the one console line. Only when argc > 1.

@@ -6,17 +6,30 @@
 // No header, count or trailer: the file is 4 * (N + 1) bytes, and 1 to 3
 // trailing bytes are ignored on reading.
 //
-// On reading, the file is accepted when word 0 equals the stamp of the
-// image just loaded and every entry is a word start inside the image (a
-// word byte at 1 to dbyte - 1 whose predecessor is not one); anything else
-// is stale. The sort order is not checked. The entries of a large index
-// are checked in parts, side by side on several threads.
+// On reading, only an ordinary file (or a link to one) is an index; the
+// stamp is read first, and the file is stale without reading further when
+// word 0 is not the stamp of the image just loaded or the size gives more
+// entries than the dictionary has bytes. Otherwise it is read whole and
+// accepted when every entry is a word start inside the image (a word byte
+// at 1 to dbyte - 1 whose predecessor is not one) and every key collates
+// at or after the one before it; anything else is stale. The entries of a
+// large index are checked in parts, side by side on several threads, each
+// part also comparing its first key with the last key of the part before.
 //
-// Writing goes to a temporary file beside the index, synced, then renamed
-// over it (over the file a symbolic link names), so an interrupted or
-// failed write leaves the old file as it was.
+// Writing goes to a temporary file, NAME.XXXXXX beside the index, synced,
+// then renamed over it, so an interrupted or failed write leaves the old
+// file as it was. Only an ordinary file is replaced: through a symbolic
+// link, the ordinary file it names, in that file's folder. A replaced file
+// keeps its mode (and, where the process may, its owner); a new one gets
+// 0666 less the umask. The temporary is locked while it is written and
+// removed when SIGTERM, SIGINT or SIGHUP ends the process meanwhile; an
+// unlocked one left by a crash is removed at the next load.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +81,17 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t n) {
   return true;
 }
 
+// Reads n bytes; false when the file ends or fails first.
+bool ReadAll(int fd, uint8_t* into, uint64_t n) {
+  for (uint64_t got = 0; got < n;) {
+    const ssize_t r = ::read(fd, into + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
 [[noreturn]] void CannotOpen(const std::string& ZKXname) {
   EndProcess(0, "\nCannot open " + ZKXname + " output file\n");
 }
@@ -76,9 +100,10 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t n) {
 
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   ReleaseIndex(dict);
-  int fd = ::open(ZKXname.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device cannot hold the start.
+  int fd = ::open(ZKXname.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st{};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     fd = -1;
   }
@@ -86,9 +111,19 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   const uint64_t words = length / kIndexWordBytes;
-  // M + 100 bytes as slots; slot numbers and indptr must stay 32-bit.
+  // The stamp and the size decide before anything else is read. A file of
+  // fewer than 4 bytes holds no stamp and is stale; the entries are word
+  // starts, so there cannot be more of them than the dictionary has bytes.
+  uint8_t stamp[kIndexWordBytes] = {};
+  if (words == 0 || !ReadAll(fd, stamp, sizeof stamp) || DecodeWord(stamp) != IndexStamp(dict) ||
+      words - 1 > uint64_t{dict.dbyte} - 1) {
+    ::close(fd);
+    return IndexRead::kStale;
+  }
+
+  // M + 100 bytes as slots.
   const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
-  if (slots > UINT32_MAX || !MakeZeroed(dict.jindex, slots)) {
+  if (!MakeZeroed(dict.jindex, slots)) {
     ::close(fd);
     EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
   }
@@ -97,13 +132,8 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   // short read or an error leaves zero slots behind it.
   uint32_t* slot = dict.jindex.data();
   auto* into = reinterpret_cast<uint8_t*>(slot);
-  const uint64_t bytes = words * kIndexWordBytes;
-  for (uint64_t got = 0; got < bytes;) {
-    const ssize_t n = ::read(fd, into + got, bytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<uint64_t>(n);
-  }
+  std::memcpy(into, stamp, sizeof stamp);
+  ReadAll(fd, into + kIndexWordBytes, (words - 1) * kIndexWordBytes);
   ::close(fd);
   // Each slot holds its word's little-endian bytes: decode them in place
   // where the host orders bytes otherwise.
@@ -114,11 +144,9 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
       slot[k] = DecodeWord(b);
     }
   }
-  // A file of fewer than 4 bytes holds no stamp: word 0 stays 0 and the
-  // file is stale, with no entries.
-  dict.indptr = words ? static_cast<uint32_t>(words - 1) : 0;
+  dict.indptr = static_cast<uint32_t>(words - 1);
 
-  if (dict.jindex[0] == IndexStamp(dict) && IndexEntriesValid(dict)) return IndexRead::kLoaded;
+  if (IndexEntriesValid(dict)) return IndexRead::kLoaded;
   ReleaseIndex(dict);
   return IndexRead::kStale;
 }
@@ -127,7 +155,7 @@ namespace {
 
 // Fewer entries than this are checked faster than a thread starts.
 constexpr uint32_t kEntriesPerWorker = 1 << 16;
-constexpr unsigned kMaxWorkers = 8;  // more add little: the image's memory is the limit
+constexpr unsigned kMaxWorkers = 16;  // the order check is worth more threads than the word check alone
 
 unsigned UsableProcessors() {
   cpu_set_t set;
@@ -135,16 +163,27 @@ unsigned UsableProcessors() {
   return std::thread::hardware_concurrency();
 }
 
-// Slots first to last - 1 are word starts inside 1 to end - 1. Gives up
-// early once another part has failed.
-bool PartValid(const uint32_t* slot, uint32_t first, uint32_t last, const uint8_t* db,
-               uint32_t end, const std::atomic<bool>& failed) {
+// Slots first to last - 1 are word starts inside 1 to end - 1, each key
+// collating at or after the key of the slot before it (for the first slot,
+// the last of the part before, slot 0 aside). Gives up early once another
+// part has failed.
+bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
+               const std::atomic<bool>& failed) {
+  const uint32_t* slot = dict.jindex.data();
+  const uint8_t* db = dict.db.data();
+  const uint32_t end = dict.dbyte;
   // The entries point all over the image: ask for their bytes well ahead.
   constexpr uint32_t kAhead = 16;
   for (uint32_t k = first; k < last; ++k) {
-    if (last - k > kAhead && slot[k + kAhead] < end) __builtin_prefetch(db + slot[k + kAhead]);
+    // The bytes at the entry and the last of its key, which may lie on the next line.
+    if (last - k > kAhead && slot[k + kAhead] < end) {
+      __builtin_prefetch(db + slot[k + kAhead]);
+      __builtin_prefetch(db + slot[k + kAhead] + kKeyBytes - 1);
+    }
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
+    // Any offset is safe to compare, even one the part before rejects.
+    if (k > 1 && Kstrcmp(dict, slot[k - 1], p) > 0) return false;
     if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;
   }
   return true;
@@ -164,7 +203,7 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   auto check = [&](unsigned part) {
     const auto first = static_cast<uint32_t>(1 + uint64_t{entries} * part / workers);
     const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / workers);
-    if (!PartValid(dict.jindex.data(), first, last, dict.db.data(), dict.dbyte, failed))
+    if (!PartValid(dict, first, last, failed))
       failed.store(true, std::memory_order_relaxed);
   };
   std::array<std::thread, kMaxWorkers> threads;
@@ -181,30 +220,151 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   return !failed.load();
 }
 
+namespace {
+
+// What a write replaces: ZKXname itself or, through a symbolic link, the
+// ordinary file the link names. exists is false for a name not yet taken.
+struct IndexTarget {
+  std::string path;
+  bool exists = false;
+  struct stat st{};
+};
+
+// False when the name is taken by anything but an ordinary file or a link
+// to one (a dangling link included).
+bool FindTarget(const std::string& ZKXname, IndexTarget& target) {
+  target.path = ZKXname;
+  if (::lstat(ZKXname.c_str(), &target.st) != 0) return true;  // creating it tells the rest
+  if (S_ISLNK(target.st.st_mode)) {
+    char* resolved = ::realpath(ZKXname.c_str(), nullptr);
+    if (!resolved) return false;
+    target.path = resolved;
+    std::free(resolved);
+    if (::stat(target.path.c_str(), &target.st) != 0) return false;
+  }
+  target.exists = true;
+  return S_ISREG(target.st.st_mode);
+}
+
+// Our temporaries of path: path, a full stop, six letters or digits.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  constexpr std::size_t kRandom = 6;
+  if (name.size() != base.size() + 1 + kRandom || name.compare(0, base.size(), base) != 0 ||
+      name[base.size()] != '.')
+    return false;
+  return std::all_of(name.end() - kRandom, name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// The temporary being written, for the signal handler. Set and cleared
+// with the signals blocked.
+constexpr int kWriteSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kWriteSignalCount = static_cast<int>(std::size(kWriteSignals));
+char g_temp[PATH_MAX + 8];
+volatile sig_atomic_t g_temp_set = 0;
+struct sigaction g_before[kWriteSignalCount];
+bool g_installed[kWriteSignalCount];
+
+// Async-signal-safe: unlink, sigaction and raise only.
+extern "C" void RemoveTemporaryAndRaise(int sig) {
+  if (g_temp_set) ::unlink(g_temp);
+  g_temp_set = 0;
+  for (int i = 0; i < kWriteSignalCount; ++i)
+    if (kWriteSignals[i] == sig) ::sigaction(sig, &g_before[i], nullptr);
+  // Delivered again, under the disposition it had before, once this returns.
+  ::raise(sig);
+}
+
+void BlockWriteSignals(sigset_t& old) {
+  sigset_t block;
+  sigemptyset(&block);
+  for (int sig : kWriteSignals) sigaddset(&block, sig);
+  ::pthread_sigmask(SIG_BLOCK, &block, &old);
+}
+
+// mkstemp under a lock that marks the file as being written, with the
+// handler that removes it installed for the signals not ignored.
+int CreateTemporary(std::string& temp) {
+  sigset_t old;
+  BlockWriteSignals(old);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    ::flock(fd, LOCK_EX);
+    if (temp.size() < sizeof g_temp) {
+      std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
+      g_temp_set = 1;
+      struct sigaction remove = {};
+      remove.sa_handler = RemoveTemporaryAndRaise;
+      sigemptyset(&remove.sa_mask);
+      for (int i = 0; i < kWriteSignalCount; ++i) {
+        ::sigaction(kWriteSignals[i], nullptr, &g_before[i]);
+        g_installed[i] = (g_before[i].sa_flags & SA_SIGINFO) || g_before[i].sa_handler != SIG_IGN;
+        if (g_installed[i]) ::sigaction(kWriteSignals[i], &remove, nullptr);
+      }
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return fd;
+}
+
+// The temporary is renamed or removed: the signals go back as they were.
+void ForgetTemporary() {
+  sigset_t old;
+  BlockWriteSignals(old);
+  if (g_temp_set) {
+    g_temp_set = 0;
+    for (int i = 0; i < kWriteSignalCount; ++i)
+      if (g_installed[i]) ::sigaction(kWriteSignals[i], &g_before[i], nullptr);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& ZKXname) {
+  IndexTarget target;
+  if (!FindTarget(ZKXname, target)) return;
+  const std::size_t slash = target.path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target.path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+  if (base.empty()) return;
+  DIR* folder = ::opendir(dir.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    const std::string path = (slash == std::string::npos ? "" : dir) + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // A temporary still locked is being written by another run.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(folder);
+}
+
 void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
   dict.jindex[0] = IndexStamp(dict);
 
+  IndexTarget target;
+  if (!FindTarget(ZKXname, target)) CannotOpen(ZKXname);
   // What opening the file itself for writing would refuse.
-  struct stat st{};
-  if (::stat(ZKXname.c_str(), &st) == 0 &&
-      (S_ISDIR(st.st_mode) || ::access(ZKXname.c_str(), W_OK) != 0))
-    CannotOpen(ZKXname);
+  if (target.exists && ::access(target.path.c_str(), W_OK) != 0) CannotOpen(ZKXname);
 
-  // Through a symbolic link the file it names is replaced, not the link.
-  std::string target = ZKXname;
-  if (::lstat(ZKXname.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(ZKXname.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-
-  std::string temp = target + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string temp = target.path + ".XXXXXX";
+  int fd = CreateTemporary(temp);
   if (fd < 0) CannotOpen(ZKXname);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
+  bool written;
+  if (target.exists) {
+    (void)!::fchown(fd, target.st.st_uid, target.st.st_gid);  // only where the process may
+    written = ::fchmod(fd, target.st.st_mode & 07777) == 0;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    written = ::fchmod(fd, 0666 & ~mask) == 0;
+  }
 
   // Encode through a bounded buffer, slots 0 to indptr.
   std::array<uint8_t, 1 << 16> buffer;
@@ -214,14 +374,15 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
     for (; k < total && used < buffer.size(); ++k, used += kIndexWordBytes)
       EncodeWord(dict.jindex[k], buffer.data() + used);
     written = WriteAll(fd, buffer.data(), used);
+    if (dict.index_write_probe) dict.index_write_probe();
   }
   written = written && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  written = written && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!written) {
-    ::unlink(temp.c_str());
-    EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
-  }
+  // Renamed while still locked, so that no other run takes it for a leftover.
+  written = written && std::rename(temp.c_str(), target.path.c_str()) == 0;
+  if (!written) ::unlink(temp.c_str());
+  ForgetTemporary();
+  ::close(fd);  // the data was synced: a late close error changes nothing
+  if (!written) EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
 }
 
 }  // namespace zelk

@@ -13,6 +13,10 @@
 
 namespace zelk {
 
+// Any other allocation that fails ends the run with this, on standard error.
+constexpr char kNoMemory[] = "Not enough memory\n";
+constexpr int kNoMemoryStatus = 1;
+
 // One run of the program: every subsystem's state, fresh for each run.
 struct Zelk {
   FileNames names;
@@ -30,7 +34,9 @@ bool AnswerInfoRequest(const char* arg, Console& con);
 
 // Runs the program: start-up, then the search loop until the user quits.
 // Returns the process's exit status; a start-up failure's message has then
-// been printed on con.
+// been printed on con. An allocation that fails ends the run with a message
+// too: the screen's with "Not enough memory for the screen images", any
+// other with kNoMemory.
 int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics& gr,
              Keyboard& keys, Console& con, Zelk& z);
 

@@ -96,9 +96,10 @@ void StartUp(int argc, const char* const* argv, const Environment& env, Graphics
   ExSet(z.dict);
   DicLoad(z.dict, z.names, keys, con);
   Read_kjfont(z.font, z.names.kanjidir, con);
-  InitGraphics(env, gr, con, z.drv);
-  gr.cleardevice();
+  // The screen's own memory counts with the images saved from it.
   try {
+    InitGraphics(env, gr, con, z.drv);
+    gr.cleardevice();
     CaptureBlanks(gr, z.drv);
   } catch (const std::bad_alloc&) {
     gr.closegraph();
@@ -167,6 +168,9 @@ int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics
     return request.status;
   } catch (const WindowClosed&) {
     return 0;  // key reads before graphics mode do not throw; kept safe all the same
+  } catch (const std::bad_alloc&) {
+    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr});
+    return kNoMemoryStatus;
   }
   try {
     SearchLoop(gr, keys, z);
@@ -176,6 +180,10 @@ int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics
     gr.closegraph();
     PrintRequest(con, request);
     return request.status;
+  } catch (const std::bad_alloc&) {
+    gr.closegraph();
+    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr});
+    return kNoMemoryStatus;
   }
   gr.closegraph();
   return 0;

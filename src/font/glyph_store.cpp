@@ -36,8 +36,12 @@
 // looked at; a record missing from it shows only when that glyph is drawn
 // (ReadLevel2Record fails and the substitute glyph is drawn).
 //
-// A path that names a directory counts as a file that cannot be opened.
+// Only an ordinary file (or a link to one) is a font file: a path that
+// names a directory, a FIFO or a device counts as a file that cannot be
+// opened. Opening never waits, so a FIFO cannot hold the start.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <new>
@@ -80,15 +84,14 @@ void Log(FontState& font, const std::string& what, const char* name) {
   if (font.block_log) font.block_log->push_back(what + " " + name);
 }
 
-// fopen "rb", refusing a directory (which Linux lets fopen open).
+// Opens an ordinary file for reading as "rb" would; nullptr for anything else.
 std::FILE* OpenFont(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
   return f;
 }
 
@@ -103,11 +106,13 @@ std::unique_ptr<T[]> Obtain(FontState& font, const char* name, int count) {
 }
 
 // Reads up to count whole records from f into block; returns how many.
+// Record by record, so that no memory beyond the block is needed.
 int ReadRecords(std::FILE* f, Fontpack* block, int count) {
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordBytes);
-  const std::size_t got = std::fread(bytes.data(), kRecordBytes, count, f);
-  for (std::size_t k = 0; k < got; ++k) block[k] = DecodeFontpack(&bytes[k * kRecordBytes]);
-  return static_cast<int>(got);
+  unsigned char bytes[kRecordBytes];
+  int got = 0;
+  for (; got < count && std::fread(bytes, kRecordBytes, 1, f) == 1; ++got)
+    block[got] = DecodeFontpack(bytes);
+  return got;
 }
 
 // Ends start-up: releases the blocks obtained, newest first, closes the open

@@ -14,37 +14,94 @@ namespace zelk {
 
 namespace {
 
-// The signals that end the process by default; while the terminal is raw
-// their handler puts it back first.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kEndingSignalCount = static_cast<int>(std::size(kEndingSignals));
+// The signals whose default action ends the process (SIGKILL aside, which
+// cannot be caught); while the terminal is raw their handler puts it back
+// first. The real-time signals are added at run time.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                  SIGPOLL, SIGPWR,  SIGSYS,  SIGSTKFLT};
+constexpr int kSignalSlots = NSIG;
 
-// What the handler needs, set before it is installed. One raw read at a
+// What the handlers need, set before they are installed. One raw read at a
 // time: the program has one thread.
 volatile sig_atomic_t g_raw_on = 0;
 int g_raw_fd = -1;
 termios g_cooked;
-struct sigaction g_previous[kEndingSignalCount];
+termios g_raw;
+struct sigaction g_previous[kSignalSlots];
+bool g_caught[kSignalSlots];
 
-int SignalSlot(int sig) {
-  for (int i = 0; i < kEndingSignalCount; ++i)
-    if (kEndingSignals[i] == sig) return i;
-  return -1;
+bool Ignored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
 }
 
-// Async-signal-safe: tcsetattr, sigaction and raise only.
-extern "C" void RestoreTerminalAndRaise(int sig) {
-  int slot = SignalSlot(sig);
-  if (slot < 0) return;
-  if (!(g_previous[slot].sa_flags & SA_SIGINFO) && g_previous[slot].sa_handler == SIG_IGN) return;
+void Cooked() {
   if (g_raw_on) {
     tcsetattr(g_raw_fd, TCSANOW, &g_cooked);
     g_raw_on = 0;
   }
+}
+
+// Async-signal-safe: tcsetattr, sigaction and raise only.
+extern "C" void RestoreTerminalAndRaise(int sig) {
+  if (sig <= 0 || sig >= kSignalSlots || !g_caught[sig]) return;
+  Cooked();
   // The signal stays blocked until this handler returns; then it is
   // delivered again under the disposition it had before the read.
-  sigaction(sig, &g_previous[slot], nullptr);
+  g_caught[sig] = false;
+  sigaction(sig, &g_previous[sig], nullptr);
   raise(sig);
+}
+
+// SIGTSTP: the terminal goes back, the process stops, and once continued
+// the read goes on raw. Async-signal-safe as above, and sigprocmask.
+extern "C" void RestoreTerminalAndStop(int sig) {
+  const bool was_raw = g_raw_on;
+  Cooked();
+  struct sigaction stop = {}, mine = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &unblock, nullptr);
+  sigaction(sig, &mine, nullptr);
+  if (was_raw) {
+    tcsetattr(g_raw_fd, TCSANOW, &g_raw);
+    g_raw_on = 1;
+  }
+}
+
+void CatchSignal(int sig, void (*handler)(int)) {
+  if (sig <= 0 || sig >= kSignalSlots) return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  g_caught[sig] = false;
+  if (sigaction(sig, nullptr, &g_previous[sig]) != 0 || Ignored(g_previous[sig])) return;
+  // A stop the process was told to ignore, or one it handles itself, stays so.
+  if (sig == SIGTSTP && !(g_previous[sig].sa_flags & SA_SIGINFO) &&
+      g_previous[sig].sa_handler != SIG_DFL)
+    return;
+  g_caught[sig] = true;
+  sigaction(sig, &action, nullptr);
+}
+
+void ReleaseSignal(int sig) {
+  if (sig <= 0 || sig >= kSignalSlots || !g_caught[sig]) return;
+  g_caught[sig] = false;
+  sigaction(sig, &g_previous[sig], nullptr);
+}
+
+template <typename Each>
+void ForEachSignal(Each each) {
+  for (int sig : kEndingSignals) each(sig, RestoreTerminalAndRaise);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig, RestoreTerminalAndRaise);
+  each(SIGTSTP, RestoreTerminalAndStop);
 }
 
 int ReadByte(int fd) {
@@ -70,20 +127,15 @@ int ReadConsoleKey(int fd) {
   raw.c_cc[VTIME] = 0;
 
   g_cooked = cooked;
+  g_raw = raw;
   g_raw_fd = fd;
-  struct sigaction restore = {};
-  restore.sa_handler = RestoreTerminalAndRaise;
-  sigemptyset(&restore.sa_mask);
-  for (int i = 0; i < kEndingSignalCount; ++i) sigaction(kEndingSignals[i], &restore, &g_previous[i]);
+  ForEachSignal(CatchSignal);
 
   g_raw_on = 1;
   tcsetattr(fd, TCSANOW, &raw);
   int key = ReadByte(fd);
-  if (g_raw_on) {
-    tcsetattr(fd, TCSANOW, &cooked);
-    g_raw_on = 0;
-  }
-  for (int i = 0; i < kEndingSignalCount; ++i) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+  Cooked();
+  ForEachSignal([](int sig, void (*)(int)) { ReleaseSignal(sig); });
   return key;
 }
 

@@ -11,8 +11,9 @@ namespace zelk {
 // a line and without the terminal's own keys: Ctrl-C comes back as 3 and
 // sends no signal, Enter as 13, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z as their
 // codes. The terminal's settings are back before the call returns, and also
-// when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives during the wait (the
-// signal then takes its usual course).
+// when a signal that ends the process arrives during the wait (the signal
+// then takes its usual course). SIGTSTP gives the settings back, stops the
+// process, and once it is continued the wait goes on raw.
 int ReadConsoleKey(int fd);
 
 }  // namespace zelk

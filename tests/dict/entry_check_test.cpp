@@ -15,13 +15,15 @@ namespace zelk {
 namespace {
 
 // The check from its definition: every entry a word byte inside 1 to
-// dbyte - 1 whose predecessor is not a word byte.
+// dbyte - 1 whose predecessor is not a word byte, and no key collating
+// before the key of the entry before it.
 bool PlainEntriesValid(const DictState& dict) {
   if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
   for (uint32_t k = 1; k <= dict.indptr; ++k) {
     const uint32_t p = dict.jindex[k];
     if (p < 1 || p >= dict.dbyte) return false;
     if (!alphaoreuc(dict.db[p]) || alphaoreuc(dict.db[p - 1])) return false;
+    if (k > 1 && test::PlainCompare(dict, dict.jindex[k - 1], p) > 0) return false;
   }
   return true;
 }
@@ -32,6 +34,15 @@ std::vector<uint32_t> ScrambledStarts(const DictState& dict, unsigned seed) {
   for (uint32_t p = 1; p < dict.dbyte; ++p)
     if (alphaoreuc(dict.db[p]) && !alphaoreuc(dict.db[p - 1])) starts.push_back(p);
   std::shuffle(starts.begin(), starts.end(), std::mt19937(seed));
+  return starts;
+}
+
+// The same, then put in collation order; equal keys stay scrambled.
+std::vector<uint32_t> SortedStarts(const DictState& dict, unsigned seed) {
+  std::vector<uint32_t> starts = ScrambledStarts(dict, seed);
+  std::stable_sort(starts.begin(), starts.end(), [&dict](uint32_t a, uint32_t b) {
+    return test::PlainCompare(dict, a, b) < 0;
+  });
   return starts;
 }
 
@@ -53,7 +64,7 @@ TEST(EntryCheckTest, PartsAgreeWithThePlainCheckWhereverABadEntryLies) {
   for (int line = 0; line < 120; ++line) file += "cat " + test::Euc("ねこ") + " a,b\n";
   file += "z";
   DictState dict = test::ImageOf(file);
-  std::vector<uint32_t> starts = ScrambledStarts(dict, 3);
+  std::vector<uint32_t> starts = SortedStarts(dict, 3);
   ASSERT_EQ(starts.size(), 120u * 4 + 1);
   test::SetEntries(dict, starts);
   ASSERT_TRUE(PlainEntriesValid(dict));
@@ -93,6 +104,33 @@ TEST(EntryCheckTest, PartsAgreeWithThePlainCheckWhereverABadEntryLies) {
   }
 }
 
+TEST(EntryCheckTest, AKeyBeforeThePreviousOneIsCaughtWhereverItLies) {
+  // Lines of distinct two-letter words, in scrambled order in the file.
+  std::vector<std::string> words;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'h'; ++b) words.push_back({a, b});
+  std::shuffle(words.begin(), words.end(), std::mt19937(7));
+  std::string file;
+  for (const std::string& word : words) file += word + "\n";
+  DictState dict = test::ImageOf(file);
+  test::SetEntries(dict, SortedStarts(dict, 1));
+  const uint32_t n = dict.indptr;
+  ASSERT_EQ(n, words.size());
+  ASSERT_TRUE(PlainEntriesValid(dict));
+  for (unsigned workers = 1; workers <= 9; ++workers) {
+    EXPECT_TRUE(IndexEntriesValid(dict, workers)) << workers << " parts";
+    // Slots k - 1 and k swapped: inside a part, or across the edge between two.
+    for (uint32_t k : PartEdges(n, workers)) {
+      if (k < 2) continue;
+      std::swap(dict.jindex[k - 1], dict.jindex[k]);
+      ASSERT_FALSE(PlainEntriesValid(dict));
+      EXPECT_FALSE(IndexEntriesValid(dict, workers))
+          << "slots " << k - 1 << " and " << k << " of " << n << " swapped, " << workers << " parts";
+      std::swap(dict.jindex[k - 1], dict.jindex[k]);
+    }
+  }
+}
+
 TEST(EntryCheckTest, EmptyAndInconsistentStates) {
   DictState dict = test::ImageOf("cat\n");
   test::SetEntries(dict, {});
@@ -111,7 +149,8 @@ TEST(EntryCheckTest, ALargeIndexIsCheckedWholeInTheChosenParts) {
   std::string file;
   for (int line = 0; line < 300000; ++line) file += "abc\n";
   DictState dict = test::ImageOf(file);
-  test::SetEntries(dict, ScrambledStarts(dict, 5));
+  // Nearly every key is the same 20 bytes: those stay in scrambled order.
+  test::SetEntries(dict, SortedStarts(dict, 5));
   ASSERT_EQ(dict.indptr, 300000u);
   EXPECT_TRUE(IndexEntriesValid(dict));
   for (uint32_t k : PartEdges(dict.indptr, 4)) {

@@ -93,17 +93,34 @@ TEST(LoadImageTest, AFileBeyondThirtyTwoBitOffsetsCannotBeHeld) {
   EXPECT_TRUE(dict.db.empty());
 }
 
-TEST(LoadImageTest, AnIndexFileBeyondThirtyTwoBitSlotsCannotBeHeld) {
+// A sparse index file of the given length whose word 0 is stamp.
+std::string StampedIndex(const test::TempDir& dir, const std::string& name, uint32_t stamp,
+                         off_t length) {
+  std::string path = dir.Write(name, test::IndexBytes({stamp}));
+  EXPECT_EQ(::truncate(path.c_str(), length), 0) << "cannot make a sparse file";
+  return path;
+}
+
+TEST(ReadIndexFileTest, AnIndexTooLongForItsDictionaryIsStaleUnread) {
   test::TempDir dir;
-  DictState dict = test::ImageOf("abc /x/\n");
-  std::string path = SparseFile(dir, "huge.zkx", off_t{4} * 0x100000000 - 96);
-  try {
-    ReadIndexFile(dict, path);
-    ADD_FAILURE() << "an index of 2^34 - 96 bytes loaded";
-  } catch (const ExitRequest& request) {
-    EXPECT_EQ(request.status, 0);
-    EXPECT_EQ(request.message, "farcalloc() for index table failed.\n");
-    EXPECT_EQ(request.stream, Stream::kErr);
+  DictState dict = test::ImageOf("abc /x/\n");  // 8 bytes: at most 8 entries
+  struct Case {
+    const char* what;
+    off_t length;
+  } cases[] = {
+      {"9 entries", 4 * 10},
+      {"8 GiB", off_t{8} << 30},
+      {"beyond 32-bit slots", off_t{4} * 0x100000000 - 96},
+  };
+  for (const Case& c : cases) {
+    std::string path = StampedIndex(dir, "huge.zkx", IndexStamp(dict), c.length);
+    try {
+      EXPECT_EQ(ReadIndexFile(dict, path), IndexRead::kStale) << c.what;
+    } catch (const ExitRequest& request) {
+      ADD_FAILURE() << c.what << ": " << request.message;
+    }
+    EXPECT_TRUE(dict.jindex.empty()) << c.what;
+    EXPECT_EQ(dict.indptr, 0u) << c.what;
   }
 }
 
@@ -113,7 +130,10 @@ TEST(LoadImageTest, AnIndexFileBeyondThirtyTwoBitSlotsCannotBeHeld) {
 [[noreturn]] void LoadWithLittleMemory(const std::string& dname, const std::string& zkx) {
   struct rlimit limit = {512u << 20, 512u << 20};
   ::setrlimit(RLIMIT_AS, &limit);
-  DictState dict = test::ImageOf("abc /x/\n");
+  // An image of a 128 MiB file: room for the entries of a 512 MiB index.
+  DictState dict;
+  if (!MakeZeroed(dict.db, (std::size_t{128} << 20) + kImageTail)) ::_exit(2);
+  dict.dbyte = (uint32_t{128} << 20) + 1;
   test::CapturedConsole console;
   bool to_err = false;
   try {
@@ -134,7 +154,8 @@ TEST(LoadImageDeathTest, AllocationFailuresEndTheLoadOnStandardError) {
   std::string big = SparseFile(dir, "big", off_t{1} << 30);
   EXPECT_EXIT(LoadWithLittleMemory(big, ""), ::testing::ExitedWithCode(0),
               "\\[farcalloc\\(\\) for dictionary failed.\n\\]");
-  EXPECT_EXIT(LoadWithLittleMemory("", big), ::testing::ExitedWithCode(0),
+  std::string index = StampedIndex(dir, "big.zkx", (uint32_t{128} << 20) + 1 + kIver, off_t{512} << 20);
+  EXPECT_EXIT(LoadWithLittleMemory("", index), ::testing::ExitedWithCode(0),
               "\\[farcalloc\\(\\) for index table failed.\n\\]");
 }
 #endif

@@ -141,7 +141,15 @@ TEST(IndexFileTest, DamagedForeignAndShortFilesAreStaleOrCut) {
       {"entry inside a word", IndexBytes({51, 16}), false, {}},
       {"entry inside EUC-JP", IndexBytes({51, 2}), false, {}},
       {"entry on a separator", IndexBytes({51, 6}), false, {}},
-      {"stop word and short word starts", IndexBytes({51, 11, 30}), true, {11, 30}},
+      {"stop word and short word starts", IndexBytes({51, 30, 11}), true, {30, 11}},
+      {"two entries swapped", IndexBytes({51, 15, 7, 26, 32, 20, 1}), false, {}},
+      {"keys out of order", IndexBytes({51, 11, 30}), false, {}},
+      {"last entry first", IndexBytes({51, 1, 15, 7, 32, 26, 20}), false, {}},
+      // The entries are word starts: no more of them than the file's 36 bytes.
+      {"36 equal entries", IndexBytes(std::vector<uint32_t>(37, 1)).replace(0, 4, IndexBytes({51})),
+       true, std::vector<uint32_t>(36, 1)},
+      {"37 equal entries", IndexBytes(std::vector<uint32_t>(38, 1)).replace(0, 4, IndexBytes({51})),
+       false, {}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -185,11 +193,17 @@ TEST(IndexFileTest, TheStampFollowsTheLengthOnly) {
   EXPECT_NE(longer.out.find(Stale(zkx, dname)), std::string::npos);
 }
 
-TEST(IndexFileTest, AnIndexThatCannotBeCreatedIsReportedAfterTheBuild) {
+TEST(IndexFileTest, AnIndexThatCannotBeCreatedIsReportedAndKeptInMemory) {
   TempDir dir;
   std::string dname = dir.Write("mirdo", test::WorkedExample());
-  std::vector<std::string> targets = {dir.File("no-such-dir/mirdo.zkx"), dir.File("sub")};
   std::filesystem::create_directory(dir.File("sub"));  // a directory where the index should be
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.File("fifo"), dir.File("to-fifo"));
+  std::filesystem::create_symlink(dir.File("sub"), dir.File("to-sub"));
+  std::filesystem::create_symlink(dir.File("nothing"), dir.File("dangling"));
+  std::vector<std::string> targets = {dir.File("no-such-dir/mirdo.zkx"), dir.File("sub"),
+                                      dir.File("fifo"), dir.File("to-fifo"),
+                                      dir.File("to-sub"), dir.File("dangling")};
   // A read-only directory stops only a user without the power to override it.
   const bool privileged = ::geteuid() == 0;
   if (!privileged) {
@@ -197,13 +211,15 @@ TEST(IndexFileTest, AnIndexThatCannotBeCreatedIsReportedAfterTheBuild) {
     ::chmod(dir.File("ro").c_str(), 0555);
     targets.push_back(dir.File("ro/mirdo.zkx"));
   }
+  const auto before = FilesIn(dir);
   for (const std::string& zkx : targets) {
     test::LoadRun run = RunDicLoad(dname, zkx, "y");
-    ASSERT_TRUE(run.exit) << zkx;
-    EXPECT_EQ(run.exit->status, 0);
-    EXPECT_EQ(run.exit->message, "\nCannot open " + zkx + " output file\n");
-    EXPECT_EQ(run.exit->stream, Stream::kOut);
-    EXPECT_EQ(run.out, kLoading + std::string("Dictionary size: 37 bytes.\n") + Missing(zkx) + kBuilt6);
+    ASSERT_FALSE(run.exit) << zkx;
+    EXPECT_EQ(run.out, kLoading + std::string("Dictionary size: 37 bytes.\n") + Missing(zkx) +
+                           kBuilt6 + "\nCannot open " + zkx + " output file\n" + kIndexKeptInMemory)
+        << zkx;
+    EXPECT_EQ(run.dict.indptr, 6u) << zkx;
+    EXPECT_EQ(test::Entries(run.dict), (std::vector<uint32_t>{15, 7, 32, 26, 20, 1})) << zkx;
     test::LoadRun again = RunDicLoad(dname, zkx);
     EXPECT_EQ(again.keys_read, 1) << zkx;
     EXPECT_NE(again.out.find(Missing(zkx)), std::string::npos) << zkx;
@@ -212,7 +228,13 @@ TEST(IndexFileTest, AnIndexThatCannotBeCreatedIsReportedAfterTheBuild) {
     ::chmod(dir.File("ro").c_str(), 0755);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("ro")));
   }
+  // Nothing touched: the same names, each of the same kind.
+  EXPECT_EQ(FilesIn(dir), before);
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("to-fifo")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nothing")));
 }
 
 // Words enough for an index of 4 * 201 bytes.
@@ -223,17 +245,18 @@ std::string ManyWords() {
 }
 
 // Runs the build in a process whose files may not grow past limit bytes,
-// prints the ending message between brackets and exits 0 when the process
-// would have ended with status 0 after "Sorted".
+// prints what followed "Sorted" between brackets and exits 0 when the load
+// went on with the whole index built.
 [[noreturn]] void BuildUnderSizeLimit(const std::string& dname, const std::string& zkx, rlim_t limit) {
   ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit size_limit = {limit, limit};
   ::setrlimit(RLIMIT_FSIZE, &size_limit);
   test::LoadRun run = RunDicLoad(dname, zkx, "y");
-  bool built = run.out.find("Sorted\n") != std::string::npos;
-  std::fprintf(stderr, "[%s]", run.exit ? run.exit->message.c_str() : "no exit");
+  const std::size_t sorted = run.out.find("Sorted\n");
+  const std::string after = sorted == std::string::npos ? "not built" : run.out.substr(sorted + 7);
+  std::fprintf(stderr, "[%s]", after.c_str());
   std::fflush(stderr);
-  ::_exit(run.exit && run.exit->status == 0 && run.exit->stream == Stream::kOut && built ? 0 : 1);
+  ::_exit(!run.exit && run.dict.indptr == 200 ? 0 : 1);
 }
 
 TEST(IndexFileDeathTest, AFailedWriteKeepsTheOldIndex) {
@@ -243,7 +266,7 @@ TEST(IndexFileDeathTest, AFailedWriteKeepsTheOldIndex) {
   std::string zkx = dir.Write("mirdo.zkx", old);
   // In a child whose files may not grow past 400 bytes: the index needs 804.
   EXPECT_EXIT(BuildUnderSizeLimit(dname, zkx, 400), ::testing::ExitedWithCode(0),
-              "\\[\nCannot write " + zkx + " output file\n\\]");
+              "\\[\nCannot write " + zkx + " output file\n" + kIndexKeptInMemory + "\\]");
   EXPECT_EQ(TempDir::Read(zkx), old);
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"mirdo", "mirdo.zkx"}));
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -68,7 +72,12 @@ class StubScreen : public RecordingScreen {
   using RecordingScreen::RecordingScreen;
   void initgraph(int* driver, int* mode, const char* dir) override {
     bgi_dir = dir;
+    screen_memory.assign(screen_bytes, 1);
     RecordingScreen::initgraph(driver, mode, dir);
+  }
+  int getch() override {
+    if (getch_bytes) std::vector<char>(getch_bytes, 1).swap(screen_memory);
+    return RecordingScreen::getch();
   }
   void detectgraph(int* driver, int* mode) override {
     if (exit_at_detect) throw *exit_at_detect;
@@ -82,6 +91,9 @@ class StubScreen : public RecordingScreen {
   std::unique_ptr<ExitRequest> exit_at_detect;
   int images = 0;
   int fail_image = 0;
+  std::size_t screen_bytes = 0;  // taken by initgraph, as a screen's memory
+  std::size_t getch_bytes = 0;   // taken by each key read
+  std::vector<char> screen_memory;
 };
 
 // Each run works on a small dictionary in a scratch folder, named by the
@@ -450,6 +462,51 @@ TEST_F(ZelkRun, NoMemoryForASavedImageEndsWithAMessage) {
                                       "getimage 0 0 28 7", "closegraph"}));
   EXPECT_EQ(screen.KeysLeft(), std::string(kMiss).size() + 1);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator cannot run under an address-space limit
+// The address space the process has now, from the kernel's count of pages.
+std::size_t AddressSpaceInUse() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (!statm || std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+  if (statm) std::fclose(statm);
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// In a child whose address space may grow by 256 MiB only, a screen asks
+// for 1 GiB: the run ends with the message and status of its allocation
+// failure, never by an exception left uncaught.
+TEST_F(ZelkRun, AllocationFailuresUnderAnAddressSpaceLimitEndWithAMessage) {
+  struct Case {
+    const char* what;
+    bool at_initgraph;
+    int status;
+    const char* out_tail;
+    const char* err;
+  } cases[] = {
+      {"the screen's memory", true, 1, "Not enough memory for the screen images\n", ""},
+      {"memory in the search loop", false, 1, "", "Not enough memory\n"},
+  };
+  for (const Case& c : cases) {
+    auto child = [&] {
+      const std::size_t limit = AddressSpaceInUse() + (std::size_t{256} << 20);
+      struct rlimit as = {limit, limit};
+      ::setrlimit(RLIMIT_AS, &as);
+      StubScreen screen;
+      (c.at_initgraph ? screen.screen_bytes : screen.getch_bytes) = std::size_t{1} << 30;
+      const int status = Run(screen, std::string(kMiss) + "q");
+      const bool tail = out_.size() >= std::strlen(c.out_tail) &&
+                        out_.compare(out_.size() - std::strlen(c.out_tail), std::string::npos,
+                                     c.out_tail) == 0;
+      std::fprintf(stderr, "[%d %s]", status, err_.c_str());
+      std::fflush(stderr);
+      ::_exit(status == c.status && tail && err_ == c.err && screen.calls().back() == "closegraph"
+                  ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "") << c.what;
+  }
+}
+#endif
 
 TEST_F(ZelkRun, StartUpFailurePrintsOnItsStreamAndEndsWithItsStatus) {
   // The hint, when there is one, follows the message on standard error.

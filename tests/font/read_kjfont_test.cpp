@@ -1,5 +1,6 @@
 // Read_kjfont: loading in each level-2 mode, every fatal status with its releases, the non-fatal level-2 failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -185,6 +186,34 @@ TEST(ReadKjfont, DirectoryNamedLikeTheLevel1FileCannotBeOpened) {
     EXPECT_EQ(e.message, "Can't open JIS-1 font file: " + dir.File(kJis1File) + "\n");
   }
   EXPECT_EQ(font.fx, nullptr);
+}
+
+TEST(ReadKjfont, OnlyAnOrdinaryFileIsALevel1File) {
+  // A FIFO would hold an opening that waits; a device reads as endless zeros.
+  const char* kinds[] = {"fifo", "link to /dev/zero", "link to a fifo"};
+  for (const char* kind : kinds) {
+    TempDir dir;
+    const std::string path = dir.File(kJis1File);
+    const std::string what = kind;
+    if (what == "fifo") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    }
+    if (what == "link to /dev/zero") std::filesystem::create_symlink("/dev/zero", path);
+    if (what == "link to a fifo") {
+      ASSERT_EQ(::mkfifo(dir.File("f").c_str(), 0644), 0);
+      std::filesystem::create_symlink(dir.File("f"), path);
+    }
+    FontState font;
+    CapturedConsole cap;
+    try {
+      Read_kjfont(font, dir.path() + "/", cap.con);
+      ADD_FAILURE() << kind << ": Read_kjfont returned";
+    } catch (const ExitRequest& e) {
+      EXPECT_EQ(e.status, 1) << kind;
+      EXPECT_EQ(e.message, "Can't open JIS-1 font file: " + path + "\n") << kind;
+    }
+    EXPECT_EQ(font.fx, nullptr) << kind;
+  }
 }
 
 // A level-2 file that cannot be opened (missing, or a directory) leaves

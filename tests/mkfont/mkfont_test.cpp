@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -244,6 +247,9 @@ TEST(Mkfont, ErrorsNameTheLineAndLeaveNothingBehind) {
       {"glyph too low", with("BBX 16 16 0 -2", "BBX 16 16 0 -3"), "f.bdf:18: the glyph of JIS 0x2422"},
       {"glyph too tall", with("BBX 16 16 0 -2", "BBX 16 17 0 -2").insert(good.find("A55A"), "0000\n"),
        "f.bdf:18: the glyph of JIS 0x2422 (BBX 16 17 0 -2)"},
+      {"no glyph of a JIS code", with("ENCODING 9250", "ENCODING 1"),
+       "f.bdf: no glyph for any JIS code the viewer draws; nothing written"},
+      {"no glyph at all", Bdf(kJisProps, {}), "f.bdf: no glyph for any JIS code"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,8 +262,25 @@ TEST(Mkfont, ErrorsNameTheLineAndLeaveNothingBehind) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("zelk-mkfont: " + dir.path() + "/", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(Listing(dir.File("out")), std::set<std::string>{"k16jis2.fnt"});
     EXPECT_EQ(TempDir::Read(dir.File("out/k16jis2.fnt")), "old");
+  }
+}
+
+TEST(Mkfont, WrittenFilesHonourTheUmask) {
+  TempDir dir;
+  const std::string bdf = dir.Write("f.bdf", Bdf(kJisProps, {{0x2422, "16 16 0 -2", FullRows()}}));
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    const mode_t old = ::umask(mask);
+    const Result r = RunTool({bdf, dir.path()});
+    ::umask(old);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"k16jis1.fnt", "k16jis2.fnt"}) {
+      struct stat st{};
+      ASSERT_EQ(::stat(dir.File(name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name << " umask " << mask;
+    }
   }
 }
 

@@ -112,7 +112,7 @@ TEST(ConsoleKeys, TerminalIsReadRawAndRestoredAfterEachByte) {
 }
 
 TEST(ConsoleKeys, EndingSignalDuringTheWaitRestoresTheTerminal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGRTMIN + 2}) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     termios before = pty.Mode();
@@ -133,6 +133,33 @@ TEST(ConsoleKeys, EndingSignalDuringTheWaitRestoresTheTerminal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
     EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal) << "signal " << sig;
   }
+}
+
+TEST(ConsoleKeys, StopGivesTheTerminalBackAndContinueTakesItRawAgain) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before = pty.Mode();
+  before.c_lflag |= kCookedLocal;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own, with its parent outside it: a stop is not discarded.
+    setpgid(0, 0);
+    _exit(ReadConsoleKey(pty.slave));
+  }
+  ASSERT_TRUE(pty.WaitForRaw());
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal) << "stopped with the terminal raw";
+  kill(child, SIGCONT);
+  EXPECT_TRUE(pty.WaitForRaw()) << "not raw again after SIGCONT";
+  (void)!write(pty.master, "k", 1);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 'k');
+  EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal);
 }
 
 }  // namespace

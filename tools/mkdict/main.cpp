@@ -61,9 +61,12 @@ int main(int argc, char** argv) {
     slots = static_cast<std::size_t>(n);
   }
 
-  std::ifstream in(argv[1], std::ios::binary);
+  // Only an ordinary file is a source: a directory or a device gives no lines.
+  struct stat st{};
+  std::ifstream in;
+  if (::stat(argv[1], &st) == 0 && S_ISREG(st.st_mode)) in.open(argv[1], std::ios::binary);
   std::ostringstream source;
-  source << in.rdbuf();
+  if (in) source << in.rdbuf();
   if (!in) {
     std::fprintf(stderr, "zelk-mkdict: cannot read %s\n", argv[1]);
     return 1;
@@ -73,11 +76,16 @@ int main(int argc, char** argv) {
   zelk::ExSet(dict);
   const std::string text = source.str();
   zelk::FittedLines fit = zelk::FitCommonEntries(dict, text, slots);
+  const std::size_t entries = fit.lines - (fit.first_line_kept ? 1 : 0);
+  if (entries == 0) {
+    std::fprintf(stderr, "zelk-mkdict: no common entry in %s; %s is not written\n", argv[1], argv[2]);
+    return 1;
+  }
   if (!WriteFile(argv[2], fit.text)) {
     std::fprintf(stderr, "zelk-mkdict: cannot write %s: %s\n", argv[2], std::strerror(errno));
     return 1;
   }
   std::printf("zelk-mkdict: %zu of %zu common lines, %u index entries (of %zu slots) written to %s\n",
-              fit.lines - (fit.first_line_kept ? 1 : 0), fit.marked, fit.entries, slots, argv[2]);
+              entries, fit.marked, fit.entries, slots, argv[2]);
   return 0;
 }

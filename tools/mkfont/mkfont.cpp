@@ -208,7 +208,9 @@ void WriteFontFiles(const std::vector<Fontpack>& glyphs, const std::string& outd
     for (int k = 0; k < p.count; ++k)
       EncodeFontpack(glyphs[static_cast<std::size_t>(p.first + k)],
                      reinterpret_cast<unsigned char*>(&bytes[static_cast<std::size_t>(k) * kRecordBytes]));
-    bool ok = fchmod(fd, 0644) == 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {
       const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
@@ -301,6 +303,9 @@ int Build(const std::string& bdf, const std::string& outdir, std::FILE* out, std
   }
   try {
     const BuiltFont built = BuildFont(ParseBdf(text, bdf));
+    // Files of substitute glyphs only would replace good ones for nothing.
+    if (built.found == 0)
+      throw InputError(bdf + ": no glyph for any JIS code the viewer draws; nothing written");
     WriteFontFiles(built.glyphs, outdir);
     std::fprintf(out, "zelk-mkfont: %d of %d JIS codes have a glyph in %s\n", built.found,
                  built.found + static_cast<int>(built.missing.size()), bdf.c_str());

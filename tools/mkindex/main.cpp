@@ -74,15 +74,6 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
   return args.dictionary != nullptr;
 }
 
-// True when both paths name one file: writing the index would replace the
-// dictionary.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  struct stat sa{}, sb{};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // Why the dictionary cannot be loaded, from the file system's point of view.
 std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& request) {
   struct stat st{};
@@ -161,7 +152,7 @@ int MakeIndex(const Arguments& args) {
   zelk::FileNames names;
   const char* const argv[] = {"zelk", args.dictionary, nullptr};
   zelk::CommandLine(names, 2, argv, quiet.con);
-  if (SameFile(names.Dname, names.ZKXname))
+  if (zelk::IndexIsDictionary(names.Dname, names.ZKXname))
     return Fail(names.Dname + ": the index would be written over the dictionary itself");
 
   zelk::DictState dict;
