@@ -169,7 +169,7 @@ int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics
   } catch (const WindowClosed&) {
     return 0;  // key reads before graphics mode do not throw; kept safe all the same
   } catch (const std::bad_alloc&) {
-    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr});
+    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr, {}});
     return kNoMemoryStatus;
   }
   try {
@@ -182,7 +182,7 @@ int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics
     return request.status;
   } catch (const std::bad_alloc&) {
     gr.closegraph();
-    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr});
+    PrintRequest(con, {kNoMemoryStatus, kNoMemory, Stream::kErr, {}});
     return kNoMemoryStatus;
   }
   gr.closegraph();
