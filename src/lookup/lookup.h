@@ -10,6 +10,7 @@
 #include "font/font_state.h"
 #include "input/input_state.h"
 #include "platform/graphics.h"
+#include "lookup/text_search.h"
 
 namespace zelk {
 
@@ -51,6 +52,7 @@ struct LookupState {
   std::unordered_set<uint32_t> hitset;  // the same line starts, for the lookup
   int hitind = 0;                // the last used slot of hittab
   unsigned khi = 0, klo = 0;     // a pending EUC-JP byte, carried between entries
+  TextSearchState search;        // the walk's own state: the lines met, its counts
 };
 
 struct LookupContext {
