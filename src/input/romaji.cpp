@@ -61,12 +61,12 @@ struct Conversion {
   void End() {
     if (ksp < typed.size() && typed[ksp] == 'n') {
       typed[ksp] = kFinalN;
-      Convert(ksp, 1);
+      if (Convert(ksp, 1)) ++ksp;
     }
   }
 };
 
-std::string Run(std::string_view romaji, int mode, bool limits) {
+std::string Run(std::string_view romaji, int mode, bool limits, bool* complete = nullptr) {
   if (mode != 1 && mode != 2) return {};
   Conversion c;
   c.mode = mode;
@@ -78,6 +78,7 @@ std::string Run(std::string_view romaji, int mode, bool limits) {
     c.Step();
   }
   c.End();
+  if (complete) *complete = c.ksp == c.typed.size();
   std::string key = c.kana;
   if (limits && key.size() > static_cast<std::size_t>(kSchKanaBytes)) key.resize(kSchKanaBytes);
   key.resize(key.size() - key.size() % kKanaBytes);
@@ -88,6 +89,8 @@ std::string Run(std::string_view romaji, int mode, bool limits) {
 
 std::string RomajiKey(std::string_view romaji, int mode) { return Run(romaji, mode, true); }
 
-std::string RomajiToKana(std::string_view romaji, int mode) { return Run(romaji, mode, false); }
+std::string RomajiToKana(std::string_view romaji, int mode, bool* complete) {
+  return Run(romaji, mode, false, complete);
+}
 
 }  // namespace zelk

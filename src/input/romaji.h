@@ -13,7 +13,7 @@ namespace zelk {
 std::string RomajiKey(std::string_view romaji, int mode);
 
 // The same conversion without the line's limits: every byte typed, every
-// kana kept.
-std::string RomajiToKana(std::string_view romaji, int mode);
+// kana kept. complete, when given, tells whether every letter converted.
+std::string RomajiToKana(std::string_view romaji, int mode, bool* complete = nullptr);
 
 }  // namespace zelk

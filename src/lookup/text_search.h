@@ -51,6 +51,7 @@ struct TextSearchState {
 class DictSource {
  public:
   explicit DictSource(const DictState& dict) : dict_(dict) {}
+  const DictState& dict() const { return dict_; }
 
   // indptr, but never past the slots jindex holds.
   uint32_t LastEntry() const {
