@@ -23,8 +23,13 @@ struct Deinflection {
   std::vector<std::string> chain;  // rule names, the outermost (last inflection) first
 };
 
-// Every candidate for word (EUC-JP), nearest first; the word itself is not
-// among them. Each candidate's chain is not empty.
+// Every candidate for word (EUC-JP), nearest first (fewest rules undone);
+// the word itself is not among them. Each candidate's chain is not empty,
+// its form is not empty, its classes are part-of-speech classes (the
+// internal steps between two rules, such as the ます-form, are not
+// candidates), and no (form, classes) pair comes twice. The search is
+// bounded: a few hundred forms, chains of at most eight rules, and no
+// candidates at all for a word longer than 256 bytes.
 std::vector<Deinflection> Deinflect(std::string_view word);
 
 // The word classes named by the part-of-speech tags of a dictionary line

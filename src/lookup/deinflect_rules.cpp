@@ -1,0 +1,166 @@
+// The deinflection rule table: class names, the parser of the rule file, and the compiled-in table.
+#include "lookup/deinflect_rules.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <utility>
+
+namespace zelk {
+
+namespace {
+
+using namespace word_class;
+
+struct NamedClass {
+  std::string_view name;
+  WordClasses bit;
+};
+
+// EDICT's tags. Debian's EDICT tags i-adjectives adj-i (いい: adj-ix); older
+// files use plain adj, mapped the same way.
+constexpr std::array kTags = {
+    NamedClass{"v1", kV1},       NamedClass{"v1-s", kV1},     NamedClass{"v5k", kV5k},
+    NamedClass{"v5k-s", kV5kS},  NamedClass{"v5g", kV5g},     NamedClass{"v5s", kV5s},
+    NamedClass{"v5t", kV5t},     NamedClass{"v5n", kV5n},     NamedClass{"v5b", kV5b},
+    NamedClass{"v5m", kV5m},     NamedClass{"v5r", kV5r},     NamedClass{"v5r-i", kV5rI},
+    NamedClass{"v5u", kV5u},     NamedClass{"v5u-s", kV5uS},  NamedClass{"v5aru", kV5aru},
+    NamedClass{"vk", kVk},       NamedClass{"vs", kVs},       NamedClass{"vs-i", kVsI},
+    NamedClass{"vs-s", kVsS},    NamedClass{"vz", kVz},       NamedClass{"adj-i", kAdjI},
+    NamedClass{"adj-ix", kAdjI}, NamedClass{"adj", kAdjI},
+};
+
+constexpr std::array kInternalClasses = {
+    NamedClass{"masu", kMasu},
+    NamedClass{"final", kFinal},
+};
+
+template <size_t N>
+WordClasses Find(const std::array<NamedClass, N>& table, std::string_view name) {
+  for (const NamedClass& c : table)
+    if (c.name == name) return c.bit;
+  return 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits off the next blank-separated field of *rest; empty when none is left.
+std::string_view NextField(std::string_view* rest) {
+  size_t start = 0;
+  while (start < rest->size() && IsBlank((*rest)[start])) ++start;
+  size_t end = start;
+  while (end < rest->size() && !IsBlank((*rest)[end])) ++end;
+  std::string_view field = rest->substr(start, end - start);
+  rest->remove_prefix(end);
+  return field;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The classes of a comma-separated list; 0 if the list is empty or names an unknown class.
+WordClasses ClassList(std::string_view list) {
+  WordClasses classes = 0;
+  while (true) {
+    size_t comma = list.find(',');
+    WordClasses bit = RuleClassNamed(list.substr(0, comma));
+    if (bit == 0) return 0;
+    classes |= bit;
+    if (comma == std::string_view::npos) return classes;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// Parses one rule line; returns the reason when it is malformed.
+std::string ParseRule(std::string_view line, DeinflectRule* rule) {
+  std::string_view from = NextField(&line);
+  std::string_view to = NextField(&line);
+  std::string_view in = NextField(&line);
+  std::string_view out = NextField(&line);
+  std::string_view name = Trimmed(line);
+  if (name.empty()) return "expected FROM TO IN OUT NAME";
+  rule->from = from;
+  rule->to = to == "-" ? std::string() : std::string(to);
+  rule->in = ClassList(in);
+  rule->out = ClassList(out);
+  rule->name = name;
+  if (rule->in == 0) return "unknown class in IN: " + std::string(in);
+  if (rule->out == 0) return "unknown class in OUT: " + std::string(out);
+  if (rule->from == rule->to) return "FROM and TO are the same";
+  return {};
+}
+
+// The EUC-JP form of UTF-8 text; false if a character has no EUC-JP form.
+bool Utf8ToEucStrict(std::string_view utf8, std::string* euc) {
+  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  euc->assign(utf8.size() * 2 + 16, '\0');
+  char* src = const_cast<char*>(utf8.data());
+  size_t src_left = utf8.size();
+  char* dst = euc->data();
+  size_t dst_left = euc->size();
+  bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  euc->resize(euc->size() - dst_left);
+  return ok && src_left == 0;
+}
+
+struct Table {
+  std::vector<DeinflectRule> rules;
+  std::string error;
+};
+
+Table LoadTable() {
+  Table table;
+  std::string euc;
+  if (!Utf8ToEucStrict(DeinflectRulesText(), &euc)) {
+    table.error = "the rule file does not convert to EUC-JP";
+    return table;
+  }
+  if (!ParseDeinflectRules(euc, &table.rules, &table.error)) table.rules.clear();
+  return table;
+}
+
+const Table& CompiledTable() {
+  static const Table table = LoadTable();
+  return table;
+}
+
+}  // namespace
+
+WordClasses RuleClassNamed(std::string_view name) {
+  WordClasses bit = Find(kTags, name);
+  return bit != 0 ? bit : Find(kInternalClasses, name);
+}
+
+WordClasses TagClass(std::string_view tag) { return Find(kTags, tag); }
+
+bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
+                         std::string* error) {
+  int line_number = 0;
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    ++line_number;
+    line = Trimmed(line);
+    if (line.empty() || line.front() == '#') continue;
+    DeinflectRule rule;
+    std::string reason = ParseRule(line, &rule);
+    if (!reason.empty()) {
+      *error = "line " + std::to_string(line_number) + ": " + reason;
+      return false;
+    }
+    rules->push_back(std::move(rule));
+  }
+  return true;
+}
+
+const std::vector<DeinflectRule>& DeinflectRules() { return CompiledTable().rules; }
+
+const std::string& DeinflectRulesError() { return CompiledTable().error; }
+
+}  // namespace zelk

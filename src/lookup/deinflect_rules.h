@@ -1,0 +1,82 @@
+// The deinflection rule table: word-class bits, the rules' parsed form, and the search's bounds.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/deinflect.h"
+
+namespace zelk {
+
+// Word-class bits. The first group are EDICT part-of-speech tags (LineClasses
+// maps the tags onto them); the internal classes are carried only by forms
+// between two rules and by the word as typed, never by a dictionary line.
+namespace word_class {
+inline constexpr WordClasses kV1 = 1u << 0;     // v1, v1-s
+inline constexpr WordClasses kV5k = 1u << 1;
+inline constexpr WordClasses kV5kS = 1u << 2;   // 行く
+inline constexpr WordClasses kV5g = 1u << 3;
+inline constexpr WordClasses kV5s = 1u << 4;
+inline constexpr WordClasses kV5t = 1u << 5;
+inline constexpr WordClasses kV5n = 1u << 6;
+inline constexpr WordClasses kV5b = 1u << 7;
+inline constexpr WordClasses kV5m = 1u << 8;
+inline constexpr WordClasses kV5r = 1u << 9;
+inline constexpr WordClasses kV5rI = 1u << 10;  // ある
+inline constexpr WordClasses kV5u = 1u << 11;
+inline constexpr WordClasses kV5uS = 1u << 12;  // 問う
+inline constexpr WordClasses kV5aru = 1u << 13; // いらっしゃる
+inline constexpr WordClasses kVk = 1u << 14;    // 来る
+inline constexpr WordClasses kVs = 1u << 15;    // a noun that takes する
+inline constexpr WordClasses kVsI = 1u << 16;   // する
+inline constexpr WordClasses kVsS = 1u << 17;   // 愛する
+inline constexpr WordClasses kVz = 1u << 18;    // 信ずる
+inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, adj-ix, and the older plain adj
+inline constexpr WordClasses kDictionary = (1u << 20) - 1;
+
+inline constexpr WordClasses kMasu = 1u << 28;   // a polite form in ます
+inline constexpr WordClasses kFinal = 1u << 29;  // takes no further inflection
+// The word as typed may be of any class.
+inline constexpr WordClasses kAny = ~WordClasses{0};
+}  // namespace word_class
+
+// Bounds that keep the search small whatever the input.
+inline constexpr size_t kMaxDeinflectDepth = 8;        // rules in one chain
+inline constexpr size_t kMaxDeinflectForms = 400;      // forms reached, the typed word included
+inline constexpr size_t kMaxDeinflectWordBytes = 256;  // a longer word has no candidates
+
+// One rule of the table: FROM ending, TO ending, IN and OUT classes, NAME
+// (the format is described at the top of deinflect_rules.txt).
+struct DeinflectRule {
+  std::string from;  // not empty
+  std::string to;    // may be empty
+  WordClasses in = 0;
+  WordClasses out = 0;
+  std::string name;
+};
+
+// The class bit of a class name of the rule file (an EDICT tag or an
+// internal class name), 0 for an unknown name.
+WordClasses RuleClassNamed(std::string_view name);
+
+// The class bit of an EDICT part-of-speech tag, 0 for any other text.
+WordClasses TagClass(std::string_view tag);
+
+// Parses rule-file text (its syntax is ASCII, so UTF-8 and EUC-JP text
+// parse alike). On a malformed line, returns false with the line number and
+// the reason in *error; *rules then holds the rules before it.
+bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
+                         std::string* error);
+
+// The rule file as compiled in, UTF-8 (generated from deinflect_rules.txt).
+std::string_view DeinflectRulesText();
+
+// The compiled-in rules with their endings in EUC-JP, converted and parsed
+// on first use. Empty if the text does not convert or parse, which the tests
+// rule out (DeinflectRulesError says why).
+const std::vector<DeinflectRule>& DeinflectRules();
+const std::string& DeinflectRulesError();
+
+}  // namespace zelk

@@ -1,0 +1,547 @@
+// Deinflection: the rule table's forms, wrong candidates that must not appear, bounds, line classes, and Debian's EDICT.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lookup/deinflect.h"
+#include "lookup/deinflect_rules.h"
+#include "support/euc.h"
+
+namespace zelk {
+namespace {
+
+using test::Euc;
+using test::Utf8;
+using namespace word_class;
+
+// The candidates as readable text, for failure messages.
+std::string Shown(const std::vector<Deinflection>& candidates) {
+  std::string text;
+  for (const Deinflection& d : candidates)
+    text += "  " + Utf8(d.form) + " [" + std::to_string(d.classes) + "] " + ChainText(d) + "\n";
+  return text;
+}
+
+TEST(DeinflectRules, CompiledTableConvertsAndParses) {
+  EXPECT_EQ(DeinflectRulesError(), "");
+  ASSERT_FALSE(DeinflectRules().empty());
+  // The endings are EUC-JP: the polite rule for ichidan verbs is ます → る.
+  bool found = false;
+  for (const DeinflectRule& r : DeinflectRules())
+    found |= r.from == Euc("ます") && r.to == Euc("る") && r.out == kV1 && r.name == "polite";
+  EXPECT_TRUE(found);
+}
+
+TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
+  static const struct Case {
+    const char* text;
+    bool ok;
+    const char* error;  // when not ok
+    size_t rules;       // rules read (before the bad line, if any)
+  } kCases[] = {
+      {"# comment\n\n  た る final v1 past\n", true, "", 1},
+      {"た\tる\tfinal\tv1\tnegative past\r\n", true, "", 1},
+      {"た る final v1\n", false, "line 1: expected FROM TO IN OUT NAME", 0},
+      {"た る final v1 past\nた る final v9 past\n", false, "line 2: unknown class in OUT: v9", 1},
+      {"た る nope v1 past\n", false, "line 1: unknown class in IN: nope", 0},
+      {"た る final v1, past\n", false, "line 1: unknown class in OUT: v1,", 0},
+      {"た た final v1 past\n", false, "line 1: FROM and TO are the same", 0},
+  };
+  for (const Case& c : kCases) {
+    std::vector<DeinflectRule> rules;
+    std::string error;
+    EXPECT_EQ(ParseDeinflectRules(c.text, &rules, &error), c.ok) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(rules.size(), c.rules) << c.text;
+  }
+}
+
+TEST(DeinflectRules, ParserKeepsClassesNameAndEmptyEnding) {
+  std::vector<DeinflectRule> rules;
+  std::string error;
+  ASSERT_TRUE(ParseDeinflectRules("する - vs-i,masu vs suru verb\n", &rules, &error)) << error;
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].from, "する");
+  EXPECT_EQ(rules[0].to, "");
+  EXPECT_EQ(rules[0].in, kVsI | kMasu);
+  EXPECT_EQ(rules[0].out, kVs);
+  EXPECT_EQ(rules[0].name, "suru verb");
+}
+
+// An inflected word, a dictionary form it must give with a class that fits
+// the tag, and the chain expected for that candidate.
+struct FormCase {
+  const char* word;
+  const char* form;
+  const char* tag;
+  const char* chain;
+};
+
+const FormCase kForms[] = {
+    // Polite
+    {"たべます", "たべる", "v1", "polite"},
+    {"たべません", "たべる", "v1", "negative of polite"},
+    {"たべました", "たべる", "v1", "past of polite"},
+    {"たべませんでした", "たべる", "v1", "negative past of polite"},
+    {"たべましょう", "たべる", "v1", "volitional of polite"},
+    {"たべまして", "たべる", "v1", "te-form of polite"},
+    {"食べます", "食べる", "v1", "polite"},
+    {"かきます", "かく", "v5k", "polite"},
+    {"いきます", "いく", "v5k-s", "polite"},
+    {"およぎます", "およぐ", "v5g", "polite"},
+    {"はなします", "はなす", "v5s", "polite"},
+    {"まちます", "まつ", "v5t", "polite"},
+    {"しにます", "しぬ", "v5n", "polite"},
+    {"あそびます", "あそぶ", "v5b", "polite"},
+    {"よみません", "よむ", "v5m", "negative of polite"},
+    {"かえりました", "かえる", "v5r", "past of polite"},
+    {"あります", "ある", "v5r-i", "polite"},
+    {"かいます", "かう", "v5u", "polite"},
+    {"いらっしゃいます", "いらっしゃる", "v5aru", "polite"},
+    {"します", "する", "vs-i", "polite"},
+    {"きます", "くる", "vk", "polite"},
+    {"来ます", "来る", "vk", "polite"},
+    // Negative
+    {"たべない", "たべる", "v1", "negative"},
+    {"たべなかった", "たべる", "v1", "past of negative"},
+    {"食べなかった", "食べる", "v1", "past of negative"},
+    {"かかない", "かく", "v5k", "negative"},
+    {"いかない", "いく", "v5k-s", "negative"},
+    {"およがない", "およぐ", "v5g", "negative"},
+    {"はなさない", "はなす", "v5s", "negative"},
+    {"またない", "まつ", "v5t", "negative"},
+    {"しなない", "しぬ", "v5n", "negative"},
+    {"あそばない", "あそぶ", "v5b", "negative"},
+    {"よまない", "よむ", "v5m", "negative"},
+    {"読まなかった", "読む", "v5m", "past of negative"},
+    {"かえらない", "かえる", "v5r", "negative"},
+    {"かわない", "かう", "v5u", "negative"},
+    {"しない", "する", "vs-i", "negative"},
+    {"あいさない", "あいする", "vs-s", "negative"},
+    {"こない", "くる", "vk", "negative"},
+    {"来ない", "来る", "vk", "negative"},
+    {"こなかった", "くる", "vk", "past of negative"},
+    {"たべなくて", "たべる", "v1", "te-form of negative"},
+    {"たべなければ", "たべる", "v1", "conditional -ba of negative"},
+    {"たべず", "たべる", "v1", "negative -zu"},
+    {"いかず", "いく", "v5k-s", "negative -zu"},
+    {"せず", "する", "vs-i", "negative -zu"},
+    {"こず", "くる", "vk", "negative -zu"},
+    // Past, every godan row
+    {"たべた", "たべる", "v1", "past"},
+    {"食べた", "食べる", "v1", "past"},
+    {"かいた", "かく", "v5k", "past"},
+    {"いった", "いく", "v5k-s", "past"},
+    {"行った", "行く", "v5k-s", "past"},
+    {"およいだ", "およぐ", "v5g", "past"},
+    {"はなした", "はなす", "v5s", "past"},
+    {"まった", "まつ", "v5t", "past"},
+    {"しんだ", "しぬ", "v5n", "past"},
+    {"あそんだ", "あそぶ", "v5b", "past"},
+    {"よんだ", "よむ", "v5m", "past"},
+    {"かえった", "かえる", "v5r", "past"},
+    {"あった", "ある", "v5r-i", "past"},
+    {"かった", "かう", "v5u", "past"},
+    {"とうた", "とう", "v5u-s", "past"},
+    {"した", "する", "vs-i", "past"},
+    {"あいした", "あいする", "vs-s", "past"},
+    {"きた", "くる", "vk", "past"},
+    {"来た", "来る", "vk", "past"},
+    {"しんじた", "しんずる", "vz", "past"},
+    // Te-form
+    {"たべて", "たべる", "v1", "te-form"},
+    {"かいて", "かく", "v5k", "te-form"},
+    {"いって", "いく", "v5k-s", "te-form"},
+    {"行って", "行く", "v5k-s", "te-form"},
+    {"およいで", "およぐ", "v5g", "te-form"},
+    {"はなして", "はなす", "v5s", "te-form"},
+    {"まって", "まつ", "v5t", "te-form"},
+    {"しんで", "しぬ", "v5n", "te-form"},
+    {"あそんで", "あそぶ", "v5b", "te-form"},
+    {"よんで", "よむ", "v5m", "te-form"},
+    {"かえって", "かえる", "v5r", "te-form"},
+    {"かって", "かう", "v5u", "te-form"},
+    {"して", "する", "vs-i", "te-form"},
+    {"きて", "くる", "vk", "te-form"},
+    {"来て", "来る", "vk", "te-form"},
+    // -tai, and through the adjective it makes
+    {"たべたい", "たべる", "v1", "tai-form"},
+    {"たべたくない", "たべる", "v1", "negative of tai-form"},
+    {"たべたかった", "たべる", "v1", "past of tai-form"},
+    {"たべたくなかった", "たべる", "v1", "past of negative of tai-form"},
+    {"かきたい", "かく", "v5k", "tai-form"},
+    {"よみたい", "よむ", "v5m", "tai-form"},
+    {"したい", "する", "vs-i", "tai-form"},
+    {"きたい", "くる", "vk", "tai-form"},
+    // Potential
+    {"たべられる", "たべる", "v1", "passive or potential"},
+    {"たべれる", "たべる", "v1", "potential"},
+    {"かける", "かく", "v5k", "potential"},
+    {"およげる", "およぐ", "v5g", "potential"},
+    {"はなせる", "はなす", "v5s", "potential"},
+    {"まてる", "まつ", "v5t", "potential"},
+    {"しねる", "しぬ", "v5n", "potential"},
+    {"あそべる", "あそぶ", "v5b", "potential"},
+    {"よめる", "よむ", "v5m", "potential"},
+    {"かえれる", "かえる", "v5r", "potential"},
+    {"かえる", "かう", "v5u", "potential"},
+    {"かけない", "かく", "v5k", "negative of potential"},
+    {"こられる", "くる", "vk", "passive or potential"},
+    {"来られる", "来る", "vk", "passive or potential"},
+    {"これる", "くる", "vk", "potential"},
+    // Passive
+    {"かかれる", "かく", "v5k", "passive"},
+    {"およがれる", "およぐ", "v5g", "passive"},
+    {"はなされる", "はなす", "v5s", "passive"},
+    {"またれる", "まつ", "v5t", "passive"},
+    {"しなれる", "しぬ", "v5n", "passive"},
+    {"あそばれる", "あそぶ", "v5b", "passive"},
+    {"よまれる", "よむ", "v5m", "passive"},
+    {"とられる", "とる", "v5r", "passive"},
+    {"かわれる", "かう", "v5u", "passive"},
+    {"される", "する", "vs-i", "passive"},
+    {"見られる", "見る", "v1", "passive or potential"},
+    {"よまれた", "よむ", "v5m", "past of passive"},
+    // Causative and causative-passive
+    {"たべさせる", "たべる", "v1", "causative"},
+    {"かかせる", "かく", "v5k", "causative"},
+    {"およがせる", "およぐ", "v5g", "causative"},
+    {"はなさせる", "はなす", "v5s", "causative"},
+    {"またせる", "まつ", "v5t", "causative"},
+    {"しなせる", "しぬ", "v5n", "causative"},
+    {"あそばせる", "あそぶ", "v5b", "causative"},
+    {"よませる", "よむ", "v5m", "causative"},
+    {"とらせる", "とる", "v5r", "causative"},
+    {"かわせる", "かう", "v5u", "causative"},
+    {"させる", "する", "vs-i", "causative"},
+    {"こさせる", "くる", "vk", "causative"},
+    {"来させる", "来る", "vk", "causative"},
+    {"たべさせられる", "たべる", "v1", "passive or potential of causative"},
+    {"かかされる", "かく", "v5k", "causative-passive"},
+    {"かかせられる", "かく", "v5k", "passive or potential of causative"},
+    {"させられる", "する", "vs-i", "passive or potential of causative"},
+    {"たべさせられなかった", "たべる", "v1",
+     "past of negative of passive or potential of causative"},
+    {"書かせられました", "書く", "v5k", "past of polite of passive or potential of causative"},
+    // Volitional
+    {"たべよう", "たべる", "v1", "volitional"},
+    {"かこう", "かく", "v5k", "volitional"},
+    {"およごう", "およぐ", "v5g", "volitional"},
+    {"はなそう", "はなす", "v5s", "volitional"},
+    {"まとう", "まつ", "v5t", "volitional"},
+    {"しのう", "しぬ", "v5n", "volitional"},
+    {"あそぼう", "あそぶ", "v5b", "volitional"},
+    {"よもう", "よむ", "v5m", "volitional"},
+    {"かえろう", "かえる", "v5r", "volitional"},
+    {"かおう", "かう", "v5u", "volitional"},
+    {"しよう", "する", "vs-i", "volitional"},
+    {"こよう", "くる", "vk", "volitional"},
+    {"来よう", "来る", "vk", "volitional"},
+    // Conditional -ba and -tara
+    {"たべれば", "たべる", "v1", "conditional -ba"},
+    {"かけば", "かく", "v5k", "conditional -ba"},
+    {"およげば", "およぐ", "v5g", "conditional -ba"},
+    {"はなせば", "はなす", "v5s", "conditional -ba"},
+    {"まてば", "まつ", "v5t", "conditional -ba"},
+    {"しねば", "しぬ", "v5n", "conditional -ba"},
+    {"あそべば", "あそぶ", "v5b", "conditional -ba"},
+    {"よめば", "よむ", "v5m", "conditional -ba"},
+    {"かえれば", "かえる", "v5r", "conditional -ba"},
+    {"かえば", "かう", "v5u", "conditional -ba"},
+    {"すれば", "する", "vs-i", "conditional -ba"},
+    {"くれば", "くる", "vk", "conditional -ba"},
+    {"来れば", "来る", "vk", "conditional -ba"},
+    {"たべたら", "たべる", "v1", "conditional -tara"},
+    {"かいたら", "かく", "v5k", "conditional -tara"},
+    {"いったら", "いく", "v5k-s", "conditional -tara"},
+    {"よんだら", "よむ", "v5m", "conditional -tara"},
+    {"かったら", "かう", "v5u", "conditional -tara"},
+    {"したら", "する", "vs-i", "conditional -tara"},
+    {"きたら", "くる", "vk", "conditional -tara"},
+    {"来たら", "来る", "vk", "conditional -tara"},
+    {"たべたり", "たべる", "v1", "tari-form"},
+    // Progressive
+    {"たべている", "たべる", "v1", "progressive"},
+    {"たべていた", "たべる", "v1", "past of progressive"},
+    {"たべています", "たべる", "v1", "polite of progressive"},
+    {"かいている", "かく", "v5k", "progressive"},
+    {"いっている", "いく", "v5k-s", "progressive"},
+    {"よんでいない", "よむ", "v5m", "negative of progressive"},
+    {"まっている", "まつ", "v5t", "progressive"},
+    {"している", "する", "vs-i", "progressive"},
+    {"きている", "くる", "vk", "progressive"},
+    // Imperative
+    {"たべろ", "たべる", "v1", "imperative"},
+    {"かけ", "かく", "v5k", "imperative"},
+    {"しろ", "する", "vs-i", "imperative"},
+    {"こい", "くる", "vk", "imperative"},
+    // I-adjectives
+    {"たかくない", "たかい", "adj-i", "negative"},
+    {"高くない", "高い", "adj-i", "negative"},
+    {"たかかった", "たかい", "adj-i", "past"},
+    {"たかくなかった", "たかい", "adj-i", "past of negative"},
+    {"たかくて", "たかい", "adj-i", "te-form"},
+    {"たかさ", "たかい", "adj-i", "noun -sa"},
+    {"たかければ", "たかい", "adj-i", "conditional -ba"},
+    {"たかかったら", "たかい", "adj-i", "conditional -tara"},
+    {"たかく", "たかい", "adj-i", "adverb"},
+    // A noun that takes する
+    {"べんきょうした", "べんきょう", "vs", "past of suru verb"},
+    {"勉強しません", "勉強", "vs", "negative of polite of suru verb"},
+};
+
+TEST(Deinflect, TableFormsGiveTheirDictionaryForm) {
+  for (const FormCase& c : kForms) {
+    const std::vector<Deinflection> got = Deinflect(Euc(c.word));
+    const WordClasses want = TagClass(c.tag);
+    ASSERT_NE(want, 0u) << c.tag;
+    bool found = false;
+    for (const Deinflection& d : got)
+      found |= d.form == Euc(c.form) && (d.classes & want) != 0 && ChainText(d) == c.chain;
+    EXPECT_TRUE(found) << c.word << " should give " << c.form << " (" << c.tag << ") as \""
+                       << c.chain << "\"; got:\n"
+                       << Shown(got);
+  }
+}
+
+TEST(Deinflect, EveryCandidateHasAChainADictionaryClassAndComesOnce) {
+  for (const FormCase& c : kForms) {
+    const std::string word = Euc(c.word);
+    const std::vector<Deinflection> got = Deinflect(word);
+    std::set<std::pair<std::string, WordClasses>> seen;
+    for (const Deinflection& d : got) {
+      EXPECT_FALSE(d.chain.empty()) << c.word << " → " << Utf8(d.form);
+      EXPECT_LE(d.chain.size(), kMaxDeinflectDepth) << c.word;
+      EXPECT_NE(d.classes & kDictionary, 0u) << c.word << " → " << Utf8(d.form);
+      EXPECT_EQ(d.classes & ~kDictionary, 0u) << c.word << " → " << Utf8(d.form);
+      EXPECT_NE(d.form, word) << c.word;
+      EXPECT_FALSE(d.form.empty()) << c.word;
+      EXPECT_TRUE(seen.emplace(d.form, d.classes).second)
+          << c.word << " gives " << Utf8(d.form) << " twice";
+    }
+  }
+}
+
+TEST(Deinflect, NearestCandidateComesFirst) {
+  // たべた is one rule from たべる; the chains through other rules are longer.
+  const std::vector<Deinflection> got = Deinflect(Euc("たべさせた"));
+  ASSERT_FALSE(got.empty());
+  for (size_t i = 1; i < got.size(); ++i)
+    EXPECT_LE(got[i - 1].chain.size(), got[i].chain.size()) << Shown(got);
+}
+
+TEST(Deinflect, NoCandidateOfAWrongClass) {
+  // word, a form, and a tag that no candidate of that form may fit.
+  static const struct Case {
+    const char* word;
+    const char* form;
+    const char* tag;
+  } kCases[] = {
+      {"かいた", "かく", "v5k-s"},      // only 行く has った
+      {"いった", "いく", "v5k"},        // a plain godan く verb has いた
+      {"たべた", "たべる", "v5r"},      // ichidan past is not godan
+      {"かえった", "かえる", "v1"},     // godan past is not ichidan
+      {"みない", "みる", "v5r"},        // godan る negative is らない
+      {"しない", "しる", "v5r"},
+      {"こない", "こる", "v5r"},
+      {"かかない", "かく", "v1"},
+      {"よんだ", "よる", "v1"},
+      {"よんだ", "よる", "v5r"},
+      {"かける", "かく", "v1"},         // godan potential
+      {"かえる", "かう", "v1"},
+      {"たかくない", "たかい", "v1"},
+      {"たべます", "たべる", "v5r"},
+      {"はなします", "はなす", "vs-i"},
+      {"とうた", "とう", "v5u"},        // only 問う-type verbs keep う before た
+      {"かった", "かう", "v5u-s"},
+      {"かいている", "かく", "v5k-s"},
+      {"たべている", "たべる", "v5r"},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<Deinflection> got = Deinflect(Euc(c.word));
+    const WordClasses bad = TagClass(c.tag);
+    ASSERT_NE(bad, 0u) << c.tag;
+    for (const Deinflection& d : got)
+      EXPECT_FALSE(d.form == Euc(c.form) && (d.classes & bad) != 0)
+          << c.word << " must not give " << c.form << " as " << c.tag << " (" << ChainText(d)
+          << ")";
+  }
+}
+
+TEST(Deinflect, WordsWithoutAnInflectedEndingGiveNothing) {
+  static const char* const kWords[] = {"", "cat", "ねこ", "日本", "ー"};
+  for (const char* w : kWords) {
+    const std::vector<Deinflection> got = Deinflect(Euc(w));
+    EXPECT_TRUE(got.empty()) << w << " gives\n" << Shown(got);
+  }
+}
+
+TEST(Deinflect, AnEndingMustBeginOnACharacter) {
+  // A JIS X 0212 character (three bytes, 0x8F first) whose last two bytes
+  // look like た, then い: the たい rule must not cut the character.
+  const std::string word = "\x8F" + Euc("たい");
+  const std::string cut = "\x8F" + Euc("る");
+  for (const Deinflection& d : Deinflect(word)) EXPECT_NE(d.form, cut) << ChainText(d);
+  // The same bytes after an ASCII letter are a real た.
+  bool found = false;
+  for (const Deinflection& d : Deinflect("x" + Euc("たい"))) found |= d.form == "x" + Euc("る");
+  EXPECT_TRUE(found);
+}
+
+TEST(Deinflect, HostileInputStaysBounded) {
+  std::string repeated = Euc("たべ");
+  for (int i = 0; i < 20; ++i) repeated += Euc("させられ");
+  repeated += Euc("なかった");
+  std::string endings;
+  while (endings.size() + 8 <= kMaxDeinflectWordBytes) endings += Euc("ないた");
+  const std::string words[] = {repeated, endings, std::string(kMaxDeinflectWordBytes, 'a'),
+                               Euc("ないない") + std::string(100000, '\xA4')};
+  for (const std::string& w : words) {
+    const std::vector<Deinflection> got = Deinflect(w);
+    EXPECT_LT(got.size(), kMaxDeinflectForms) << w.size();
+    for (const Deinflection& d : got) {
+      EXPECT_FALSE(d.chain.empty());
+      EXPECT_LE(d.chain.size(), kMaxDeinflectDepth);
+    }
+  }
+  // The chain for a long run of causative-passives is undone as far as the depth allows.
+  EXPECT_FALSE(Deinflect(repeated).empty());
+  EXPECT_TRUE(Deinflect(std::string(kMaxDeinflectWordBytes + 1, 'a') + Euc("た")).empty());
+}
+
+TEST(Deinflect, LineClassesReadsTagGroupsOnly) {
+  static const struct Case {
+    const char* line;
+    WordClasses classes;
+  } kCases[] = {
+      {"食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/(P)/", kV1},
+      {"為る [する] /(oK) (vs-i) (1) (uk) to do/(suf,vs-i) (15) verbalizing suffix/", kVsI},
+      {"行く [いく] /(v5k-s,vi) (1) to go/(aux-v) (7) to continue/(P)/", kV5kS},
+      {"来る [きたる] /(adj-pn) (1) next/(v5r,vi) (2) to come/", kV5r},
+      {"来る [くる] /(vk,vi) (1) to come/(vk,vi,aux-v) (2) to come back/(P)/", kVk},
+      {"勉強 [べんきょう] /(n,vs) (1) study/(P)/", kVs},
+      {"愛する [あいする] /(vs-s,vt) (1) to love/", kVsS},
+      {"信ずる [しんずる] /(vz,vt) to believe/", kVz},
+      {"問う [とう] /(v5u-s,vt) (1) to ask/", kV5uS},
+      {"有る [ある] /(v5r-i,vi) (1) to be/", kV5rI},
+      {"高い [たかい] /(adj-i) (1) high/tall/(P)/", kAdjI},
+      {"いい /(adj-ix) (1) good/", kAdjI},
+      {"良い [よい] /(adj) good/", kAdjI},
+      {"呉れる [くれる] /(v1-s,vt) (1) to give/", kV1},
+      {"見易い [みやすい] /(adj-i) easy to see/v1 is no tag outside parentheses/", kAdjI},
+      {"食い [くい] /(n,v5u) (1) eating/(v5k) (2) x/", kV5u | kV5k},
+      {"猫 [ねこ] /(n) (1) cat/(n) (2) shamisen/", 0},
+      {"X /(of a smell, noise, etc.) x/(final) (masu) not tags/", 0},
+      {"X /(v5r to do/", 0},
+      {"", 0},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(LineClasses(Euc(c.line)), c.classes) << c.line;
+}
+
+TEST(Deinflect, ChainTextJoinsOutermostFirst) {
+  static const struct Case {
+    std::vector<std::string> chain;
+    const char* text;
+  } kCases[] = {
+      {{}, ""},
+      {{"past"}, "past"},
+      {{"negative", "polite"}, "negative of polite"},
+      {{"past", "negative", "causative"}, "past of negative of causative"},
+  };
+  for (const Case& c : kCases) {
+    Deinflection d;
+    d.chain = c.chain;
+    EXPECT_EQ(ChainText(d), c.text);
+  }
+}
+
+// Whole-EDICT check: each word finds its dictionary line through a candidate
+// whose classes fit the line's tags.
+
+std::string EdictPath() {
+  const char* path = std::getenv("ZELK_EDICT");
+  return path && *path ? path : "/usr/share/edict/edict";
+}
+
+struct EdictLine {
+  std::string headword, reading;
+  WordClasses classes;
+};
+
+// The headword and reading of an EDICT line: "HEADWORD [READING] /glosses/".
+std::pair<std::string_view, std::string_view> Keys(std::string_view line) {
+  size_t space = line.find(' ');
+  if (space == std::string_view::npos) return {line, {}};
+  std::string_view headword = line.substr(0, space);
+  std::string_view reading;
+  if (space + 1 < line.size() && line[space + 1] == '[') {
+    size_t close = line.find(']', space);
+    if (close != std::string_view::npos) reading = line.substr(space + 2, close - space - 2);
+  }
+  return {headword, reading};
+}
+
+TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
+  std::ifstream in(EdictPath(), std::ios::binary);
+  if (!in) GTEST_SKIP() << "no EDICT at " << EdictPath();
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+
+  static const struct Case {
+    const char* word;
+    const char* headword;  // of the line that must be found
+    const char* reading;
+  } kCases[] = {
+      {"たべた", "食べる", "たべる"},       {"たべません", "食べる", "たべる"},
+      {"行った", "行く", "いく"},           {"読まなかった", "読む", "よむ"},
+      {"高くない", "高い", "たかい"},       {"来ない", "来る", "くる"},
+      {"した", "為る", "する"},             {"見られる", "見る", "みる"},
+      {"たべさせられなかった", "食べる", "たべる"},
+  };
+  struct Want {
+    std::vector<Deinflection> candidates;
+    std::set<std::pair<std::string, std::string>> found;  // (headword, reading) of fitting lines
+  };
+  std::vector<Want> wants;
+  std::set<std::string> forms;
+  for (const Case& c : kCases) {
+    wants.push_back({Deinflect(Euc(c.word)), {}});
+    for (const Deinflection& d : wants.back().candidates) forms.insert(d.form);
+  }
+
+  size_t start = 0;
+  while (start < file.size()) {
+    size_t end = file.find('\n', start);
+    if (end == std::string::npos) end = file.size();
+    const std::string_view line(file.data() + start, end - start);
+    start = end + 1;
+    const auto [headword, reading] = Keys(line);
+    const bool by_headword = forms.count(std::string(headword)) != 0;
+    const bool by_reading = !reading.empty() && forms.count(std::string(reading)) != 0;
+    if (!by_headword && !by_reading) continue;
+    const WordClasses classes = LineClasses(line);
+    for (Want& w : wants)
+      for (const Deinflection& d : w.candidates)
+        if ((d.form == headword || d.form == reading) && (d.classes & classes) != 0)
+          w.found.emplace(headword, reading);
+  }
+
+  for (size_t i = 0; i < wants.size(); ++i) {
+    const Case& c = kCases[i];
+    std::string found;
+    for (const auto& [h, r] : wants[i].found) found += "  " + Utf8(h) + " [" + Utf8(r) + "]\n";
+    EXPECT_TRUE(wants[i].found.count({Euc(c.headword), Euc(c.reading)}))
+        << c.word << " should find " << c.headword << " [" << c.reading << "]; found:\n"
+        << found;
+  }
+}
+
+}  // namespace
+}  // namespace zelk
