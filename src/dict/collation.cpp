@@ -106,10 +106,13 @@ int Kstrcmp(const DictState& dict, uint32_t lhs, uint32_t rhs) {
 int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it) {
   if (it >= dict.jindex.size()) return 0;
   uint32_t offset = dict.jindex[it];
-  int reach = KeyReach(dict, offset);
+  return CompareKey(sch, dict.db.data() + offset, KeyReach(dict, offset));
+}
+
+int CompareKey(const char* sch, const uint8_t* text, int reach) {
   const uint8_t* key = reinterpret_cast<const uint8_t*>(sch);
   // sch ends at its zero, so it is never read past that byte.
-  return CompareKeys(key, dict.db.data() + offset, reach);
+  return CompareKeys(key, text, reach < kKeyBytes ? reach : kKeyBytes);
 }
 
 namespace {

@@ -83,6 +83,11 @@ int Kstrcmp(const DictState& dict, uint32_t lhs, uint32_t rhs);
 // A slot outside jindex counts as an entry of no text (result 0).
 int Kstrcmp2(const DictState& dict, const char* sch, uint32_t it);
 
+// The comparison of Kstrcmp2 over text that stands anywhere: reach bytes
+// of text may be read (at most kKeyBytes are), and the image past them
+// reads as zero.
+int CompareKey(const char* sch, const uint8_t* text, int reach);
+
 // Sorts index slots lhs to rhs, inclusive, under Kstrcmp. Pending ranges
 // are kept on a fixed stack of their own, so equal keys cost no depth.
 // A range reaching outside jindex is left alone.

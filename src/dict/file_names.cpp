@@ -88,6 +88,8 @@ std::FILE* OpenResourceFile(const std::string& path) {
   return rc;
 }
 
+}  // namespace
+
 // The index that belongs to a dictionary path: the path with the extension
 // of its last component cut off, and ".zkx". The extension starts at the
 // first full stop after the component's leading full stops, so a directory
@@ -102,8 +104,6 @@ std::string IndexName(const std::string& dictionary) {
   std::size_t stop = dictionary.find('.', name);
   return dictionary.substr(0, stop) + kIndexSuffix;
 }
-
-}  // namespace
 
 void Murvrc(FileNames& names, const Environment& env) {
   std::string murvdir;

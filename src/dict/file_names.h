@@ -20,6 +20,10 @@ struct FileNames {
   std::string ZKXname = kDefaultZKXname;
 };
 
+// The index that belongs to a dictionary path: its last component's
+// extension replaced by ".zkx".
+std::string IndexName(const std::string& dictionary);
+
 // Reads MURVRC and the resource file; may set kanjidir, Dname and ZKXname.
 void Murvrc(FileNames& names, const Environment& env);
 

@@ -10,6 +10,7 @@
 #include "font/font_state.h"
 #include "input/input_state.h"
 #include "platform/graphics.h"
+#include "lookup/text_search.h"
 
 namespace zelk {
 
@@ -65,6 +66,7 @@ struct LookupState {
   bool redraw = false;
   uint32_t redraw_m = 0, redraw_s = 0;
   int redraw_klast = 0;
+  TextSearchState search;        // the walk's own state: the lines met, its counts
 };
 
 struct LookupContext {

@@ -1,0 +1,28 @@
+// Writes the index of a dictionary for the process tests and the benchmark:
+// make-index DICTIONARY INDEX. The build table holds any dictionary's words.
+#include <cstdio>
+#include <exception>
+
+#include "dict/dict_state.h"
+#include "platform/exit_request.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make-index DICTIONARY INDEX\n");
+    return 2;
+  }
+  zelk::DictState dict;
+  zelk::Console con;
+  con.out = stderr;
+  try {
+    zelk::LoadImage(dict, argv[1], con);
+    zelk::ExSet(dict);
+    dict.capacity = dict.dbyte / 2 + 2 > zelk::kIndexSlots ? dict.dbyte / 2 + 2 : zelk::kIndexSlots;
+    zelk::BuildIndex(dict, con);
+    zelk::WriteIndexFile(dict, argv[2]);
+  } catch (const zelk::ExitRequest& request) {
+    std::fprintf(stderr, "make-index: %s", request.message.c_str());
+    return 1;
+  }
+  return 0;
+}

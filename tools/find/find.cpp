@@ -1,0 +1,503 @@
+// zelk-find: options, the search of each word through the text search, and the printing.
+#include "find.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "dict/dict_state.h"
+#include "dict/file_names.h"
+#include "file_source.h"
+#include "input/romaji.h"
+#include "lookup/text_search.h"
+#include "platform/exit_request.h"
+#include "text_out.h"
+#ifdef ZELK_FIND_DEINFLECT
+#include "lookup/deinflect.h"
+#endif
+
+namespace zelk {
+
+namespace {
+
+constexpr char kProgram[] = "zelk-find";
+
+constexpr char kHelp[] =
+    "Usage: zelk-find [OPTIONS] WORD...\n"
+    "Prints every dictionary line that holds a word beginning with WORD, as the\n"
+    "ZELK viewer finds it, in UTF-8. WORD is English, Japanese or romaji.\n"
+    "\n"
+    "  -d FILE          the dictionary (default: kanjipath of murv.rc, else ./mirdo)\n"
+    "  -r               WORD is romaji for hiragana (also finds katakana)\n"
+    "  -k               WORD is romaji for katakana\n"
+    "  -i               also look for the dictionary forms of an inflected WORD\n"
+    "  --build          build a missing or stale index in memory for this run\n"
+    "  --tsv            headword, reading and glosses separated by tabs\n"
+    "  --color=WHEN     highlight matches: auto (default), always or never\n"
+    "  -n N             print at most N lines for each WORD\n"
+    "  -c               print only the number of lines found\n"
+    "  -h, --help       print this help\n"
+    "\n"
+    "A word of letters that finds nothing is tried once as romaji; a Japanese\n"
+    "or romaji word that finds nothing is looked up by its dictionary forms.\n"
+    "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
+
+// SGR sequences of the coloured output.
+constexpr char kMatchColor[] = "\x1b[1;31m";
+constexpr char kHeadwordColor[] = "\x1b[1m";
+constexpr char kReadingColor[] = "\x1b[32m";
+constexpr char kChainColor[] = "\x1b[36m";
+constexpr char kPlain[] = "\x1b[0m";
+
+bool IsAsciiLetters(const std::string& w) {
+  if (w.empty()) return false;
+  for (unsigned char c : w)
+    if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) return false;
+  return true;
+}
+
+bool IsAscii(const std::string& w) {
+  for (unsigned char c : w)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+unsigned char Fold(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  return c == 0xA5 ? 0xA4 : c;
+}
+
+std::string Message(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
+
+// The parts of a line in EDICT's layout, as byte ranges of the line.
+struct LineParts {
+  std::size_t headword_end = 0;  // the first space (or the line's end)
+  std::size_t reading_open = std::string::npos, reading_close = std::string::npos;  // "[" and "]"
+  std::size_t glosses = std::string::npos;  // the first "/"
+};
+
+LineParts PartsOf(const std::string& line) {
+  LineParts p;
+  p.headword_end = std::min(line.find(' '), line.size());
+  p.glosses = line.find('/', p.headword_end);
+  std::size_t open = line.find('[', p.headword_end);
+  if (open != std::string::npos && (p.glosses == std::string::npos || open < p.glosses)) {
+    std::size_t close = line.find(']', open);
+    if (close != std::string::npos && (p.glosses == std::string::npos || close < p.glosses)) {
+      p.reading_open = open;
+      p.reading_close = close;
+    }
+  }
+  return p;
+}
+
+// Everything a run prints with, and what it found.
+struct Printer {
+  explicit Printer(const FindOptions& options) : opt(options) {}
+  const FindOptions& opt;
+  bool color = false;
+  Writer out{STDOUT_FILENO};
+  EucToUtf8 utf8;
+
+  // One dictionary line (EUC-JP, without its newline); match is the
+  // matched word's place in it.
+  void Line(const std::string& line, std::size_t match_at) {
+    std::string& b = out.buffer();
+    if (opt.tsv) {
+      Tsv(line, b);
+    } else if (color) {
+      Colored(line, match_at, b);
+    } else {
+      utf8.Append(line, b);
+    }
+    b += '\n';
+    out.Put("");
+  }
+
+  void Chain(const std::string& text) {
+    if (opt.tsv) return;  // the fields stay three a line
+    std::string& b = out.buffer();
+    if (color) b += kChainColor;
+    b += text;
+    if (color) b += kPlain;
+    b += '\n';
+    out.Put("");
+  }
+
+  void Tsv(const std::string& line, std::string& b) {
+    const LineParts p = PartsOf(line);
+    auto field = [&](std::size_t from, std::size_t to) {
+      std::string text = line.substr(from, to - from);
+      for (char& c : text)
+        if (c == '\t') c = ' ';
+      utf8.Append(text, b);
+    };
+    field(0, p.headword_end);
+    b += '\t';
+    if (p.reading_open != std::string::npos) field(p.reading_open + 1, p.reading_close);
+    b += '\t';
+    if (p.glosses != std::string::npos) {
+      bool first = true;
+      std::size_t at = p.glosses + 1;
+      while (at < line.size()) {
+        std::size_t end = std::min(line.find('/', at), line.size());
+        if (end > at) {
+          if (!first) b += "; ";
+          field(at, end);
+          first = false;
+        }
+        at = end + 1;
+      }
+    }
+  }
+
+  void Colored(const std::string& line, std::size_t match_at, std::string& b) {
+    const LineParts p = PartsOf(line);
+    std::size_t match_end = match_at;
+    while (match_end < line.size() && IsWordByte(static_cast<unsigned char>(line[match_end])))
+      ++match_end;
+    auto style = [&](std::size_t i) -> const char* {
+      if (i >= match_at && i < match_end) return kMatchColor;
+      if (i < p.headword_end) return kHeadwordColor;
+      if (p.reading_open != std::string::npos && i > p.reading_open && i < p.reading_close)
+        return kReadingColor;
+      return nullptr;
+    };
+    std::size_t i = 0;
+    while (i < line.size()) {
+      const char* s = style(i);
+      std::size_t j = i + 1;
+      while (j < line.size() && style(j) == s) ++j;
+      if (s) b += s;
+      utf8.Append(std::string_view(line).substr(i, j - i), b);
+      if (s) b += kPlain;
+      i = j;
+    }
+  }
+
+  std::string Utf8(const std::string& euc) {
+    std::string t;
+    utf8.Append(euc, t);
+    return t;
+  }
+};
+
+// The text of a line from either source.
+std::string LineText(FileSource& src, const TextHit& hit) { return src.Text(hit.s, hit.e); }
+std::string LineText(DictSource& src, const TextHit& hit) {
+  const DictState& dict = src.dict();
+  const uint32_t e = std::min<uint32_t>(hit.e, static_cast<uint32_t>(dict.db.size()));
+  if (hit.s >= e) return {};
+  return std::string(reinterpret_cast<const char*>(dict.db.data()) + hit.s, e - hit.s);
+}
+
+void CheckUnchanged(FileSource& src) { src.CheckUnchanged(); }
+void CheckUnchanged(DictSource&) {}
+
+// A found line: its text without a closing carriage return.
+struct Found {
+  uint32_t s;
+  std::size_t match_at;
+  std::string text;
+};
+
+// The lines the viewer shows for key, in its order.
+template <class Source>
+std::vector<Found> Search(Source& src, const std::string& key, long limit) {
+  std::vector<Found> found;
+  TextSearchState st;
+  SearchText(src, key.c_str(), false, st, [&](const TextHit& hit) {
+    if (!hit.usable || !hit.fresh) return true;
+    std::string text = LineText(src, hit);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    found.push_back({hit.s, hit.m - hit.s, std::move(text)});
+    return limit < 0 || found.size() < static_cast<std::size_t>(limit);
+  });
+  return found;
+}
+
+// Whether the line holds form, folded as the collation folds, as a whole
+// word of its headword or reading.
+bool WholeWordAt(const Found& f, const std::string& form) {
+  const std::string& t = f.text;
+  const std::size_t at = f.match_at;
+  if (at + form.size() > t.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i)
+    if (Fold(static_cast<unsigned char>(t[at + i])) != Fold(static_cast<unsigned char>(form[i])))
+      return false;
+  if (at + form.size() < t.size() && IsWordByte(static_cast<unsigned char>(t[at + form.size()])))
+    return false;
+  const std::size_t glosses = t.find('/');
+  return glosses == std::string::npos || at < glosses;
+}
+
+// One word's search: what it prints and whether it found anything.
+template <class Source>
+class WordSearch {
+ public:
+  WordSearch(Source& src, Printer& pr) : src_(src), pr_(pr) {}
+
+  bool Run(const std::string& word) {
+    const FindOptions& opt = pr_.opt;
+    shown_.clear();
+    printed_ = 0;
+    const bool romaji_typed = opt.romaji != 0 && IsAscii(word);
+    std::string key = romaji_typed ? RomajiToKana(word, opt.romaji) : Utf8ToEuc(word);
+    if (key.empty()) throw FindError{"'" + word + "' gives no search key"};
+    const bool japanese = romaji_typed || !IsAscii(word);
+
+    if (opt.deinflect && japanese) {
+      // The word as itself first, then the forms it may come from.
+      for (const Found& f : Search(src_, key, -1))
+        if (WholeWordAt(f, key)) Print(f);
+      Deinflected(key);
+      return Done();
+    }
+    std::vector<Found> found = Search(src_, key, Room());
+    if (found.empty() && opt.romaji == 0 && IsAsciiLetters(word)) {
+      bool complete = false;
+      key = RomajiToKana(word, 1, &complete);
+      if (complete && !key.empty()) {
+        std::fprintf(stderr, "%s: no match for '%s'; trying it as romaji: %s\n", kProgram,
+                     word.c_str(), pr_.Utf8(key).c_str());
+        found = Search(src_, key, Room());
+        if (found.empty()) {
+          Deinflected(key);
+          return Done();
+        }
+      }
+    } else if (found.empty() && japanese) {
+      Deinflected(key);
+      return Done();
+    }
+    for (const Found& f : found) Print(f);
+    return Done();
+  }
+
+ private:
+  long Room() const { return pr_.opt.limit < 0 ? -1 : pr_.opt.limit - printed_; }
+  bool Full() const { return pr_.opt.limit >= 0 && printed_ >= pr_.opt.limit; }
+
+  bool Print(const Found& f, const std::string& chain = {}) {
+    if (Full() || !shown_.insert(f.s).second) return false;
+    ++printed_;
+    if (pr_.opt.count) return true;
+    if (!chain.empty()) pr_.Chain(chain);
+    pr_.Line(f.text, f.match_at);
+    return true;
+  }
+
+  bool Done() {
+    CheckUnchanged(src_);
+    return printed_ > 0;
+  }
+
+#ifdef ZELK_FIND_DEINFLECT
+  void Deinflected(const std::string& key) {
+    for (const Deinflection& d : Deinflect(key)) {
+      if (Full()) return;
+      for (const Found& f : Search(src_, d.form, -1)) {
+        if (!WholeWordAt(f, d.form) || (LineClasses(f.text) & d.classes) == 0) continue;
+        Print(f, pr_.Utf8(key) + " \xE2\x86\x90 " + ChainText(d) + " of " + pr_.Utf8(d.form));
+      }
+    }
+  }
+#else
+  void Deinflected(const std::string&) {}
+#endif
+
+ public:
+  long printed_ = 0;
+
+ private:
+  Source& src_;
+  Printer& pr_;
+  std::set<uint32_t> shown_;
+};
+
+template <class Source>
+bool SearchWords(Source& src, Printer& pr) {
+  bool any = false;
+  WordSearch<Source> search(src, pr);
+  for (const std::string& word : pr.opt.words) {
+    const bool found = search.Run(word);
+    any = any || found;
+    if (pr.opt.count) {
+      std::string line = pr.opt.words.size() > 1 ? word + ":" : std::string();
+      line += std::to_string(search.printed_) + "\n";
+      pr.out.Put(line);
+    }
+  }
+  return any;
+}
+
+bool ParseCount(const char* text, long& n) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  n = std::strtol(text, &end, 10);
+  return *end == 0 && errno == 0 && n >= 0;
+}
+
+// The files: -d FILE, else as the viewer finds them.
+FileNames NamesFor(const FindOptions& opt, const Environment& env) {
+  FileNames names;
+  Murvrc(names, env);
+  if (!opt.dictionary.empty()) {
+    names.Dname = opt.dictionary;
+    names.ZKXname = IndexName(opt.dictionary);
+  }
+  return names;
+}
+
+// The index built in memory from the whole image, nothing written.
+void BuildInMemory(DictState& dict, const FileNames& names) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quiet(std::fopen("/dev/null", "w"), std::fclose);
+  if (!quiet) throw FindError{std::string("/dev/null: ") + std::strerror(errno)};
+  Console con{quiet.get(), quiet.get()};
+  try {
+    LoadImage(dict, names.Dname, con);
+    ExSet(dict);
+    // Every word needs a byte after it: at most one entry for two bytes.
+    dict.capacity = std::max<std::size_t>(kIndexSlots, std::size_t{dict.dbyte} / 2 + 2);
+    BuildIndex(dict, con);
+  } catch (const ExitRequest& request) {
+    std::string why = request.message;
+    while (!why.empty() && (why.front() == '\n' || why.front() == ' ')) why.erase(0, 1);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    throw FindError{names.Dname + ": " + (why.empty() ? "cannot build the index" : why)};
+  }
+}
+
+// The value of -d or -n.
+bool TakeValue(const std::string& name, const std::string& value, FindOptions& opt,
+               std::string& error) {
+  if (name == "-d") {
+    opt.dictionary = value;
+    if (value.empty()) error = "-d needs a file name";
+    return !value.empty();
+  }
+  if (ParseCount(value.c_str(), opt.limit)) return true;
+  error = "-n takes a count, not '" + value + "'";
+  return false;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::string& error) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (!options || a.empty() || a[0] != '-' || a == "-") {
+      opt.words.push_back(a);
+      continue;
+    }
+    if ((a.rfind("-d", 0) == 0 || a.rfind("-n", 0) == 0) && a.size() > 2) {
+      if (!TakeValue(a.substr(0, 2), a.substr(2), opt, error)) return false;
+      continue;
+    }
+    if (a == "--") {
+      options = false;
+    } else if (a == "-h" || a == "--help") {
+      opt.help = true;
+    } else if (a == "-r") {
+      opt.romaji = 1;
+    } else if (a == "-k") {
+      opt.romaji = 2;
+    } else if (a == "-i") {
+      opt.deinflect = true;
+    } else if (a == "-c") {
+      opt.count = true;
+    } else if (a == "--tsv") {
+      opt.tsv = true;
+    } else if (a == "--build") {
+      opt.build = true;
+    } else if (a == "--color" || a == "--colour") {
+      opt.color = ColorChoice::kAlways;
+    } else if (a.rfind("--color=", 0) == 0 || a.rfind("--colour=", 0) == 0) {
+      const std::string when = a.substr(a.find('=') + 1);
+      if (when == "auto") opt.color = ColorChoice::kAuto;
+      else if (when == "always") opt.color = ColorChoice::kAlways;
+      else if (when == "never") opt.color = ColorChoice::kNever;
+      else {
+        error = "--color takes auto, always or never, not '" + when + "'";
+        return false;
+      }
+    } else if (a == "-d" || a == "-n") {
+      if (i + 1 >= argc) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      if (!TakeValue(a, argv[++i], opt, error)) return false;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (opt.help) return true;
+  if (opt.words.empty()) {
+    error = "no word to search for";
+    return false;
+  }
+  for (const std::string& w : opt.words) {
+    if (w.empty()) {
+      error = "an empty word matches every entry; give a word";
+      return false;
+    }
+  }
+  return true;
+}
+
+int FindMain(int argc, const char* const* argv, const Environment& env) {
+  FindOptions opt;
+  std::string error;
+  if (!ParseOptions(argc, argv, opt, error)) {
+    std::fputs(Message(error + " (see zelk-find --help)").c_str(), stderr);
+    return kFailed;
+  }
+  Printer pr(opt);
+  try {
+    if (opt.help) {
+      pr.out.Put(kHelp);
+      pr.out.Flush();
+      return kFound;
+    }
+    const char* no_color = env.get("NO_COLOR");
+    pr.color = !opt.tsv && (opt.color == ColorChoice::kAlways ||
+                            (opt.color == ColorChoice::kAuto && ::isatty(STDOUT_FILENO) &&
+                             !(no_color && *no_color)));
+    const FileNames names = NamesFor(opt, env);
+    bool any = false;
+    FileSource files(names.Dname, names.ZKXname);
+    if (files.index_state() == IndexState::kUsable) {
+      any = SearchWords(files, pr);
+    } else if (opt.build) {
+      DictState dict;
+      BuildInMemory(dict, names);
+      DictSource memory(dict);
+      any = SearchWords(memory, pr);
+    } else {
+      const char* what = files.index_state() == IndexState::kMissing ? "no index" : "stale index";
+      throw FindError{names.ZKXname + ": " + what + " of " + names.Dname + "; run zelk-mkindex " +
+                      names.Dname + " (or use --build)"};
+    }
+    pr.out.Flush();
+    return any ? kFound : kNothingFound;
+  } catch (const OutputClosed&) {
+    return kFound;  // the reader has seen enough
+  } catch (const FindError& e) {
+    try {
+      pr.out.Flush();
+    } catch (...) {
+    }
+    std::fputs(Message(e.message).c_str(), stderr);
+    return kFailed;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,38 @@
+// zelk-find: the dictionary search of the viewer from the command line, in UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dict/environment.h"
+
+namespace zelk {
+
+enum class ColorChoice { kAuto, kAlways, kNever };
+
+struct FindOptions {
+  std::string dictionary;  // -d; empty: found as the viewer finds it
+  int romaji = 0;          // 1 with -r (hiragana), 2 with -k (katakana)
+  bool deinflect = false;  // -i
+  bool build = false;      // --build: the index made in memory
+  bool tsv = false;
+  ColorChoice color = ColorChoice::kAuto;
+  long limit = -1;         // -n: lines printed for each word at most
+  bool count = false;      // -c
+  bool help = false;
+  std::vector<std::string> words;
+};
+
+// Exit statuses, as grep's.
+constexpr int kFound = 0;
+constexpr int kNothingFound = 1;
+constexpr int kFailed = 2;
+
+// Reads the options; false with a one-line reason in error on a usage error.
+bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::string& error);
+
+// The whole program: the options, the search of every word, the output on
+// standard output, messages on standard error. Returns the exit status.
+int FindMain(int argc, const char* const* argv, const Environment& env);
+
+}  // namespace zelk

@@ -1,0 +1,10 @@
+// zelk-find's entry point.
+#include <csignal>
+
+#include "find.h"
+
+int main(int argc, char** argv) {
+  // A closed pipe is a write error that the program ends on quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  return zelk::FindMain(argc, argv, zelk::Environment::FromProcess());
+}
