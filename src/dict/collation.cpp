@@ -6,6 +6,11 @@
 // and A-Z to a-z; a zero byte on either side, tested before folding, ends
 // the comparison as equal. The result is the difference of the first two
 // folded bytes that differ, so it lies in -255..255.
+//
+// The sort may run on several threads with the same result: the two ranges
+// a partition leaves are disjoint, so they can be sorted side by side, and
+// the comparisons of one pass can all be made ahead of its swaps, since no
+// slot moves before the pass reaches it.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -130,7 +135,7 @@ struct Range {
 // waits and no thread holds one.
 class SharedRanges {
  public:
-  explicit SharedRanges(Range whole) { waiting_.push_back(whole); }
+  explicit SharedRanges(std::vector<Range> ranges) : waiting_(std::move(ranges)) {}
 
   void Give(Range r) {
     {
@@ -190,9 +195,9 @@ unsigned UsableProcessors() {
 //   - A pass that puts nothing before its pivot p leaves a range of keys
 //     that are p or after p. A later pivot q equal to p, with a key no
 //     longer than p's, then finds nothing before it either: a key after p
-//     differs from p before q ends, and is after q; a key equal to p is
-//     equal to q. Such a pass is only the pivot's swap, and one comparison
-//     with p tells whether the next pivot is such a one.
+//     is after q, or equal to it when q ends before their difference; a
+//     key equal to p is equal to q. Such a pass is only the pivot's swap,
+//     and one comparison with p tells whether the next pivot is such a one.
 template <bool kWhole>
 class Sorter {
  public:
@@ -221,7 +226,6 @@ class Sorter {
     }
   }
 
- private:
   ZELK_HOT int Compare(uint32_t a, uint32_t b) const {
     return kWhole ? CompareFullKeys(db_ + a, db_ + b) : Kstrcmp(dict_, a, b);
   }
@@ -267,6 +271,55 @@ class Sorter {
       v_[i] = before ? next : entry;
       last += before;
     }
+    return Finish(r, last, pivot, differs);
+  }
+
+  // The pivot of a pass over r, swapped to its first slot.
+  uint32_t TakePivot(Range r) {
+    std::swap(v_[r.lhs], v_[Middle(r.lhs, r.rhs)]);
+    return v_[r.lhs];
+  }
+
+  // Compares slots from to to with pivot: bit k of bits (64 to a word) set
+  // when slot first + k is strictly before it. Returns the results or'ed.
+  int CompareBits(int32_t from, int32_t to, uint32_t pivot, int32_t first, uint64_t* bits) const {
+    const std::size_t image = dict_.db.size();
+    int differs = 0;
+    for (int32_t i = from; i <= to; ++i) {
+      constexpr int32_t kAhead = 16;
+      if (i + kAhead <= to && v_[i + kAhead] < image) __builtin_prefetch(db_ + v_[i + kAhead]);
+      const int c = Compare(v_[i], pivot);
+      differs |= c;
+      const int32_t k = i - first;
+      bits[k >> 6] |= uint64_t{c < 0} << (k & 63);
+    }
+    return differs;
+  }
+
+  // The pass over r after TakePivot, with the comparisons made beforehand
+  // (CompareBits from r.lhs + 1, first r.lhs + 1): slot i is untouched
+  // until the pass reaches it, so its outcome is known ahead.
+  // Only an entry before the pivot moves anything, so the pass visits the
+  // set bits alone.
+  Split PassByBits(Range r, uint32_t pivot, const uint64_t* bits, int differs) {
+    const int32_t lo = r.lhs;
+    const int64_t words = (int64_t{r.rhs} - lo + 63) / 64;
+    int32_t last = lo;
+    for (int64_t w = 0; w < words; ++w) {
+      for (uint64_t set = bits[w]; set != 0; set &= set - 1) {
+        const int32_t i = static_cast<int32_t>(lo + 1 + w * 64 + __builtin_ctzll(set));
+        std::swap(v_[++last], v_[i]);
+      }
+    }
+    return Finish(r, last, pivot, differs);
+  }
+
+ private:
+  // The end of a pass over r that left last: the pivot's last swap, and the
+  // shortened passes when nothing went before the pivot.
+  Split Finish(Range r, int32_t last, uint32_t pivot, int differs) {
+    const int32_t lo = r.lhs;
+    const int32_t hi = r.rhs;
     std::swap(v_[lo], v_[last]);
     const Range none{lo, lo - 1};
     if (last != lo) return {{lo, last - 1}, {last + 1, hi}};
@@ -325,11 +378,72 @@ class Sorter {
   int32_t shared_above_;
 };
 
+// Runs work(0) to work(parts - 1) side by side, work(0) on this thread;
+// a part that gets no thread is done here too.
+template <typename Work>
+void RunParts(unsigned parts, const Work& work) {
+  std::vector<std::thread> threads;
+  unsigned k = 1;
+  for (; k < parts; ++k) {
+    try {
+      threads.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(0);
+  for (; k < parts; ++k) work(k);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// The first partitions of whole, each with its comparisons made on up to
+// workers threads, until the ranges are small enough for one thread each
+// and many enough to keep the threads busy (and no larger than 4 times
+// shared_above). Returns the ranges left.
+template <bool kWhole>
+std::vector<Range> SplitOnThreads(const DictState& dict, uint32_t* v, Range whole,
+                                  unsigned workers, int32_t shared_above) {
+  Sorter<kWhole> sorter(dict, v);
+  const int64_t small = std::max<int64_t>(
+      4 * int64_t{shared_above}, (int64_t{whole.rhs} - whole.lhs + 1) / int64_t{workers});
+  std::vector<Range> big{whole}, left;
+  std::vector<uint64_t> bits;
+  while (!big.empty()) {
+    const Range r = big.back();
+    big.pop_back();
+    if (int64_t{r.rhs} - r.lhs + 1 <= small) {
+      if (r.lhs < r.rhs) left.push_back(r);
+      continue;
+    }
+    const uint32_t pivot = sorter.TakePivot(r);
+    const int32_t first = r.lhs + 1;
+    const int32_t count = r.rhs - r.lhs;
+    bits.assign((static_cast<std::size_t>(count) + 63) / 64, 0);
+    // Parts of whole words of bits, so that no two threads write one word.
+    const int32_t words = static_cast<int32_t>(bits.size());
+    const int32_t per_part = (words + static_cast<int32_t>(workers) - 1) / static_cast<int32_t>(workers);
+    std::vector<int> differs(workers, 0);
+    RunParts(workers, [&](unsigned part) {
+      const int64_t from = first + int64_t{per_part} * 64 * part;
+      const int64_t to = std::min<int64_t>(r.rhs, from + int64_t{per_part} * 64 - 1);
+      if (from <= to)
+        differs[part] = sorter.CompareBits(static_cast<int32_t>(from), static_cast<int32_t>(to), pivot,
+                                           first, bits.data());
+    });
+    int any = 0;
+    for (int d : differs) any |= d;
+    const auto split = sorter.PassByBits(r, pivot, bits.data(), any);
+    big.push_back(split.left);
+    big.push_back(split.right);
+  }
+  return left;
+}
+
 // Sorts lo to hi on up to workers threads, this one included.
 template <bool kWhole>
 void SortShared(const DictState& dict, uint32_t* v, Range whole, unsigned workers,
                 int32_t shared_above) {
-  SharedRanges shared(whole);
+  SharedRanges shared(SplitOnThreads<kWhole>(dict, v, whole, workers, shared_above));
   auto work = [&dict, v, &shared, shared_above] {
     Sorter<kWhole> sorter(dict, v, shared_above);
     Range r;
@@ -338,16 +452,7 @@ void SortShared(const DictState& dict, uint32_t* v, Range whole, unsigned worker
       shared.Done();
     }
   };
-  std::vector<std::thread> threads;
-  for (unsigned k = 1; k < workers; ++k) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those started do the work
-    }
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  RunParts(workers, [&work](unsigned) { work(); });
 }
 
 template <bool kWhole>
