@@ -23,9 +23,11 @@ using test::SetEntries;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSeeds = 6;
+constexpr int kMaxLines = 300;
 constexpr std::size_t kEdictPartBytes = 1500000;
 #else
 constexpr int kSeeds = 20;
+constexpr int kMaxLines = 700;
 constexpr std::size_t kEdictPartBytes = 6000000;
 #endif
 
@@ -106,7 +108,7 @@ TEST(JqsortShapesTest, SameSlotsAsThePlainProcedure) {
   for (const Shape& shape : kShapes) {
     for (int seed = 0; seed < kSeeds; ++seed) {
       std::mt19937 rng(static_cast<unsigned>(seed * 31 + 5));
-      const int lines = 30 + static_cast<int>(rng() % 700);
+      const int lines = 30 + static_cast<int>(rng() % kMaxLines);
       Input in = MakeInput(rng, shape.words, shape.weights, lines, shape.loose);
       const int n = static_cast<int>(in.entries.size());
       SetEntries(in.dict, in.entries);
