@@ -114,6 +114,82 @@ void BM_Jqsort(benchmark::State& state) {
 }
 BENCHMARK(BM_Jqsort)->Unit(benchmark::kMillisecond);
 
+// The same sort on the given number of threads (0: as the build chooses).
+void BM_JqsortThreads(benchmark::State& state) {
+  DictState dict = Edict();
+  const std::vector<uint32_t> unsorted = Unsorted();
+  const auto workers = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    dict.jindex.assign(unsorted.begin(), unsorted.end());
+    state.ResumeTiming();
+    JqsortParallel(dict, 1, static_cast<int32_t>(unsorted.size() - 1), workers);
+  }
+}
+BENCHMARK(BM_JqsortThreads)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Dictionaries whose keys are mostly equal, with an index of every line
+// start in the large table: state.range(0) lines, of which the given
+// percentage are one and the same line, the rest numbered lines.
+DictState SameLines(int lines, int percent_same, std::vector<uint32_t>& entries) {
+  std::string file;
+  entries.assign(1, 0);
+  for (int k = 0; k < lines; ++k) {
+    entries.push_back(static_cast<uint32_t>(file.size() + 1));
+    if (k % 100 < percent_same)
+      file += "neko /cat/\n";
+    else
+      file.append(1, 'w').append(std::to_string(k)).append(" /word/\n");
+  }
+  DictState dict;
+  dict.capacity = kLargeCapacity;
+  dict.db.assign(file.size() + kImageTail, 0);
+  dict.db[0] = '\n';
+  std::copy(file.begin(), file.end(), dict.db.begin() + 1);
+  dict.db[file.size() + 1] = '\n';
+  dict.dbyte = static_cast<uint32_t>(file.size() + 1);
+  entries.resize(kLargeCapacity, 0);
+  return dict;
+}
+
+// state.range(0) lines, state.range(1) percent of them identical, sorted
+// on state.range(2) threads.
+void BM_JqsortSameLines(benchmark::State& state) {
+  std::vector<uint32_t> entries;
+  const int lines = static_cast<int>(state.range(0));
+  DictState dict = SameLines(lines, static_cast<int>(state.range(1)), entries);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dict.jindex.assign(entries.begin(), entries.end());
+    state.ResumeTiming();
+    JqsortParallel(dict, 1, lines, static_cast<unsigned>(state.range(2)));
+  }
+}
+BENCHMARK(BM_JqsortSameLines)
+    ->Args({1000000, 100, 1})
+    ->Args({1000000, 100, 8})
+    ->Args({1000000, 90, 1})
+    ->Args({1000000, 50, 1})
+    ->Args({1000000, 50, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const std::string& IndexFile();
+
+// The build as the viewer makes it, scan, sort and file, on the build's
+// own choice of threads.
+void BM_BuildAndWriteIndex(benchmark::State& state) {
+  DictState dict = Edict();
+  const std::string& zkx = IndexFile();
+  Console con = Quiet();
+  for (auto _ : state) {
+    BuildIndex(dict, con);
+    WriteIndexFile(dict, zkx);
+  }
+}
+BENCHMARK(BM_BuildAndWriteIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The library sort of the same offsets under the same comparison, for scale.
 void BM_StdSortReference(benchmark::State& state) {
   const DictState& dict = Edict();

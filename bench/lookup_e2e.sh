@@ -2,7 +2,7 @@
 # Times a search end to end on the whole EDICT: from the start of the viewer
 # (headless, index file already there) to its first page of results, for an
 # English word and for a two-kanji key typed as EUC-JP bytes, each against
-# "grep -i" of the same bytes over the same file.
+# "grep -a -i" of the same bytes over the same file.
 #
 #   bench/lookup_e2e.sh [BUILD_DIR] [RUNS]
 #
@@ -62,9 +62,10 @@ viewer() {  # viewer KEY_BYTES
   printf '%s\rq' "$1" | "$build/zelk" >/dev/null 2>&1
 }
 # grep writes to a file: with its output on /dev/null it would stop at the
-# first match.
+# first match. -a in every locale: EUC-JP bytes are not valid UTF-8, and
+# without it grep prints only "binary file matches" instead of the lines.
 grep_all() {  # grep_all LOCALE BYTES
-  LC_ALL=$1 grep -i -- "$2" "$edict" >"$work/grep.out" || true
+  LC_ALL=$1 grep -a -i -- "$2" "$edict" >"$work/grep.out" || true
 }
 
 kanji=$(printf '\xC6\xFC\xCB\xDC')  # 日本 in EUC-JP
@@ -74,6 +75,6 @@ for key in cat "$kanji"; do
   printf '%s\rq' "$key" | ZELK_TRACE="$work/trace" "$build/zelk" >/dev/null 2>&1 || true
   grep -c '^outtextxy 20 465 (Q)uit or (M)ore' "$work/trace" || true
   time_ms "zelk, $label, first page" viewer "$key"
-  time_ms "grep -i $label (C locale)" grep_all C "$key"
-  time_ms "grep -i $label (C.UTF-8 locale)" grep_all C.UTF-8 "$key"
+  time_ms "grep -a -i $label (C locale)" grep_all C "$key"
+  time_ms "grep -a -i $label (C.UTF-8 locale)" grep_all C.UTF-8 "$key"
 done

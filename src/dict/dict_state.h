@@ -93,6 +93,17 @@ int CompareKey(const char* sch, const uint8_t* text, int reach);
 // A range reaching outside jindex is left alone.
 void jqsort(DictState& dict, int32_t lhs, int32_t rhs);
 
+// Ranges of more entries than this are worth handing to another thread.
+constexpr int32_t kSortSharedRange = 1 << 15;
+
+// The same sort, leaving the same slots, with the ranges that partitions
+// leave sorted side by side on up to workers threads (this one included);
+// ranges of more than shared_above entries are offered to the others.
+// workers 0: one thread for a small range, else as many as the processors
+// the process may run on.
+void JqsortParallel(DictState& dict, int32_t lhs, int32_t rhs, unsigned workers = 0,
+                    int32_t shared_above = kSortSharedRange);
+
 // ---- The steps of DicLoad, callable on their own.
 
 // The stamp of the loaded image: dbyte + kIver.

@@ -128,7 +128,7 @@ void BuildIndex(DictState& dict, Console& con) {
 
   std::fprintf(con.out, "Index entries: %d  \nSorting ......", static_cast<int>(dict.indptr));
   std::fflush(con.out);
-  jqsort(dict, static_cast<int32_t>(dict.lone), static_cast<int32_t>(dict.indptr));
+  JqsortParallel(dict, static_cast<int32_t>(dict.lone), static_cast<int32_t>(dict.indptr));
   std::fputs("Sorted\n", con.out);
   std::fflush(con.out);
 }

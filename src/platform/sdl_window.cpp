@@ -17,6 +17,7 @@
 #include "platform/euc_text.h"
 #include "platform/key_codes.h"
 #include "platform/palette.h"
+#include "platform/sharp_scale.h"
 
 namespace zelk {
 
@@ -25,7 +26,7 @@ namespace zelk {
   X(GetError) X(ClearError) X(SetHint) X(strcasecmp) X(InitSubSystem) X(QuitSubSystem) X(Quit) \
   X(GetCurrentVideoDriver) X(GetNumVideoDisplays) X(GetDisplayUsableBounds) X(CreateWindow)    \
   X(SetWindowMinimumSize) X(DestroyWindow) X(CreateRenderer) X(DestroyRenderer)                \
-  X(RenderSetLogicalSize) X(RenderGetLogicalSize) X(RenderSetIntegerScale) X(CreateTexture)    \
+  X(GetRendererOutputSize) X(CreateTexture)                                                    \
   X(DestroyTexture) X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)        \
   X(RenderPresent) X(StartTextInput) X(StopTextInput) X(WaitEvent)
 
@@ -203,15 +204,17 @@ bool WindowScreen::OpenScreen(int width, int height, std::string* why) {
     *why = video_error_;
     return false;
   }
-  int scale = 1;
+  PictureRect size{0, 0, width, height};
   SDL_Rect usable;
   if (sdl_->GetDisplayUsableBounds(0, &usable) == 0)
-    scale = std::max(1, std::min(usable.w / width, usable.h / height));
+    size = OpeningSize(width, height, usable.w, usable.h);
 
+  // The picture is scaled here, to the window's size; the texture is only
+  // copied, pixel for pixel.
   sdl_->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   sdl_->ClearError();
-  window_ = sdl_->CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+  window_ = sdl_->CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     *why = SdlReason(*sdl_, "SDL made no window");
     return false;
@@ -224,10 +227,8 @@ bool WindowScreen::OpenScreen(int width, int height, std::string* why) {
     CloseScreen();
     return false;
   }
-  // Whole-number scaling, letterboxed in black when the window's shape
-  // differs from the screen's.
-  sdl_->RenderSetLogicalSize(renderer_, width, height);
-  sdl_->RenderSetIntegerScale(renderer_, SDL_TRUE);
+  width_ = width;
+  height_ = height;
   argb_.assign(static_cast<size_t>(width) * height, 0);
   if (!MakeTexture(why)) {
     CloseScreen();
@@ -240,12 +241,24 @@ bool WindowScreen::OpenScreen(int width, int height, std::string* why) {
 
 bool WindowScreen::MakeTexture(std::string* why) {
   if (texture_) sdl_->DestroyTexture(texture_);
-  int w = 0, h = 0;
-  sdl_->RenderGetLogicalSize(renderer_, &w, &h);
+  int out_w = width_, out_h = height_;
+  if (sdl_->GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) {
+    out_w = width_;
+    out_h = height_;
+  }
+  picture_ = FitPicture(width_, height_, out_w, out_h);
   texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 w, h);
+                                 picture_.w, picture_.h);
   if (!texture_ && why) *why = SdlReason(*sdl_, "SDL made no texture for the screen");
+  scaled_.assign(static_cast<size_t>(picture_.w) * picture_.h, 0);
   return texture_ != nullptr;
+}
+
+bool WindowScreen::SizeChanged() {
+  int out_w = 0, out_h = 0;
+  if (sdl_->GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) return false;
+  const PictureRect fit = FitPicture(width_, height_, out_w, out_h);
+  return fit.w != picture_.w || fit.h != picture_.h || fit.x != picture_.x || fit.y != picture_.y;
 }
 
 void WindowScreen::CloseScreen() {
@@ -260,18 +273,24 @@ void WindowScreen::CloseScreen() {
   window_ = nullptr;
 }
 
+// The screen fills the window, its aspect kept, centred on black: at the
+// whole-number scale the window opens with, every pixel a square block;
+// at any other size, through the sharp filter.
 void WindowScreen::Present() {
-  if (!renderer_ || !texture_) return;
+  if (!renderer_) return;
+  if ((!texture_ || SizeChanged()) && !MakeTexture(nullptr)) return;
   const Framebuffer& screen = fb();
   if (argb_.size() != screen.pixels().size()) return;
   for (size_t i = 0; i < argb_.size(); ++i) {
     Rgb c = PaletteColor(screen.pixels()[i]);
     argb_[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
   }
-  sdl_->UpdateTexture(texture_, nullptr, argb_.data(), screen.width() * 4);
+  ScaleSharp(argb_.data(), width_, height_, scaled_.data(), picture_.w, picture_.h);
+  sdl_->UpdateTexture(texture_, nullptr, scaled_.data(), picture_.w * 4);
   sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   sdl_->RenderClear(renderer_);
-  sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect to{picture_.x, picture_.y, picture_.w, picture_.h};
+  sdl_->RenderCopy(renderer_, texture_, nullptr, &to);
   sdl_->RenderPresent(renderer_);
 }
 

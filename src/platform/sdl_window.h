@@ -5,9 +5,11 @@
 //    display only when SDL opens a real video device (its "offscreen" and
 //    "dummy" drivers do not count); a library that cannot be loaded, or
 //    lacks a function, is no display, its reason told on standard error;
-//  - initgraph: a resizable window titled "ZELK", the screen scaled by the
-//    largest whole factor that fits the desktop, nearest-neighbour, its
-//    aspect kept; a failure to make the window is kGrInitFailed with SDL's
+//  - initgraph: a resizable window titled "ZELK" that opens at the screen
+//    times the largest whole factor that fits the desktop, or, when that
+//    would leave it under two thirds of the desktop's height, at the
+//    largest size of the screen's shape that fits; at every size the
+//    screen fills the window, its aspect kept, through ScaleSharp; a failure to make the window is kGrInitFailed with SDL's
 //    reason in grapherrormsg;
 //  - getch in graphics mode: repaints and waits for window events; typed
 //    text as EUC-JP bytes, the editing keys as their control codes,
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "platform/framebuffer_screen.h"
+#include "platform/sharp_scale.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -49,7 +52,8 @@ class WindowScreen : public FramebufferScreen {
  private:
   enum class Video { kUntried, kReady, kNone };
   bool VideoReady();
-  bool MakeTexture(std::string* why);
+  bool MakeTexture(std::string* why);  // for the window's present size
+  bool SizeChanged();
   void Present();
   void KeyDown(const SDL_Keysym& key);
   void Text(const char* utf8);
@@ -60,7 +64,10 @@ class WindowScreen : public FramebufferScreen {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> argb_;
+  int width_ = 0, height_ = 0;  // the screen's size
+  PictureRect picture_;         // where the scaled screen goes in the window
+  std::vector<uint32_t> argb_;  // the screen's pixels
+  std::vector<uint32_t> scaled_;  // the same, scaled to picture_
   std::deque<uint8_t> pending_;  // bytes of keys already read from the window
 };
 

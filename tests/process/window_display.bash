@@ -136,3 +136,61 @@ window_shows() {
 size_of() {
   xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
+
+# fit_rect W H [SW SH]: where the screen (SW x SH, default 640 x 480) goes
+# in a W x H window when it fills it with its aspect kept: "X Y PW PH".
+fit_rect() {
+  local w=$1 h=$2 sw=${3:-640} sh=${4:-480} pw ph
+  if [ $((w * sh)) -le $((h * sw)) ]; then
+    pw=$w ph=$(((w * sh * 2 + sw) / (2 * sw)))
+  else
+    ph=$h pw=$(((h * sw * 2 + sh) / (2 * sh)))
+  fi
+  echo "$(((w - pw) / 2)) $(((h - ph) / 2)) $pw $ph"
+}
+
+# scaled_reference FLAT W H FILTER OUT: FLAT placed in a black W x H picture
+# as the window places it; FILTER "sharp" repeats pixels up to the next
+# whole multiple and then scales down linearly, "blurred" scales linearly
+# from FLAT itself, "nearest" only repeats pixels.
+scaled_reference() {
+  local flat=$1 w=$2 h=$3 filter=$4 out=$5 x y pw ph
+  read -r x y pw ph < <(fit_rect "$w" "$h" $(identify -format '%w %h' "$flat"))
+  local sw
+  sw=$(identify -format %w "$flat")
+  local whole=$(((pw + sw - 1) / sw))
+  local scale
+  case $filter in
+    sharp) scale=(-sample "$((100 * whole))%" -filter point -interpolate bilinear -distort resize "${pw}x${ph}!") ;;
+    blurred) scale=(-filter point -interpolate bilinear -distort resize "${pw}x${ph}!") ;;
+    nearest) scale=(-sample "${pw}x${ph}!") ;;
+  esac
+  convert -size "${w}x${h}" xc:black \( "$flat" "${scale[@]}" \) -geometry "+$x+$y" -composite \
+    -type TrueColor "$out"
+}
+
+# rmse A B: the root mean square difference of two pictures, 0 to 1.
+rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' || true; }
+
+# window_scaled ID FLAT: the window, whatever its size, shows FLAT filling
+# it with its aspect kept, centred on black, through the sharp filter: the
+# sharp reference but for rounding (a linear scaling, or a bare repetition
+# of pixels, is some 50 times further off), after a few tries for up to 5
+# seconds.
+window_scaled() {
+  local id=$1 flat=$2 w h i near=
+  read -r w h < <(size_of "$id" | tr x ' ')
+  scaled_reference "$flat" "$w" "$h" sharp "$work/sharp.png"
+  for i in $(seq 50); do
+    shot "$id" "$work/shot.png"
+    near=$(rmse "$work/shot.png" "$work/sharp.png")
+    awk -v n="$near" 'BEGIN { exit !(n < 0.002) }' && return 0
+    sleep 0.1
+  done
+  cp "$work/shot.png" "$work/mismatch.png"
+  scaled_reference "$flat" "$w" "$h" blurred "$work/blurred.png"
+  scaled_reference "$flat" "$w" "$h" nearest "$work/nearest.png"
+  fail "window $id (${w}x$h) is not the sharp scaling of $flat: RMSE $near to it," \
+    "$(rmse "$work/shot.png" "$work/blurred.png") to a linear scaling," \
+    "$(rmse "$work/shot.png" "$work/nearest.png") to repeated pixels"
+}

@@ -45,7 +45,7 @@ env -C "$work/h" MURVRC="$work" ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/h/
 [ "$(identify -format %k "$work/h/shots/last.png")" -gt 2 ] ||
   fail "headless: the last picture shows no glyphs in grey"
 
-start_display 1024x768
+start_display 800x600
 map_text 'ねこ'
 start_app zelk env -C "$work/w" MURVRC="$work" ZELK_TRACE="$work/w/trace" "$bin" words
 id=$(window_of "$app_pid")

@@ -8,7 +8,7 @@ set -euo pipefail
 work=$(mktemp -d)
 source "$(dirname "$0")/window_display.bash"
 
-start_display 1024x768
+start_display 800x600
 map_text 'ねこ😀'
 
 # The X keys to send, and the bytes they must give.
@@ -34,7 +34,7 @@ mkdir -p "$work/headless"
 
 start_app window "$probe"
 id=$(window_of "$app_pid")
-[ "$(size_of "$id")" = 640x480 ] || fail "window size $(size_of "$id"), want 640x480 on a 1024x768 desktop"
+[ "$(size_of "$id")" = 640x480 ] || fail "window size $(size_of "$id"), want 640x480 on an 800x600 desktop"
 grep -qx 'console 121' "$work/window.out" || fail "the console key was not read from standard input"
 grep -qx 'detect 9 2' "$work/window.out" || fail "detection: $(cat "$work/window.out")"
 send_keys
