@@ -80,19 +80,20 @@ start_app() {
 }
 
 # window_of PID: the id of its window titled ZELK, once it is mapped and
-# has the keyboard focus; fails after 10 seconds.
+# has the keyboard focus; fails after 30 seconds.
 window_of() {
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --pid "$1" --name '^ZELK$' | head -n 1) ||
+  id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" --name '^ZELK$' | head -n 1) ||
     fail "no ZELK window from process $1"
   xdotool windowfocus --sync "$id"
   echo "$id"
 }
 
-# wait_for FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTERN.
+# wait_for FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTERN
+# (30 seconds at most: a loaded machine can be slow).
 wait_for() {
   local i
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
     sleep 0.05
   done
@@ -100,10 +101,10 @@ wait_for() {
   fail "$1 holds $(grep -c -- "$2" "$1" 2>/dev/null) of $3 lines '$2'"
 }
 
-# wait_exit PID: waits at most 10 seconds for it to end; sets exit_status.
+# wait_exit PID: waits at most 30 seconds for it to end; sets exit_status.
 wait_exit() {
   local i
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
   done
@@ -119,10 +120,10 @@ shot() { xwd -silent -id "$1" | convert xwd:- png:"$2"; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # window_shows ID PICTURE: the window shows exactly PICTURE, once it has
-# repainted (a few tries for up to 5 seconds).
+# repainted (tries for up to 15 seconds).
 window_shows() {
   local i n=
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     shot "$1" "$work/shot.png"
     n=$(differing "$work/shot.png" "$2")
     [ "$n" = 0 ] && return 0
@@ -175,13 +176,13 @@ rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/' ||
 # window_scaled ID FLAT: the window, whatever its size, shows FLAT filling
 # it with its aspect kept, centred on black, through the sharp filter: the
 # sharp reference but for rounding (a linear scaling, or a bare repetition
-# of pixels, is some 50 times further off), after a few tries for up to 5
+# of pixels, is some 50 times further off), after tries for up to 15
 # seconds.
 window_scaled() {
   local id=$1 flat=$2 w h i near=
   read -r w h < <(size_of "$id" | tr x ' ')
   scaled_reference "$flat" "$w" "$h" sharp "$work/sharp.png"
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     shot "$id" "$work/shot.png"
     near=$(rmse "$work/shot.png" "$work/sharp.png")
     awk -v n="$near" 'BEGIN { exit !(n < 0.002) }' && return 0

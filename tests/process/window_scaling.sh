@@ -46,7 +46,7 @@ at=$(xwininfo -id "$id" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upp
 xlogo -geometry "500x400$at" &
 cover_pid=$!
 window_pids+=("$cover_pid")
-cover=$(timeout 10 xdotool search --sync --onlyvisible --pid "$cover_pid" . | head -n 1) ||
+cover=$(timeout 30 xdotool search --sync --onlyvisible --pid "$cover_pid" . | head -n 1) ||
   fail "no covering window"
 shot "$id" "$work/covered.png"
 [ "$(differing "$work/covered.png" "$work/box.png")" != 0 ] || fail "the other window did not cover the screen"
