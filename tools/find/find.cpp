@@ -6,14 +6,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
 #include "input/romaji.h"
+#include "line_set.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "text_out.h"
@@ -282,7 +285,7 @@ class WordSearch {
   bool Full() const { return pr_.opt.limit >= 0 && printed_ >= pr_.opt.limit; }
 
   bool Print(const Found& f, const std::string& chain = {}) {
-    if (Full() || !shown_.insert(f.s).second) return false;
+    if (Full() || !shown_.insert(f.s)) return false;
     ++printed_;
     if (pr_.opt.count) return true;
     if (!chain.empty()) pr_.Chain(chain);
@@ -315,7 +318,7 @@ class WordSearch {
  private:
   Source& src_;
   Printer& pr_;
-  std::set<uint32_t> shown_;
+  LineSet shown_;
 };
 
 template <class Source>

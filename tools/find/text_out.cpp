@@ -34,18 +34,19 @@ std::string Named(std::string_view text) {
   return "'" + std::string(text.substr(0, n)) + "' (" + code + ")";
 }
 
-// Appends the UTF-8 form of a code point of the Basic Multilingual Plane.
-inline void PutBmp(uint32_t cp, std::string& out) {
+// Writes the UTF-8 form of a code point of the Basic Multilingual Plane at w.
+inline char* PutBmp(uint32_t cp, char* w) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *w++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    const char b[2] = {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 2);
+    *w++ = static_cast<char>(0xC0 | cp >> 6);
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    const char b[3] = {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
-                       static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 3);
+    *w++ = static_cast<char>(0xE0 | cp >> 12);
+    *w++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return w;
 }
 
 // The next scalar value of well-formed UTF-8 at text[i], advancing i; false
@@ -117,16 +118,24 @@ void Writer::Flush() {
 void EucToUtf8::Append(std::string_view euc, std::string& out) const {
   const auto* p = reinterpret_cast<const unsigned char*>(euc.data());
   const std::size_t n = euc.size();
-  // At most three UTF-8 bytes for each EUC-JP byte.
-  out.reserve(out.size() + 3 * n);
+  // At most three UTF-8 bytes for each EUC-JP byte; cut to size at the end.
+  const std::size_t at = out.size();
+  out.resize(at + 3 * n);
+  char* w = out.data() + at;
   std::size_t i = 0;
   while (i < n) {
-    // ASCII as it is, in one piece.
-    std::size_t j = i;
-    while (j < n && p[j] < 0x80) ++j;
-    out.append(euc.data() + i, j - i);
-    i = j;
+    // ASCII as it is, eight bytes at a time while no high bit is set.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080u) break;
+      std::memcpy(w, p + i, 8);
+      w += 8;
+      i += 8;
+    }
+    while (i < n && p[i] < 0x80) *w++ = static_cast<char>(p[i++]);
     // A run of high bytes, one character at a time; it ends before ASCII.
+    std::size_t j = i;
     while (j < n && p[j] >= 0x80) ++j;
     while (i < j) {
       const unsigned a = p[i] - 0x80u;
@@ -141,14 +150,16 @@ void EucToUtf8::Append(std::string_view euc, std::string& out) const {
         }
       }
       if (cp == 0) {
-        out += kReplacement;
+        std::memcpy(w, kReplacement, 3);
+        w += 3;
         ++i;
       } else {
-        PutBmp(cp, out);
+        w = PutBmp(cp, w);
         i += len;
       }
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 std::string Utf8ToEuc(const std::string& utf8) {
