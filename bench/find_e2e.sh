@@ -6,13 +6,14 @@
 #
 #   bench/find_e2e.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build) must hold zelk-find and tests/zelk-test-index.
+# BUILD_DIR (default build) must hold zelk-find, bench/zelk-find-floor (the
+# floor, compiled and linked as zelk-find is) and tests/zelk-test-index.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-41}
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
-for need in "$build/zelk-find" "$build/tests/zelk-test-index"; do
+for need in "$build/zelk-find" "$build/bench/zelk-find-floor" "$build/tests/zelk-test-index"; do
   [ -x "$need" ] || { echo "find_e2e: $need is missing; build first" >&2; exit 1; }
 done
 
@@ -20,14 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$edict" "$work/edict"
 "$build/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
-cat >"$work/floor.c" <<'C'
-#include <fcntl.h>
-int main(int argc, char** argv) {
-  (void)argc;
-  return open(argv[1], O_RDONLY) < 0 || open(argv[2], O_RDONLY) < 0;
-}
-C
-cc -O2 -o "$work/floor" "$work/floor.c"
+cp "$build/bench/zelk-find-floor" "$work/floor"
 
 python3 - "$build/zelk-find" "$work" "$runs" <<'PY'
 import os, statistics, subprocess, sys, time

@@ -1,7 +1,10 @@
 // zelk-find's search against the viewer's: the same positions over the files
 // read on demand as over the image in memory, the same rows as the viewer
 // draws, the first match and the walk against the plain procedure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -230,15 +233,68 @@ TEST(FindSearch, ALongLineIsSteppedThroughOnce) {
   EXPECT_LE(w.back_steps, line + 40);
 }
 
+// A small dictionary is one page: cut short under the open source, its
+// mapped page still reads (old bytes or zeros, no fault), the walk stays
+// inside the file as it was, and the check at the end says it changed.
 TEST(FindSearch, FilesThatChangeAreErrorsNotFaults) {
   OnDisk d(Euc(kSmall));
   FileSource files(d.Dname, d.ZKXname);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
-  // Cut the dictionary short under the open source: the reads say so.
   ASSERT_EQ(::truncate(d.Dname.c_str(), 10), 0);
   TextSearchState st;
-  EXPECT_THROW(Walk(files, "water", false, st), FindError);
+  for (const Pos& p : Walk(files, "water", false, st)) EXPECT_LT(p.m, files.dbyte()) << p;
   EXPECT_THROW(files.CheckUnchanged(), FindError);
+  // The index changed the same way.
+  OnDisk e(Euc(kSmall));
+  FileSource other(e.Dname, e.ZKXname);
+  e.dir.Write("words.zkx", ReadFile(e.ZKXname) + "more");
+  EXPECT_THROW(other.CheckUnchanged(), FindError);
+}
+
+// A file cut short by more than a page while mapped: the search, run in a
+// child, ends with status 2 and one line naming the file, not a signal.
+TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
+  std::string text;
+  for (int k = 0; k < 3000; ++k)
+    text += "cat" + std::to_string(k) + "x [ねこ] /(n) cat number " + std::to_string(k) + "/\n";
+  OnDisk d(Euc(text));
+  const std::string index = ReadFile(d.ZKXname);
+  ASSERT_GT(index.size(), 4 * 4096u);
+  struct Case {
+    const char* what;
+    bool dictionary;  // else the index
+    off_t size;
+  } cases[] = {
+      {"dictionary emptied", true, 0},
+      {"dictionary cut to a page", true, 4096},
+      {"index cut to its stamp", false, 4},
+      {"index cut to a page", false, 4096},
+  };
+  for (const Case& c : cases) {
+    // Both files as written, then one of them cut inside the child.
+    d.dir.Write("words", Euc(text));
+    d.dir.Write("words.zkx", index);
+    const std::string cut = c.dictionary ? d.Dname : d.ZKXname;
+    const std::string err = d.dir.File("err");
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
+      FileSource files(d.Dname, d.ZKXname);
+      if (files.index_state() != IndexState::kUsable) ::_exit(11);
+      if (::truncate(cut.c_str(), c.size) != 0) ::_exit(12);
+      TextSearchState st;
+      Walk(files, "cat", false, st);
+      ::_exit(13);  // the walk read no page past the new end
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
+    EXPECT_EQ(ReadFile(err), "zelk-find: " + cut + ": file truncated while reading\n") << c.what;
+  }
 }
 
 TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {

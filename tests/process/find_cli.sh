@@ -36,6 +36,12 @@ bad �� /(n) catalyst/
 OUT
 [ ! -s "$work/err" ] || fail "cat: something on standard error"
 
+# The conversions are tables of the program's own: no iconv module is
+# loaded for English or Japanese words or for lines with JIS X 0212.
+LD_DEBUG=files "$bin" -d "$work/words" cat 猫 >/dev/null 2>"$work/loaded" || fail "cat 猫 under LD_DEBUG"
+grep -q "file=" "$work/loaded" || fail "LD_DEBUG shows no loading here: $(head -3 "$work/loaded")"
+! grep -qi "gconv" "$work/loaded" || fail "a conversion module was loaded: $(grep -i gconv "$work/loaded" | head -1)"
+
 run -d "$work/words" 丂
 expect 0 "JIS X 0212 key"
 [ "$(cat "$work/out")" = "丂 [こう] /(n) a rare kanji/cat/" ] || fail "丂: $(cat "$work/out")"

@@ -1,13 +1,15 @@
-// The dictionary and index files read on demand through pread.
+// The dictionary and index files mapped for the search, and the fault
+// handler that turns a file cut short under the mapping into status 2.
 #include "file_source.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstring>
-
-#include "dict/dict_state.h"
 
 namespace zelk {
 
@@ -19,13 +21,73 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The mapped files the SIGBUS handler knows: address range and the line
+// to write. A slot is filled before it is marked used, and marked unused
+// before its message goes, so the handler never reads a half-made slot.
+struct Region {
+  std::atomic<bool> used{false};
+  uintptr_t begin = 0, end = 0;
+  const char* message = nullptr;
+  std::size_t length = 0;
+};
+constexpr int kRegions = 8;  // a run maps two files; tests a few more
+Region regions[kRegions];
+std::string region_messages[kRegions];
+
+extern "C" void OnMappedFault(int sig, siginfo_t* info, void*) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (Region& r : regions) {
+    if (r.used.load() && at >= r.begin && at < r.end) {
+      std::size_t done = 0;
+      while (done < r.length) {
+        const ssize_t n = ::write(STDERR_FILENO, r.message + done, r.length - done);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += static_cast<std::size_t>(n);
+      }
+      ::_exit(kFailedStatus);
+    }
+  }
+  // Not a page of ours: the default action, on returning to the fault.
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(sig, &dfl, nullptr);
+}
+
+void InstallFaultHandler() {
+  static const bool installed = [] {
+    struct sigaction sa{};
+    sa.sa_sigaction = OnMappedFault;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    return ::sigaction(SIGBUS, &sa, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+int AddRegion(const uint8_t* data, uint64_t size, const std::string& name) {
+  for (int i = 0; i < kRegions; ++i) {
+    Region& r = regions[i];
+    if (r.used.load()) continue;
+    region_messages[i] = std::string(kProgram) + ": " + name + ": file truncated while reading\n";
+    r.begin = reinterpret_cast<uintptr_t>(data);
+    r.end = r.begin + size;
+    r.message = region_messages[i].data();
+    r.length = region_messages[i].size();
+    r.used.store(true);
+    return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
-BlockFile::~BlockFile() {
+MappedFile::~MappedFile() {
+  if (region_ >= 0) regions[region_].used.store(false);
+  if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool BlockFile::Open(const std::string& name) {
+bool MappedFile::Open(const std::string& name) {
   name_ = name;
   // O_NONBLOCK: a FIFO must not hold the start; only ordinary files are read.
   fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -40,37 +102,31 @@ bool BlockFile::Open(const std::string& name) {
   }
   size_ = static_cast<uint64_t>(st.st_size);
   changed_ = st.st_ctim;
-  slots_.resize(kSlots);
+  if (size_ == 0) return true;
+  InstallFaultHandler();
+  void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (p == MAP_FAILED) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = error;
+    return false;
+  }
+  data_ = static_cast<const uint8_t*>(p);
+  region_ = AddRegion(data_, size_, name_);
+  if (region_ < 0) {
+    // More files than the handler knows: this one could fault unnamed.
+    ::munmap(p, size_);
+    data_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    errno = EMFILE;
+    return false;
+  }
   return true;
 }
 
-void BlockFile::Load(Slot& slot, uint64_t block) {
-  const uint64_t at = block * kBlock;
-  const uint64_t want = std::min<uint64_t>(kBlock, size_ - std::min(size_, at));
-  uint64_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::pread(fd_, slot.bytes.data() + got, want - got, static_cast<off_t>(at + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FindError{name_ + ": " + Reason(errno)};
-    if (n == 0) throw FindError{name_ + ": file truncated while reading"};
-    got += static_cast<uint64_t>(n);
-  }
-  slot.block = block;
-}
-
-void BlockFile::Append(uint64_t first, uint64_t last, std::string& out) {
-  while (first < last) {
-    const uint64_t block = first / kBlock;
-    Slot& slot = SlotOf(block);
-    if (slot.block != block) Load(slot, block);
-    const uint64_t from = first % kBlock;
-    const uint64_t n = std::min<uint64_t>(kBlock - from, last - first);
-    out.append(reinterpret_cast<const char*>(slot.bytes.data() + from), n);
-    first += n;
-  }
-}
-
-void BlockFile::CheckUnchanged() const {
+void MappedFile::CheckUnchanged() const {
   struct stat st{};
   if (::fstat(fd_, &st) != 0) throw FindError{name_ + ": " + Reason(errno)};
   if (static_cast<uint64_t>(st.st_size) != size_ || !SameTime(st.st_ctim, changed_))
@@ -81,6 +137,7 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   if (!dict_.Open(Dname)) throw FindError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
   if (dict_.size() + kImageTail > UINT32_MAX) throw FindError{Dname + ": file too large"};
+  text_ = dict_.data();
   dbyte_ = static_cast<uint32_t>(dict_.size() + 1);
   image_ = dict_.size() + kImageTail;
 
@@ -93,53 +150,54 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   const uint64_t words = index_.size() / kIndexWordBytes;
   state_ = IndexState::kStale;
   if (words == 0 || words - 1 > dict_.size()) return;
-  uint32_t stamp = 0;
-  for (uint32_t b = 0; b < kIndexWordBytes; ++b) stamp |= uint32_t{index_.Byte(b)} << (8 * b);
+  const uint8_t* p = index_.data();
+  const uint32_t stamp =
+      uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   if (stamp != dbyte_ + kIver) return;
   entries_ = static_cast<uint32_t>(words - 1);
   state_ = IndexState::kUsable;
-}
-
-uint32_t FileSource::Entry(uint32_t it) {
-  if (it == 0 || it > entries_) return 0;
-  const uint64_t at = uint64_t{it} * kIndexWordBytes;
-  uint32_t v = 0;
-  for (uint32_t b = 0; b < kIndexWordBytes; ++b) v |= uint32_t{index_.Byte(at + b)} << (8 * b);
-  return v;
 }
 
 int FileSource::Compare(const char* sch, uint32_t it) {
   const uint32_t offset = Entry(it);
   if (offset >= image_) return CompareKey(sch, nullptr, 0);
   const int reach = static_cast<int>(std::min<uint64_t>(kKeyBytes, image_ - offset));
+  // Inside the file's bytes the text is read where it lies; near the ends
+  // of the image its newlines and zeros are made here.
+  if (offset >= 1 && uint64_t{offset} + static_cast<uint32_t>(reach) <= dbyte_)
+    return CompareKey(sch, text_ + (offset - 1), reach);
   uint8_t text[kKeyBytes];
   for (int i = 0; i < reach; ++i) text[i] = Byte(offset + static_cast<uint32_t>(i));
   return CompareKey(sch, text, reach);
 }
 
-bool FileSource::Usable(uint32_t m) {
-  return m >= 1 && m < dbyte_ && IsWordByte(Byte(m)) && !IsWordByte(Byte(m - 1));
-}
-
-uint32_t FileSource::LineStart(uint32_t m, uint64_t& steps) {
-  uint32_t x = m;
-  while (x > 0 && Byte(x) != '\n') --x;
-  const uint32_t s = Byte(x) == '\n' ? x + 1 : x;
+uint32_t FileSource::LineStart(uint32_t m, uint64_t& steps) const {
+  uint32_t s;
+  if (m == 0 || m >= dbyte_) {
+    // On a newline of the image's own, or past the file.
+    uint32_t x = m;
+    while (x > 0 && Byte(x) != '\n') --x;
+    s = Byte(x) == '\n' ? x + 1 : x;
+  } else {
+    // Image offsets 1 to m are the file's bytes 0 to m - 1; offset 0 is a newline.
+    const void* nl = ::memrchr(text_, '\n', m);
+    s = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - text_) + 2 : 1;
+  }
   steps += m + 1 - s;
   return s;
 }
 
-uint32_t FileSource::LineEnd(uint32_t x) {
-  while (x < dbyte_ && Byte(x) != '\n') ++x;
-  return x;
+uint32_t FileSource::LineEnd(uint32_t x) const {
+  if (x == 0 || x >= dbyte_) return x;
+  const void* nl = std::memchr(text_ + (x - 1), '\n', dbyte_ - x);
+  return nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - text_) + 1 : dbyte_;
 }
 
-std::string FileSource::Text(uint32_t first, uint32_t last) {
-  std::string out;
+std::string_view FileSource::Text(uint32_t first, uint32_t last) const {
   first = std::max<uint32_t>(first, 1);
   last = std::min(last, dbyte_);
-  if (first < last) dict_.Append(first - 1, last - 1, out);
-  return out;
+  if (first >= last) return {};
+  return {reinterpret_cast<const char*>(text_) + (first - 1), last - first};
 }
 
 void FileSource::CheckUnchanged() const {

@@ -1,24 +1,35 @@
-// The dictionary and its index as files read on demand, for the text search.
+// The dictionary and its index as mapped files, for the text search.
 //
-// Nothing is mapped: every byte comes through pread into small caches of
-// blocks, so a file that shrinks while the search runs is a short read,
-// reported as FindError, never a fault. The image is the viewer's (a
-// newline at offset 0, the file's bytes from offset 1, a newline after
-// them, zeros to the file's length + kImageTail); the index file is read
-// as the viewer reads it (little-endian words, word 0 the stamp). Only the
-// entries the search touches are read and checked: one that is not a word
-// start inside the file is not followed.
+// Both files are mapped read-only, without reading ahead of what the
+// search touches: only the index pages of the binary search and the walk,
+// and the dictionary pages of the lines met, are ever read from disk. A
+// file that shrinks while the search runs raises SIGBUS on the first page
+// past its new end; the handler installed here writes one line naming the
+// file and ends the process with status 2 (kFailedStatus), so a truncated
+// file is never a signal death. A change that no page fault shows (a
+// shrink inside the last page, new bytes in place) is caught by
+// CheckUnchanged, which compares size and change time with those at Open.
+//
+// The image is the viewer's (a newline at offset 0, the file's bytes from
+// offset 1, a newline after them, zeros to the file's length + kImageTail);
+// the index file is read as the viewer reads it (little-endian words, word
+// 0 the stamp). Only the entries the search touches are read and checked:
+// one that is not a word start inside the file is not followed.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "dict/dict_state.h"
 
 namespace zelk {
+
+constexpr char kProgram[] = "zelk-find";
+constexpr int kFailedStatus = 2;  // grep's status for an error
 
 // A failure that ends zelk-find with status 2: one line, naming the file.
 struct FindError {
@@ -27,53 +38,33 @@ struct FindError {
 
 enum class IndexState { kMissing, kStale, kUsable };
 
-// An open file read through pread in blocks of kBlock bytes, a few kept.
-class BlockFile {
+// An open file mapped whole for reading. While it is mapped, a fault on
+// its pages ends the process as described above.
+class MappedFile {
  public:
-  static constexpr uint32_t kBlock = 4096;
-  static constexpr uint32_t kSlots = 256;  // blocks kept, chosen by block number
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
 
-  BlockFile() = default;
-  ~BlockFile();
-  BlockFile(const BlockFile&) = delete;
-  BlockFile& operator=(const BlockFile&) = delete;
-
-  // False when the file cannot be opened or is not an ordinary file; errno then says why.
+  // False when the file cannot be opened, is not an ordinary file or cannot
+  // be mapped; errno then says why. An empty file is open with no bytes.
   bool Open(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
   uint64_t size() const { return size_; }
   const std::string& name() const { return name_; }
-
-  // The byte at pos < size(); throws FindError when the file is shorter now.
-  uint8_t Byte(uint64_t pos) {
-    const uint64_t block = pos / kBlock;
-    Slot& slot = SlotOf(block);
-    if (slot.block != block) Load(slot, block);
-    return slot.bytes[pos % kBlock];
-  }
-  // Bytes first to last - 1 (all below size()) appended to out.
-  void Append(uint64_t first, uint64_t last, std::string& out);
+  // The file's bytes, size() of them (null when empty).
+  const uint8_t* data() const { return data_; }
   // Throws FindError when the file's size or change time is not what it was at Open.
   void CheckUnchanged() const;
 
  private:
-  struct Slot {
-    uint64_t block = UINT64_MAX;
-    std::array<uint8_t, kBlock> bytes;  // filled by Load before any read
-  };
-  // Slots are made when first needed: a search touches few of them.
-  Slot& SlotOf(uint64_t block) {
-    std::unique_ptr<Slot>& slot = slots_[block % kSlots];
-    if (!slot) slot.reset(new Slot);
-    return *slot;
-  }
-  void Load(Slot& slot, uint64_t block);
-
   int fd_ = -1;
   uint64_t size_ = 0;
+  const uint8_t* data_ = nullptr;
+  int region_ = -1;  // its slot in the fault handler's table
   struct timespec changed_{};
   std::string name_;
-  std::vector<std::unique_ptr<Slot>> slots_;
 };
 
 class FileSource {
@@ -87,24 +78,32 @@ class FileSource {
   // The source of the text search (see lookup/text_search.h).
   uint32_t LastEntry() const { return state_ == IndexState::kUsable ? entries_ : 0; }
   int Compare(const char* sch, uint32_t it);
-  uint32_t Entry(uint32_t it);
-  bool Usable(uint32_t m);
-  uint32_t LineStart(uint32_t m, uint64_t& steps);
-  uint32_t LineEnd(uint32_t x);
+  uint32_t Entry(uint32_t it) const {
+    if (it == 0 || it > entries_) return 0;
+    const uint8_t* p = index_.data() + uint64_t{it} * kIndexWordBytes;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
+  bool Usable(uint32_t m) const {
+    return m >= 1 && m < dbyte_ && IsWordByte(Byte(m)) && !IsWordByte(Byte(m - 1));
+  }
+  uint32_t LineStart(uint32_t m, uint64_t& steps) const;
+  uint32_t LineEnd(uint32_t x) const;
 
   // The image byte at x: the newlines around the file, zeros after.
-  uint8_t Byte(uint32_t x) {
-    if (x >= 1 && x < dbyte_) return dict_.Byte(x - 1);
+  uint8_t Byte(uint32_t x) const {
+    if (x >= 1 && x < dbyte_) return text_[x - 1];
     return x == 0 || x == dbyte_ ? '\n' : 0;
   }
-  // Image bytes first to last - 1 of one line (inside the file) as text.
-  std::string Text(uint32_t first, uint32_t last);
+  // Image bytes first to last - 1 of one line, clipped to the file's bytes;
+  // valid while the source lives.
+  std::string_view Text(uint32_t first, uint32_t last) const;
   // Throws FindError when either file changed since it was opened.
   void CheckUnchanged() const;
 
  private:
-  BlockFile dict_;
-  BlockFile index_;
+  MappedFile dict_;
+  MappedFile index_;
+  const uint8_t* text_ = nullptr;  // the dictionary's bytes: image offset x at text_[x - 1]
   IndexState state_ = IndexState::kMissing;
   uint32_t dbyte_ = 0;    // the file's length + 1: the closing newline
   uint64_t image_ = 0;    // the image's size: the file's length + kImageTail

@@ -6,14 +6,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
 #include "input/romaji.h"
+#include "line_set.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "text_out.h"
@@ -24,8 +27,6 @@
 namespace zelk {
 
 namespace {
-
-constexpr char kProgram[] = "zelk-find";
 
 constexpr char kHelp[] =
     "Usage: zelk-find [OPTIONS] WORD...\n"
@@ -81,7 +82,7 @@ struct LineParts {
   std::size_t glosses = std::string::npos;  // the first "/"
 };
 
-LineParts PartsOf(const std::string& line) {
+LineParts PartsOf(std::string_view line) {
   LineParts p;
   p.headword_end = std::min(line.find(' '), line.size());
   p.glosses = line.find('/', p.headword_end);
@@ -106,7 +107,7 @@ struct Printer {
 
   // One dictionary line (EUC-JP, without its newline); match is the
   // matched word's place in it.
-  void Line(const std::string& line, std::size_t match_at) {
+  void Line(std::string_view line, std::size_t match_at) {
     std::string& b = out.buffer();
     if (opt.tsv) {
       Tsv(line, b);
@@ -129,10 +130,10 @@ struct Printer {
     out.Put("");
   }
 
-  void Tsv(const std::string& line, std::string& b) {
+  void Tsv(std::string_view line, std::string& b) {
     const LineParts p = PartsOf(line);
     auto field = [&](std::size_t from, std::size_t to) {
-      std::string text = line.substr(from, to - from);
+      std::string text(line.substr(from, to - from));
       for (char& c : text)
         if (c == '\t') c = ' ';
       utf8.Append(text, b);
@@ -156,7 +157,7 @@ struct Printer {
     }
   }
 
-  void Colored(const std::string& line, std::size_t match_at, std::string& b) {
+  void Colored(std::string_view line, std::size_t match_at, std::string& b) {
     const LineParts p = PartsOf(line);
     std::size_t match_end = match_at;
     while (match_end < line.size() && IsWordByte(static_cast<unsigned char>(line[match_end])))
@@ -174,7 +175,7 @@ struct Printer {
       std::size_t j = i + 1;
       while (j < line.size() && style(j) == s) ++j;
       if (s) b += s;
-      utf8.Append(std::string_view(line).substr(i, j - i), b);
+      utf8.Append(line.substr(i, j - i), b);
       if (s) b += kPlain;
       i = j;
     }
@@ -187,23 +188,23 @@ struct Printer {
   }
 };
 
-// The text of a line from either source.
-std::string LineText(FileSource& src, const TextHit& hit) { return src.Text(hit.s, hit.e); }
-std::string LineText(DictSource& src, const TextHit& hit) {
+// The text of a line from either source, valid while the source lives.
+std::string_view LineText(FileSource& src, const TextHit& hit) { return src.Text(hit.s, hit.e); }
+std::string_view LineText(DictSource& src, const TextHit& hit) {
   const DictState& dict = src.dict();
   const uint32_t e = std::min<uint32_t>(hit.e, static_cast<uint32_t>(dict.db.size()));
   if (hit.s >= e) return {};
-  return std::string(reinterpret_cast<const char*>(dict.db.data()) + hit.s, e - hit.s);
+  return {reinterpret_cast<const char*>(dict.db.data()) + hit.s, e - hit.s};
 }
 
 void CheckUnchanged(FileSource& src) { src.CheckUnchanged(); }
 void CheckUnchanged(DictSource&) {}
 
-// A found line: its text without a closing carriage return.
+// A found line: its text without a closing carriage return, in the source.
 struct Found {
   uint32_t s;
   std::size_t match_at;
-  std::string text;
+  std::string_view text;
 };
 
 // The lines the viewer shows for key, in its order.
@@ -213,9 +214,9 @@ std::vector<Found> Search(Source& src, const std::string& key, long limit) {
   TextSearchState st;
   SearchText(src, key.c_str(), false, st, [&](const TextHit& hit) {
     if (!hit.usable || !hit.fresh) return true;
-    std::string text = LineText(src, hit);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    found.push_back({hit.s, hit.m - hit.s, std::move(text)});
+    std::string_view text = LineText(src, hit);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    found.push_back({hit.s, hit.m - hit.s, text});
     return limit < 0 || found.size() < static_cast<std::size_t>(limit);
   });
   return found;
@@ -224,7 +225,7 @@ std::vector<Found> Search(Source& src, const std::string& key, long limit) {
 // Whether the line holds form, folded as the collation folds, as a whole
 // word of its headword or reading.
 bool WholeWordAt(const Found& f, const std::string& form) {
-  const std::string& t = f.text;
+  const std::string_view t = f.text;
   const std::size_t at = f.match_at;
   if (at + form.size() > t.size()) return false;
   for (std::size_t i = 0; i < form.size(); ++i)
@@ -284,7 +285,7 @@ class WordSearch {
   bool Full() const { return pr_.opt.limit >= 0 && printed_ >= pr_.opt.limit; }
 
   bool Print(const Found& f, const std::string& chain = {}) {
-    if (Full() || !shown_.insert(f.s).second) return false;
+    if (Full() || !shown_.insert(f.s)) return false;
     ++printed_;
     if (pr_.opt.count) return true;
     if (!chain.empty()) pr_.Chain(chain);
@@ -317,7 +318,7 @@ class WordSearch {
  private:
   Source& src_;
   Printer& pr_;
-  std::set<uint32_t> shown_;
+  LineSet shown_;
 };
 
 template <class Source>

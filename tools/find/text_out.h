@@ -1,7 +1,6 @@
-// zelk-find's output: one buffered writer, and EUC-JP to and from UTF-8 through iconv.
+// zelk-find's output: one buffered writer, and EUC-JP to and from UTF-8
+// through tables generated from iconv (see euc_tables.h).
 #pragma once
-
-#include <iconv.h>
 
 #include <string>
 #include <string_view>
@@ -29,22 +28,16 @@ class Writer {
   std::string buffer_;
 };
 
-// EUC-JP (JIS X 0208, half-width kana, JIS X 0212) to UTF-8. A byte that
-// does not convert becomes U+FFFD and the conversion goes on after it.
+// EUC-JP (JIS X 0208, half-width kana, JIS X 0212) to UTF-8, as iconv
+// converts it. A byte that does not convert becomes U+FFFD and the
+// conversion goes on after it; a multibyte character never spans ASCII.
 class EucToUtf8 {
  public:
-  EucToUtf8();
-  ~EucToUtf8();
-  EucToUtf8(const EucToUtf8&) = delete;
-  EucToUtf8& operator=(const EucToUtf8&) = delete;
-  void Append(std::string_view euc, std::string& out);
-
- private:
-  iconv_t cd_;
+  void Append(std::string_view euc, std::string& out) const;
 };
 
-// The EUC-JP form of a UTF-8 word; throws FindError naming the first
-// character that has none.
+// The EUC-JP form of a UTF-8 word, as iconv gives it; throws FindError
+// naming the first character that has none, or saying the word is not UTF-8.
 std::string Utf8ToEuc(const std::string& utf8);
 
 }  // namespace zelk

@@ -1,0 +1,223 @@
+// zelk-find's conversions through its generated tables, against iconv
+// itself: every one-, two- and three-byte EUC-JP code, random byte strings,
+// and every Unicode scalar value the other way, errors included.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "file_source.h"
+#include "text_out.h"
+
+namespace zelk::test {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%02X ", c);
+    out += b;
+  }
+  return out;
+}
+
+// EUC-JP to UTF-8 as iconv does it, each byte that does not convert
+// replaced by U+FFFD, runs of high bytes converted between the ASCII.
+class IconvToUtf8 {
+ public:
+  IconvToUtf8() : cd_(iconv_open("UTF-8", "EUC-JP")) {}
+  ~IconvToUtf8() { iconv_close(cd_); }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  std::string operator()(std::string_view euc) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < euc.size()) {
+      std::size_t j = i;
+      while (j < euc.size() && static_cast<unsigned char>(euc[j]) < 0x80) ++j;
+      out.append(euc.substr(i, j - i));
+      i = j;
+      while (j < euc.size() && static_cast<unsigned char>(euc[j]) >= 0x80) ++j;
+      char* in = const_cast<char*>(euc.data() + i);
+      std::size_t in_left = j - i;
+      while (in_left > 0) {
+        char buffer[256];
+        char* to = buffer;
+        std::size_t to_left = sizeof buffer;
+        const std::size_t r = iconv(cd_, &in, &in_left, &to, &to_left);
+        out.append(buffer, sizeof buffer - to_left);
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG && in_left > 0) {
+          out += "\xEF\xBF\xBD";
+          ++in;
+          --in_left;
+          iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+      }
+      i = j;
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string Converted(std::string_view euc) {
+  std::string out = "<";  // appends to what is there
+  EucToUtf8().Append(euc, out);
+  return out.substr(1);
+}
+
+TEST(EucToUtf8, ReadableCases) {
+  static const struct Case {
+    const char* euc;
+    const char* utf8;
+  } kCases[] = {
+      {"cat /(n) cat/", "cat /(n) cat/"},
+      {"\xC7\xAD [\xA4\xCD\xA4\xB3]", "猫 [ねこ]"},      // JIS X 0208
+      {"\x8F\xB0\xA1", "丂"},                             // JIS X 0212
+      {"\x8E\xB1\x8E\xDF", "ｱﾟ"},                         // half-width kana
+      {"\x85", "\xC2\x85"},                               // a C1 control alone
+      {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // no character
+      {"a\xA4", "a\xEF\xBF\xBD"},                         // a lead byte at the end
+      {"\xA4z\xA4\xB3", "\xEF\xBF\xBDzこ"},               // a lead byte before ASCII
+      {"\x8F\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // JIS X 0212 cut short
+      {"", ""},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Converted(c.euc), c.utf8) << Hex(c.euc);
+}
+
+TEST(EucToUtf8, AgreesWithIconvOnEveryCode) {
+  IconvToUtf8 iconv_utf8;
+  ASSERT_TRUE(iconv_utf8.ok());
+  int checked = 0;
+  auto check = [&](const std::string& euc) {
+    // Alone, and between ASCII, which ends a multibyte character.
+    for (const std::string& s : {euc, "a" + euc + "b", euc + euc}) {
+      const std::string want = iconv_utf8(s);
+      const std::string got = Converted(s);
+      if (got != want) {
+        ADD_FAILURE() << Hex(s) << ": " << Hex(got) << "not " << Hex(want);
+        return;
+      }
+    }
+    ++checked;
+  };
+  for (int a = 0x80; a <= 0xFF; ++a) {
+    const std::string lead(1, static_cast<char>(a));
+    check(lead);
+    for (int b = 0x80; b <= 0xFF; ++b) check(lead + static_cast<char>(b));
+  }
+  for (int b = 0x80; b <= 0xFF; ++b)
+    for (int c = 0x80; c <= 0xFF; ++c)
+      check(std::string("\x8F") + static_cast<char>(b) + static_cast<char>(c));
+  EXPECT_EQ(checked, 128 + 128 * 128 + 128 * 128);
+}
+
+TEST(EucToUtf8, AgreesWithIconvOnRandomBytes) {
+  IconvToUtf8 iconv_utf8;
+  ASSERT_TRUE(iconv_utf8.ok());
+  std::mt19937 rng(12);
+  // Mostly high bytes, some ASCII, lead bytes of every kind.
+  const unsigned char kPool[] = {'a', ' ', '/', 0x80, 0x8E, 0x8F, 0x9F, 0xA0, 0xA1,
+                                 0xA4, 0xB0, 0xC7, 0xDF, 0xE0, 0xF4, 0xFE, 0xFF};
+  for (int n = 0; n < 20000; ++n) {
+    std::string s(rng() % 24, '\0');
+    for (char& c : s)
+      c = static_cast<char>(rng() % 3 ? kPool[rng() % sizeof kPool] : 0x80 + rng() % 128);
+    ASSERT_EQ(Hex(Converted(s)), Hex(iconv_utf8(s))) << Hex(s);
+  }
+}
+
+// UTF-8 to EUC-JP as iconv does it: the bytes, or the error zelk-find gives.
+std::string IconvToEuc(iconv_t cd, const std::string& utf8) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char buffer[64];
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* to = buffer;
+  std::size_t to_left = sizeof buffer;
+  const std::size_t r = iconv(cd, &in, &in_left, &to, &to_left);
+  if (r != static_cast<std::size_t>(-1)) return std::string(buffer, sizeof buffer - to_left);
+  if (errno == EILSEQ && static_cast<unsigned char>(*in) >= 0xC0) return "error: no form";
+  return "error: not UTF-8";
+}
+
+std::string OurEuc(const std::string& utf8) {
+  try {
+    return Utf8ToEuc(utf8);
+  } catch (const FindError& e) {
+    if (e.message.find("has no EUC-JP form") != std::string::npos) return "error: no form";
+    if (e.message == "the word is not valid UTF-8") return "error: not UTF-8";
+    return "error: " + e.message;
+  }
+}
+
+std::string Utf8Of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// Every value of the Basic Multilingual Plane and of the language tags
+// (which convert to nothing), and a spread over the other planes (an
+// error is slow to make; they have no EUC-JP form).
+TEST(Utf8ToEuc, AgreesWithIconvOnTheScalarValues) {
+  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int with_form = 0;
+  for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const bool tag = cp >= 0xE0000 && cp <= 0xE007F;
+    if (cp > 0xFFFF && !tag && cp % 61 != 0 && (cp & 0xFFFF) != 0xFFFF) continue;
+    const std::string utf8 = "a" + Utf8Of(cp);
+    const std::string want = IconvToEuc(cd, utf8);
+    const std::string got = OurEuc(utf8);
+    if (got != want) {
+      ADD_FAILURE() << "U+" << std::hex << cp << ": " << Hex(got) << "not " << Hex(want);
+      break;
+    }
+    with_form += want.rfind("error", 0) != 0;
+  }
+  iconv_close(cd);
+  EXPECT_GT(with_form, 127 + 6879 + 5801);  // ASCII, JIS X 0208, most of JIS X 0212
+}
+
+TEST(Utf8ToEuc, IllFormedWordsAsIconvJudgesThem) {
+  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (const char* s : {"\xC0\x80", "\xC1\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81",
+                        "\x80", "a\xFF" "b", "ねこ\xE3", "\xF8\x88\x80\x80\x80", "\xE3\x81\x41",
+                        "\xF0\x9F\x98\x80", "ねこ"}) {
+    EXPECT_EQ(OurEuc(s), IconvToEuc(cd, s)) << Hex(s);
+  }
+  iconv_close(cd);
+  // The character without a form is named.
+  try {
+    Utf8ToEuc("ab\xF0\x9F\x98\x80");
+    ADD_FAILURE() << "no error";
+  } catch (const FindError& e) {
+    EXPECT_NE(e.message.find("U+1F600"), std::string::npos) << e.message;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test
