@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "../utf8_of.h"
+
+using zelk::Utf8Of;
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& why) {
@@ -53,25 +57,6 @@ uint32_t OneCodePoint(const std::string& utf8, const std::string& what) {
   return cp;
 }
 
-std::string Utf8Of(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | cp >> 6);
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | cp >> 12);
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | cp >> 18);
-    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
 
 void PrintTable(const char* name, const std::vector<uint16_t>& t) {
   std::printf("const uint16_t %s[%zu] = {", name, t.size());
