@@ -195,3 +195,18 @@ window_scaled() {
     "$(rmse "$work/shot.png" "$work/blurred.png") to a linear scaling," \
     "$(rmse "$work/shot.png" "$work/nearest.png") to repeated pixels"
 }
+
+# open_probe_window DESKTOP SIZE: the probe's screen as the headless screen
+# draws it ($flat), then the probe in a window on a desktop of that size,
+# which must open at SIZE and take the keys "hi" ($id).
+open_probe_window() {
+  mkdir -p "$work/headless"
+  printf 'yhi' | ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/headless" "$probe" >/dev/null
+  flat=$work/headless/last.png
+  start_display "$1"
+  start_app window "$probe"
+  id=$(window_of "$app_pid")
+  [ "$(size_of "$id")" = "$2" ] || fail "window size $(size_of "$id"), want $2 on a $1 desktop"
+  xdotool type --delay 10 'hi'
+  wait_for "$work/window.out" '^key' 2
+}

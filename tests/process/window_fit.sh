@@ -9,16 +9,7 @@ set -euo pipefail
 work=$(mktemp -d)
 source "$(dirname "$0")/window_display.bash"
 
-mkdir -p "$work/headless"
-printf 'yhi' | ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/headless" "$probe" >/dev/null
-flat=$work/headless/last.png
-
-start_display 1366x768
-start_app window "$probe"
-id=$(window_of "$app_pid")
-[ "$(size_of "$id")" = 1024x768 ] || fail "window size $(size_of "$id"), want 1024x768 on a 1366x768 desktop"
-xdotool type --delay 10 'hi'
-wait_for "$work/window.out" '^key' 2
+open_probe_window 1366x768 1024x768
 window_scaled "$id" "$flat"
 
 for size in 900x700 1366x768 700x600; do

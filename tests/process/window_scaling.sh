@@ -9,16 +9,7 @@ set -euo pipefail
 work=$(mktemp -d)
 source "$(dirname "$0")/window_display.bash"
 
-mkdir -p "$work/headless"
-printf 'yhi' | ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/headless" "$probe" >/dev/null
-flat=$work/headless/last.png
-
-start_display 1400x1050
-start_app window "$probe"
-id=$(window_of "$app_pid")
-[ "$(size_of "$id")" = 1280x960 ] || fail "window size $(size_of "$id"), want 1280x960 on a 1400x1050 desktop"
-xdotool type --delay 10 'hi'
-wait_for "$work/window.out" '^key' 2
+open_probe_window 1400x1050 1280x960
 convert "$flat" -sample 200% "$work/double.png"
 window_shows "$id" "$work/double.png"
 
