@@ -116,6 +116,17 @@ head -c 6 "$work/words.zkx" >"$work/other.zkx"
 run -d "$work/other" cat
 expect 2 "truncated index"
 
+# A dictionary named like its own index: no zelk-mkindex advice that would
+# fail, with or without --build.
+cp "$work/words" "$work/same.zkx"
+for build in "" --build; do
+  run -d "$work/same.zkx" $build cat
+  expect 2 "dictionary named like its index $build"
+  grep -q "index would be the dictionary file itself" "$work/err" ||
+    fail "dictionary named like its index $build: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "dictionary named like its index $build: printed $(cat "$work/out")"
+done
+
 # A closed pipe ends quietly.
 for k in $(seq 200); do printf 'cat%s /(n) cat/\n' "$k"; done >"$work/many"
 "$mkindex" "$work/many" "$work/many.zkx" 2>/dev/null

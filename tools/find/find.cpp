@@ -473,6 +473,11 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
                             (opt.color == ColorChoice::kAuto && ::isatty(STDOUT_FILENO) &&
                              !(no_color && *no_color)));
     const FileNames names = NamesFor(opt, env);
+    // A dictionary named like its own index (words.zkx) has no index that
+    // zelk-mkindex could make, so the advice below would not help.
+    if (IndexIsDictionary(names.Dname, names.ZKXname))
+      throw FindError{names.Dname + ": its index would be the dictionary file itself; give the "
+                      "dictionary a name with another extension"};
     bool any = false;
     FileSource files(names.Dname, names.ZKXname);
     if (files.index_state() == IndexState::kUsable) {
