@@ -65,6 +65,21 @@ std::size_t EucGlyph(LookupContext& ctx, std::size_t i) {
   return ch.bytes;
 }
 
+// A glyph of the line that would not fit wholly on the screen starts a new
+// row at klast, like Latin text past the wrap margin, so no character of
+// a long run of kanji or kana is lost past the right edge. A glyph that
+// fits is drawn where it stands, however close to the edge.
+void WrapBeforeGlyph(LookupContext& ctx) {
+  if (ctx.cur.pcol <= ctx.drv.maxx - (kGlyphSize - 1)) return;
+  ctx.cur.pcol = ctx.drv.klast;
+  ctx.cur.prow += kRowHeight;
+}
+
+void BodyBracket(LookupContext& ctx, unsigned col) {
+  WrapBeforeGlyph(ctx);
+  Bracket(ctx, col);
+}
+
 // klast after a body glyph: pcol + 27, at most maxx / 2.
 void SetKlast(LookupContext& ctx) {
   const int half = ctx.drv.maxx / 2;
@@ -111,7 +126,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
     skip = 1;  // the matched word was the headword: not drawn twice
   } else {
     cur.pcol -= kBracketCorrection;
-    Bracket(ctx, kLeftLenticular);
+    BodyBracket(ctx, kLeftLenticular);
     brace = 1;
   }
 
@@ -122,7 +137,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
     if (c == ' ') skip = 0;
     if (brace == 1 && c == ' ') {
       brace = 0;
-      Bracket(ctx, kRightLenticular);
+      BodyBracket(ctx, kRightLenticular);
       cur.pcol -= kBracketCorrection;
     }
     if (skip == 1 && c == ']') {
@@ -132,11 +147,11 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
     if (smode > 0 && c == '[') skip = 1;
     if (smode == 0 && c == '[') {
       cur.pcol -= kBracketCorrection;
-      Bracket(ctx, kLeftParen);
+      BodyBracket(ctx, kLeftParen);
       continue;
     }
     if (smode == 0 && c == ']') {
-      Bracket(ctx, kRightParen);
+      BodyBracket(ctx, kRightParen);
       cur.pcol -= kBracketCorrection;
       continue;
     }
@@ -144,6 +159,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
     if (c >= 0x80) {
       // The bytes after the first of a character are all 0x80 or above,
       // which no rule above acts on, so the whole character is taken here.
+      WrapBeforeGlyph(ctx);
       i += EucGlyph(ctx, i) - 1;
       SetKlast(ctx);
       continue;

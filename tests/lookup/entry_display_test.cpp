@@ -218,20 +218,51 @@ TEST(EntryDisplay, APieceAtMaxxLessElevenStaysOnItsRow) {
   EXPECT_EQ(second_row.back(), sc.drv.maxx - 11);
 }
 
-TEST(EntryDisplay, GlyphsAndTheMatchedWordNeverWrap) {
+TEST(EntryDisplay, GlyphsOfTheLineWrapBeforeTheRightEdgeTheMatchedWordDoesNot) {
+  // 40 kanji do not fit one row: each glyph that would cross the right
+  // edge starts a new row at klast, so every one of them shows, in order.
   std::string head;
   for (int k = 0; k < 40; ++k) head += "猫";
   Scene sc(Euc(head + " /x/\n"));
+  sc.drv.klast = 40;
   sc.Draw("x");
-  int glyphs = 0, right = 0;
+  std::string glyphs;
+  int rows = 0, y = -1, previous_klast_row_start = -1;
   for (const Drawn& d : sc.gr.drawn) {
     if (d.kind != 'G') continue;
-    ++glyphs;
-    right = d.x;
-    EXPECT_EQ(d.y, 20);
+    glyphs += "<" + std::to_string(d.glyph) + ">";
+    EXPECT_LE(d.x + kGlyphSize - 1, sc.drv.maxx) << "glyph " << d.glyph << " at " << d.x;
+    if (d.y != y) {
+      ++rows;
+      if (y >= 0) previous_klast_row_start = d.x;
+      y = d.y;
+    }
   }
-  EXPECT_EQ(glyphs, 42);  // 【, 40 kanji, 】
-  EXPECT_GT(right, sc.drv.maxx);
+  EXPECT_EQ(glyphs, sc.G("【" + head + "】"));
+  EXPECT_EQ(rows, 2);
+  // klast as the last glyph of the first row set it: at most maxx / 2.
+  EXPECT_EQ(previous_klast_row_start, sc.drv.maxx / 2);
+
+  // A glyph that fits is drawn where it stands, close to the edge; one
+  // more letter before it and it starts the next row. "x" at 10, the gap,
+  // 【 at 20, then the letters from 38.
+  struct Case {
+    int letters, x, y;
+  } const kCases[] = {{73, 38 + 73 * 8, 20}, {74, 40, 37}};
+  for (const Case& c : kCases) {
+    Scene edge(std::string(c.letters, 'a') + Euc("猫") + " /x/\n");
+    edge.drv.klast = 40;
+    edge.Draw("x");
+    const std::string cat = edge.G("猫");
+    bool found = false;
+    for (const Drawn& d : edge.gr.drawn) {
+      if (d.kind != 'G' || "<" + std::to_string(d.glyph) + ">" != cat) continue;
+      found = true;
+      EXPECT_EQ(d.x, c.x) << c.letters << " letters";
+      EXPECT_EQ(d.y, c.y) << c.letters << " letters";
+    }
+    EXPECT_TRUE(found) << Render(edge.gr.drawn);
+  }
 
   std::string word(90, 'q');
   Scene wide(word + " /x/\n");
@@ -299,8 +330,7 @@ TEST(EntryDisplay, NothingPendsIntoTheNextEntry) {
 TEST(EntryDisplay, AWordPastTheRightEdgeStopsAdvancing) {
   // A cursor far out, as a matched word of 268 million letters leaves it:
   // nothing more of the row shows, pcol does not overflow, and the first
-  // ASCII byte still wraps to the next row, at klast as the headword glyph
-  // out there set it.
+  // bracket glyph of the line starts the next row at klast.
   Scene sc(Euc("猫") + " [" + Euc("ね") + "] /cat/feline/\n");
   sc.drv.klast = 40;
   sc.cur.pcol = std::numeric_limits<int>::max() - 20;
@@ -312,9 +342,9 @@ TEST(EntryDisplay, AWordPastTheRightEdgeStopsAdvancing) {
     EXPECT_EQ(d.y, 37) << "'" << d.text << "' at " << d.x << " on the first row";
     if (d.y == 37) row2 += d.kind == 'T' ? d.text : "<" + std::to_string(d.glyph) + ">";
   }
-  EXPECT_EQ(row2, " " + sc.G("（ね）") + " cat, feline");
+  EXPECT_EQ(row2, sc.G("【猫】") + " " + sc.G("（ね）") + " cat, feline");
   ASSERT_FALSE(sc.gr.drawn.empty());
-  EXPECT_EQ(sc.gr.drawn.front().x, sc.drv.maxx / 2);
+  EXPECT_EQ(sc.gr.drawn.front().x, 40);
   EXPECT_EQ(sc.cur.prow, 37 + 17);
 }
 
