@@ -54,7 +54,7 @@ run -d "$work/words" --color=always 猫
 expect 0 "colour"
 [ "$(cat "$work/out")" = $'\e[1;31m猫\e[0m [\e[32mねこ\e[0m] /(n) cat/' ] ||
   fail "colour: $(cat -v "$work/out")"
-for choice in --color=never --color=auto; do
+for choice in --color=never --color=auto --color; do  # a bare --color is auto, as in grep
   run -d "$work/words" "$choice" 猫
   ! grep -q $'\e' "$work/out" || fail "$choice: colour into a file"
 done

@@ -29,6 +29,10 @@ only_files() {
 }
 
 expect_failure "no arguments" "usage" "$tool"
+# --help is the usage on standard output, not a dictionary named --help.
+(cd "$work" && "$tool" --help >out 2>err) || fail "--help: status $?"
+grep -q '^usage: zelk-mkindex DICTIONARY' "$work/out" && [ ! -s "$work/err" ] || fail "--help: $(cat "$work/out" "$work/err")"
+rm -f "$work/out" "$work/err"
 for bad in 0 -5 12x "" 99999999999; do
   expect_failure "--slots '$bad'" "usage" "$tool" "$work/words" --slots "$bad"
 done

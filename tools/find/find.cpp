@@ -419,7 +419,7 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
     } else if (a == "--build") {
       opt.build = true;
     } else if (a == "--color" || a == "--colour") {
-      opt.color = ColorChoice::kAlways;
+      opt.color = ColorChoice::kAuto;  // as grep takes a bare --color
     } else if (a.rfind("--color=", 0) == 0 || a.rfind("--colour=", 0) == 0) {
       const std::string when = a.substr(a.find('=') + 1);
       if (when == "auto") opt.color = ColorChoice::kAuto;

@@ -195,6 +195,15 @@ int MakeIndex(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n"
+                "Builds and writes the index of an EDICT-format dictionary as the viewer\n"
+                "would: the same file, at the same path (the extension cut off, .zkx added).\n"
+                "  --slots N   the index table's slots (default %zu, this build's)\n"
+                "Exit status 0 when the index is written, 1 with the reason otherwise.\n",
+                kUsage, zelk::kIndexSlots);
+    return 0;
+  }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
   return MakeIndex(args);
