@@ -27,7 +27,7 @@ constexpr std::array kTags = {
     NamedClass{"v5u", kV5u},     NamedClass{"v5u-s", kV5uS},  NamedClass{"v5aru", kV5aru},
     NamedClass{"vk", kVk},       NamedClass{"vs", kVs},       NamedClass{"vs-i", kVsI},
     NamedClass{"vs-s", kVsS},    NamedClass{"vz", kVz},       NamedClass{"adj-i", kAdjI},
-    NamedClass{"adj-ix", kAdjI}, NamedClass{"adj", kAdjI},
+    NamedClass{"adj-ix", kAdjI}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
 };
 
 constexpr std::array kInternalClasses = {

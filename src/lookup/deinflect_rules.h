@@ -34,7 +34,8 @@ inline constexpr WordClasses kVsI = 1u << 16;   // する
 inline constexpr WordClasses kVsS = 1u << 17;   // 愛する
 inline constexpr WordClasses kVz = 1u << 18;    // 信ずる
 inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, adj-ix, and the older plain adj
-inline constexpr WordClasses kDictionary = (1u << 20) - 1;
+inline constexpr WordClasses kAdjNa = 1u << 20; // 静か: takes な before a noun
+inline constexpr WordClasses kDictionary = (1u << 21) - 1;
 
 inline constexpr WordClasses kMasu = 1u << 28;   // a polite form in ます
 inline constexpr WordClasses kFinal = 1u << 29;  // takes no further inflection

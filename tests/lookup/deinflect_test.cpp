@@ -291,6 +291,13 @@ const FormCase kForms[] = {
     {"たかければ", "たかい", "adj-i", "conditional -ba"},
     {"たかかったら", "たかい", "adj-i", "conditional -tara"},
     {"たかく", "たかい", "adj-i", "adverb"},
+    // Na-adjectives
+    {"静かな", "静か", "adj-na", "attributive"},
+    {"しずかだった", "しずか", "adj-na", "past"},
+    {"静かじゃない", "静か", "adj-na", "negative"},
+    {"静かではなかった", "静か", "adj-na", "past of negative"},
+    {"きれいでした", "きれい", "adj-na", "polite past"},
+    {"綺麗に", "綺麗", "adj-na", "adverb"},
     // A noun that takes する
     {"べんきょうした", "べんきょう", "vs", "past of suru verb"},
     {"勉強しません", "勉強", "vs", "negative of polite of suru verb"},
@@ -504,6 +511,7 @@ TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
       {"高くない", "高い", "たかい"},       {"来ない", "来る", "くる"},
       {"した", "為る", "する"},             {"見られる", "見る", "みる"},
       {"たべさせられなかった", "食べる", "たべる"},
+      {"静かな", "静か", "しずか"},         {"きれいじゃなかった", "綺麗", "きれい"},
   };
   struct Want {
     std::vector<Deinflection> candidates;
