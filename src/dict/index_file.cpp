@@ -447,14 +447,22 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
     written = ::fchmod(fd, 0666 & ~mask) == 0;
   }
 
-  // Encode through a bounded buffer, slots 0 to indptr.
+  // Slots 0 to indptr in blocks of a bounded size; a little-endian host
+  // holds them as the file does, so they are written from where they are,
+  // any other through an encoding buffer.
   std::array<uint8_t, 1 << 16> buffer;
+  constexpr std::size_t kBlockSlots = buffer.size() / kIndexWordBytes;
   const uint64_t total = static_cast<uint64_t>(dict.indptr) + 1;
   for (uint64_t k = 0; written && k < total;) {
-    std::size_t used = 0;
-    for (; k < total && used < buffer.size(); ++k, used += kIndexWordBytes)
-      EncodeWord(dict.jindex[k], buffer.data() + used);
-    written = WriteAll(fd, buffer.data(), used);
+    const std::size_t slots = static_cast<std::size_t>(std::min<uint64_t>(kBlockSlots, total - k));
+    const uint8_t* bytes = buffer.data();
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes = reinterpret_cast<const uint8_t*>(dict.jindex.data() + k);
+    } else {
+      for (std::size_t i = 0; i < slots; ++i) EncodeWord(dict.jindex[k + i], buffer.data() + i * kIndexWordBytes);
+    }
+    written = WriteAll(fd, bytes, slots * kIndexWordBytes);
+    k += slots;
     if (dict.index_write_probe) dict.index_write_probe();
   }
   written = written && ::fsync(fd) == 0;
