@@ -92,6 +92,21 @@ void BM_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
 
+// The same scan in parts on the given number of threads (0: as the build
+// chooses), into a table of the large capacity.
+void BM_ScanImage(benchmark::State& state) {
+  const DictState& dict = Edict();
+  std::vector<uint32_t> table(kLargeCapacity);
+  const auto workers = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    ScanState st;
+    ScanImage(dict, st, table.data(), table.size(), workers);
+    benchmark::DoNotOptimize(st.indptr);
+  }
+}
+BENCHMARK(BM_ScanImage)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The scan's entries in scan order, for the two sorts.
 std::vector<uint32_t> Unsorted() {
   const DictState& dict = Edict();
@@ -189,6 +204,14 @@ void BM_BuildAndWriteIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildAndWriteIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The file alone: the built index written, synced and renamed.
+void BM_WriteIndexFile(benchmark::State& state) {
+  DictState dict = Built();
+  const std::string& zkx = IndexFile();
+  for (auto _ : state) WriteIndexFile(dict, zkx);
+}
+BENCHMARK(BM_WriteIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The library sort of the same offsets under the same comparison, for scale.
 void BM_StdSortReference(benchmark::State& state) {

@@ -172,4 +172,16 @@ struct ScanState {
 bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::size_t n,
                uint32_t first, uint32_t* table, std::size_t capacity);
 
+// Image bytes below which a part is scanned faster than a thread starts,
+// and the most parts a scan is cut into.
+constexpr uint32_t kScanBytesPerWorker = 1 << 20;
+constexpr unsigned kScanMaxWorkers = 16;
+
+// The scan of the whole image, positions 0 to dbyte - 1, from a fresh
+// state: the same table slots, st and result as one ScanWords call, made in
+// parts on up to workers threads (this one included; workers 0: as many as
+// the image's size and the processors the process may run on make worth it).
+bool ScanImage(const DictState& dict, ScanState& st, uint32_t* table, std::size_t capacity,
+               unsigned workers = 0);
+
 }  // namespace zelk

@@ -5,11 +5,24 @@
 // is one or two bytes starting with a Latin letter, or a stop word (Latin
 // words only, case ignored). A word still open at the end of the scanned
 // bytes is never counted.
+//
+// A large image is scanned in parts on several threads. Each part starts
+// at a line start, where the one-thread scan stands outside any word with
+// nothing carried, so a part scanned from a fresh state into a table of its
+// own finds the entries the one-thread scan finds there; the parts' entries
+// are then joined in file order. A table too small for the joined entries,
+// or a part without a table, leaves the decision to the one-thread scan.
+#include <sched.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
@@ -114,6 +127,132 @@ bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::s
   return true;
 }
 
+namespace {
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
+// Runs work(0) to work(parts - 1) side by side, work(0) on this thread; a
+// part that gets no thread is done here too.
+template <typename Work>
+void RunParts(unsigned parts, const Work& work) {
+  std::vector<std::thread> threads;
+  unsigned k = 1;
+  for (; k < parts; ++k) {
+    try {
+      threads.emplace_back(work, k);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  work(0);
+  for (; k < parts; ++k) work(k);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// The start of the last word in positions 0 to end - 1 (a word byte at 0
+// or after a separator), or -1 when there is none.
+int64_t LastWordStart(const uint8_t* db, uint32_t end) {
+  int64_t p = static_cast<int64_t>(end) - 1;
+  while (p >= 0 && !kWordBytes[db[p]]) --p;
+  if (p < 0) return -1;
+  while (p > 0 && kWordBytes[db[p - 1]]) --p;
+  return p;
+}
+
+// One part of the image, scanned into a table of its own.
+struct ScanPart {
+  uint32_t from = 0, to = 0;  // image positions from to to - 1
+  IndexSlots table;            // entries in slots 1 to st.indptr - 1 (the first part: none)
+  ScanState st;
+  bool scanned = false;
+};
+
+}  // namespace
+
+bool ScanImage(const DictState& dict, ScanState& st, uint32_t* table, std::size_t capacity,
+               unsigned workers) {
+  const uint8_t* db = dict.db.data();
+  const uint32_t end = dict.dbyte;
+  if (workers == 0)
+    workers = std::clamp<unsigned>(end / kScanBytesPerWorker, 1, std::min(UsableProcessors(), kScanMaxWorkers));
+  workers = std::clamp(workers, 1u, kScanMaxWorkers);
+  auto one_thread = [&] {
+    st = ScanState();
+    return ScanWords(dict, st, db, end, 0, table, capacity);
+  };
+  if (workers == 1 || !table) return one_thread();
+
+  // Cut after the first LF at or after each nominal edge; empty parts go.
+  std::vector<ScanPart> parts;
+  uint32_t from = 0;
+  for (unsigned k = 1; k <= workers && from < end; ++k) {
+    uint32_t to = end;
+    const auto nominal = static_cast<uint32_t>(uint64_t{end} * k / workers);
+    if (k < workers && nominal > from) {
+      const void* lf = std::memchr(db + nominal - 1, '\n', end - (nominal - 1));
+      to = lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - db) + 1 : end;
+    }
+    if (to <= from) continue;
+    parts.emplace_back();
+    parts.back().from = from;
+    parts.back().to = to;
+    from = to;
+  }
+  if (parts.size() < 2) return one_thread();
+
+  // Each word takes a byte and a separator after it, but the last: a part
+  // of n bytes has at most (n + 1) / 2 words, so its scan never fills a
+  // table of n / 2 + 3 slots, the stamp's slot and the start after the
+  // last entry included.
+  // The first part is the beginning of the one-thread scan itself, so it
+  // goes straight into table: what it writes there, even when it stops at
+  // an overflow, is what the one-thread scan writes.
+  RunParts(static_cast<unsigned>(parts.size()), [&](unsigned k) {
+    ScanPart& part = parts[k];
+    const uint32_t n = part.to - part.from;
+    if (k == 0) {
+      part.scanned = ScanWords(dict, part.st, db, n, 0, table, capacity);
+      return;
+    }
+    const std::size_t slots = std::size_t{n} / 2 + 3;
+    if (!MakeZeroed(part.table, slots)) return;
+    part.scanned = ScanWords(dict, part.st, db + part.from, n, part.from, part.table.data(), slots);
+  });
+
+  std::vector<uint32_t> first_slot(parts.size());
+  uint64_t entries = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (!parts[k].scanned) return one_thread();
+    first_slot[k] = static_cast<uint32_t>(1 + entries);
+    entries += parts[k].st.indptr - 1;
+  }
+  // Full or overflowing: whether and where it overflows is the one-thread
+  // scan's to say (a counted stop word past the last entry overflows too).
+  if (entries + 1 >= capacity) return one_thread();
+
+  RunParts(static_cast<unsigned>(parts.size()), [&](unsigned k) {
+    const ScanPart& part = parts[k];
+    if (k == 0) return;
+    std::copy(part.table.data() + 1, part.table.data() + part.st.indptr, table + first_slot[k]);
+    IndexSlots().swap(parts[k].table);
+  });
+  // The one-thread scan records every word start in the slot the next
+  // entry takes; after the last entry, the last start stays there.
+  const auto n = static_cast<uint32_t>(entries);
+  const int64_t last_start = LastWordStart(db, end);
+  if (last_start >= 0 && (n == 0 || static_cast<uint32_t>(last_start) != table[n]))
+    table[n + 1] = static_cast<uint32_t>(last_start);
+
+  st = parts.back().st;  // a word open at the image's end is open in the last part
+  st.indptr = n + 1;
+  return true;
+}
+
 void BuildIndex(DictState& dict, Console& con) {
   const std::size_t slots = dict.capacity > 0 ? dict.capacity : 1;
   if (!MakeZeroed(dict.jindex, slots))
@@ -122,7 +261,7 @@ void BuildIndex(DictState& dict, Console& con) {
   std::fflush(con.out);
 
   ScanState st;
-  if (!ScanWords(dict, st, dict.db.data(), dict.dbyte, 0, dict.jindex.data(), dict.capacity))
+  if (!ScanImage(dict, st, dict.jindex.data(), dict.capacity))
     EndProcess(0, "Index table overflow. Dictionary too large?\n", Stream::kOut, OverflowHint(dict));
   dict.indptr = st.indptr - 1;
 

@@ -46,6 +46,10 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
 
@@ -163,15 +167,84 @@ unsigned UsableProcessors() {
   return std::thread::hardware_concurrency();
 }
 
+#if defined(__SSE2__)
+// A key's kKeyBytes bytes folded as Kstrcmp folds them, sixteen at a time:
+// bytes 0 to 15 in head, 16 to 19 in the low bytes of tail (the rest zero),
+// with bit i of zeros set when byte i is zero.
+struct FoldedKey {
+  __m128i head, tail;
+  uint32_t zeros;
+};
+
+inline __m128i FoldBytes(__m128i v) {
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  const __m128i a5 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA5)));
+  // A-Z gain 0x20; 0xA5 adds the all-ones byte, that is, loses one.
+  return _mm_add_epi8(_mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))), a5);
+}
+
+// text must have kKeyBytes readable bytes.
+inline FoldedKey FoldKey(const uint8_t* text) {
+  static_assert(kKeyBytes == 20);
+  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  int32_t last4;
+  std::memcpy(&last4, text + 16, sizeof last4);
+  const __m128i tail = _mm_cvtsi32_si128(last4);
+  const __m128i zero = _mm_setzero_si128();
+  const auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, zero))) |
+                     (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, zero))) & 0xF) << 16;
+  return {FoldBytes(head), FoldBytes(tail), zeros};
+}
+
+// Bit i set when byte i of a and b differ, and in greater when a's is the larger.
+inline uint32_t DifferentBytes(__m128i a, __m128i b, uint32_t& greater) {
+  const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  const uint32_t top = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, b), a)));
+  greater = top & ~same;
+  return ~same & 0xFFFF;
+}
+
+// Kstrcmp(a, b) > 0: the first position where the keys differ or either
+// has a zero byte decides, and a zero there makes them equal.
+inline bool KeyAfter(const FoldedKey& a, const FoldedKey& b) {
+  uint32_t greater_head, greater_tail;
+  const uint32_t differ = DifferentBytes(a.head, b.head, greater_head) |
+                          (DifferentBytes(a.tail, b.tail, greater_tail) & 0xF) << 16;
+  const uint32_t greater = greater_head | (greater_tail & 0xF) << 16;
+  const uint32_t zeros = a.zeros | b.zeros;
+  const int first = __builtin_ctz(differ | zeros | 1u << kKeyBytes);
+  return ((greater & ~zeros) >> first) & 1;
+}
+#endif
+
 // Slots first to last - 1 are word starts inside 1 to end - 1, each key
 // collating at or after the key of the slot before it (for the first slot,
 // the last of the part before, slot 0 aside). Gives up early once another
 // part has failed.
+//
+// Where the host has the vector instructions for it, each key is folded
+// once, when its slot is checked, and compared with the folded key before
+// it. That reads kKeyBytes bytes after every offset below end, which the
+// image's zero tail holds; an image without that tail is compared through
+// Kstrcmp.
 bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
                const std::atomic<bool>& failed) {
   const uint32_t* slot = dict.jindex.data();
   const uint8_t* db = dict.db.data();
   const uint32_t end = dict.dbyte;
+  bool compare = first > 1;
+#if defined(__SSE2__)
+  const bool folded = dict.db.size() - end >= static_cast<std::size_t>(kKeyBytes);
+  FoldedKey before{};
+  if (compare && folded) {
+    // An offset the part before must reject makes the index stale anyway.
+    if (slot[first - 1] >= end) return false;
+    before = FoldKey(db + slot[first - 1]);
+  }
+#else
+  constexpr bool folded = false;
+#endif
   // The entries point all over the image: ask for their bytes well ahead.
   constexpr uint32_t kAhead = 16;
   for (uint32_t k = first; k < last; ++k) {
@@ -182,8 +255,16 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
     }
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
-    // Any offset is safe to compare, even one the part before rejects.
-    if (k > 1 && Kstrcmp(dict, slot[k - 1], p) > 0) return false;
+    if (folded) {
+#if defined(__SSE2__)
+      const FoldedKey key = FoldKey(db + p);
+      if (compare && KeyAfter(before, key)) return false;
+      before = key;
+#endif
+    } else if (compare && Kstrcmp(dict, slot[k - 1], p) > 0) {
+      return false;  // any offset is safe to compare, even one the part before rejects
+    }
+    compare = true;
     if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;
   }
   return true;
@@ -366,14 +447,22 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
     written = ::fchmod(fd, 0666 & ~mask) == 0;
   }
 
-  // Encode through a bounded buffer, slots 0 to indptr.
+  // Slots 0 to indptr in blocks of a bounded size; a little-endian host
+  // holds them as the file does, so they are written from where they are,
+  // any other through an encoding buffer.
   std::array<uint8_t, 1 << 16> buffer;
+  constexpr std::size_t kBlockSlots = buffer.size() / kIndexWordBytes;
   const uint64_t total = static_cast<uint64_t>(dict.indptr) + 1;
   for (uint64_t k = 0; written && k < total;) {
-    std::size_t used = 0;
-    for (; k < total && used < buffer.size(); ++k, used += kIndexWordBytes)
-      EncodeWord(dict.jindex[k], buffer.data() + used);
-    written = WriteAll(fd, buffer.data(), used);
+    const std::size_t slots = static_cast<std::size_t>(std::min<uint64_t>(kBlockSlots, total - k));
+    const uint8_t* bytes = buffer.data();
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes = reinterpret_cast<const uint8_t*>(dict.jindex.data() + k);
+    } else {
+      for (std::size_t i = 0; i < slots; ++i) EncodeWord(dict.jindex[k + i], buffer.data() + i * kIndexWordBytes);
+    }
+    written = WriteAll(fd, bytes, slots * kIndexWordBytes);
+    k += slots;
     if (dict.index_write_probe) dict.index_write_probe();
   }
   written = written && ::fsync(fd) == 0;
