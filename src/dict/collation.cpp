@@ -23,6 +23,7 @@
 #include <sched.h>
 
 #include "dict/dict_state.h"
+#include "dict/parts.h"
 
 namespace zelk {
 namespace {
@@ -178,12 +179,6 @@ class SharedRanges {
 // Fewer entries than this are sorted faster than threads start.
 constexpr int32_t kParallelEntries = 1 << 17;
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
 
 // The sort's partition steps over slots of v under Kstrcmp; kWhole when
 // every entry leaves a whole key before the image's end.
@@ -381,23 +376,6 @@ class Sorter {
   int32_t shared_above_;
 };
 
-// Runs work(0) to work(parts - 1) side by side, work(0) on this thread;
-// a part that gets no thread is done here too.
-template <typename Work>
-void RunParts(unsigned parts, const Work& work) {
-  std::vector<std::thread> threads;
-  unsigned k = 1;
-  for (; k < parts; ++k) {
-    try {
-      threads.emplace_back(work, k);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work(0);
-  for (; k < parts; ++k) work(k);
-  for (std::thread& thread : threads) thread.join();
-}
 
 // The first partitions of whole, each with its comparisons made on up to
 // workers threads, until the ranges are small enough for one thread each

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dict/dict_state.h"
+#include "dict/parts.h"
 #include "platform/exit_request.h"
 
 namespace zelk {
@@ -129,30 +130,7 @@ bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::s
 
 namespace {
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
 
-// Runs work(0) to work(parts - 1) side by side, work(0) on this thread; a
-// part that gets no thread is done here too.
-template <typename Work>
-void RunParts(unsigned parts, const Work& work) {
-  std::vector<std::thread> threads;
-  unsigned k = 1;
-  for (; k < parts; ++k) {
-    try {
-      threads.emplace_back(work, k);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
-  work(0);
-  for (; k < parts; ++k) work(k);
-  for (std::thread& thread : threads) thread.join();
-}
 
 // The start of the last word in positions 0 to end - 1 (a word byte at 0
 // or after a separator), or -1 when there is none.

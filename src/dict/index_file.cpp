@@ -51,6 +51,7 @@
 #endif
 
 #include "dict/dict_state.h"
+#include "dict/parts.h"
 #include "platform/exit_request.h"
 
 namespace zelk {
@@ -161,11 +162,6 @@ namespace {
 constexpr uint32_t kEntriesPerWorker = 1 << 16;
 constexpr unsigned kMaxWorkers = 16;  // the order check is worth more threads than the word check alone
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
 
 #if defined(__SSE2__)
 // A key's kKeyBytes bytes folded as Kstrcmp folds them, sixteen at a time:
