@@ -8,14 +8,16 @@
 //
 // A large image is scanned in parts on several threads. Each part starts
 // at a line start, where the one-thread scan stands outside any word with
-// nothing carried, so a part scanned from a fresh state into a table of its
-// own finds the entries the one-thread scan finds there; the parts' entries
-// are then joined in file order. A table too small for the joined entries,
-// or a part without a table, leaves the decision to the one-thread scan.
+// nothing carried, so a part scanned from a fresh state finds the entries
+// the one-thread scan finds there. The parts are counted first, then each
+// is scanned again straight into its place in the table, in file order.
+// A table too small for all the entries leaves the decision to the
+// one-thread scan.
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -142,11 +144,10 @@ int64_t LastWordStart(const uint8_t* db, uint32_t end) {
   return p;
 }
 
-// One part of the image, scanned into a table of its own.
+// One part of the image.
 struct ScanPart {
   uint32_t from = 0, to = 0;  // image positions from to to - 1
-  IndexSlots table;            // entries in slots 1 to st.indptr - 1 (the first part: none)
-  ScanState st;
+  ScanState st;               // after the counting scan: st.indptr - 1 entries
   bool scanned = false;
 };
 
@@ -183,23 +184,15 @@ bool ScanImage(const DictState& dict, ScanState& st, uint32_t* table, std::size_
   }
   if (parts.size() < 2) return one_thread();
 
-  // Each word takes a byte and a separator after it, but the last: a part
-  // of n bytes has at most (n + 1) / 2 words, so its scan never fills a
-  // table of n / 2 + 3 slots, the stamp's slot and the start after the
-  // last entry included.
   // The first part is the beginning of the one-thread scan itself, so it
   // goes straight into table: what it writes there, even when it stops at
-  // an overflow, is what the one-thread scan writes.
+  // an overflow, is what the one-thread scan writes. The others are only
+  // counted, so the scan needs no memory beyond the table.
   RunParts(static_cast<unsigned>(parts.size()), [&](unsigned k) {
     ScanPart& part = parts[k];
     const uint32_t n = part.to - part.from;
-    if (k == 0) {
-      part.scanned = ScanWords(dict, part.st, db, n, 0, table, capacity);
-      return;
-    }
-    const std::size_t slots = std::size_t{n} / 2 + 3;
-    if (!MakeZeroed(part.table, slots)) return;
-    part.scanned = ScanWords(dict, part.st, db + part.from, n, part.from, part.table.data(), slots);
+    part.scanned = ScanWords(dict, part.st, db + part.from, n, part.from,
+                             k == 0 ? table : nullptr, k == 0 ? capacity : SIZE_MAX);
   });
 
   std::vector<uint32_t> first_slot(parts.size());
@@ -213,11 +206,16 @@ bool ScanImage(const DictState& dict, ScanState& st, uint32_t* table, std::size_
   // scan's to say (a counted stop word past the last entry overflows too).
   if (entries + 1 >= capacity) return one_thread();
 
+  // Each later part scanned again into its own run of slots. Its table ends
+  // after its last entry, so no part writes a slot of the next: a word
+  // start noted past the last entry, or a stop word that then seems to
+  // overflow, falls outside it and ends that scan with nothing left to write.
   RunParts(static_cast<unsigned>(parts.size()), [&](unsigned k) {
-    const ScanPart& part = parts[k];
     if (k == 0) return;
-    std::copy(part.table.data() + 1, part.table.data() + part.st.indptr, table + first_slot[k]);
-    IndexSlots().swap(parts[k].table);
+    const ScanPart& part = parts[k];
+    ScanState again;
+    ScanWords(dict, again, db + part.from, part.to - part.from, part.from,
+              table + first_slot[k] - 1, part.st.indptr);
   });
   // The one-thread scan records every word start in the slot the next
   // entry takes; after the last entry, the last start stays there.
