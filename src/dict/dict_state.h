@@ -173,8 +173,9 @@ bool ScanWords(const DictState& dict, ScanState& st, const uint8_t* text, std::s
                uint32_t first, uint32_t* table, std::size_t capacity);
 
 // Image bytes below which a part is scanned faster than a thread starts,
-// and the most parts a scan is cut into.
+// the fewest parts that beat one thread, and the most parts a scan is cut into.
 constexpr uint32_t kScanBytesPerWorker = 1 << 20;
+constexpr unsigned kScanMinWorkers = 3;
 constexpr unsigned kScanMaxWorkers = 16;
 
 // The scan of the whole image, positions 0 to dbyte - 1, from a fresh

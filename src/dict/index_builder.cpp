@@ -164,7 +164,9 @@ bool ScanImage(const DictState& dict, ScanState& st, uint32_t* table, std::size_
     st = ScanState();
     return ScanWords(dict, st, db, end, 0, table, capacity);
   };
-  if (workers == 1 || !table) return one_thread();
+  // The parts take two scans of 1 / workers each (counted, then written
+  // into place), so two threads gain nothing over one.
+  if (workers < kScanMinWorkers || !table) return one_thread();
 
   // Cut after the first LF at or after each nominal edge; empty parts go.
   std::vector<ScanPart> parts;
