@@ -173,7 +173,10 @@ std::string CodeRanges(const std::vector<unsigned>& codes) {
     while (j + 1 < codes.size() && linear(codes[j + 1]) == linear(codes[j]) + 1) ++j;
     if (!out.empty()) out += ", ";
     out += Hex(codes[i]);
-    if (j > i) out += "-" + Hex(codes[j]);
+    if (j > i) {
+      out += '-';
+      out += Hex(codes[j]);
+    }
     i = j + 1;
   }
   return out;
