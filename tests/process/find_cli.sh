@@ -136,6 +136,13 @@ status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "closed pipe: status $status, $(cat "$work/err")"
 
+# Half-width katakana, as some input methods give it, finds the full-width entry.
+printf '%s\n' "カフェ /(n) cafe/" "ガス /(n) gas/" | iconv -f UTF-8 -t EUC-JP >"$work/kana"
+"$mkindex" "$work/kana" "$work/kana.zkx" 2>/dev/null
+run -d "$work/kana" ｶﾌｪ ｶﾞｽ
+expect 0 "half-width katakana"
+printf '%s\n' "カフェ /(n) cafe/" "ガス /(n) gas/" | diff -u - "$work/out" || fail "half-width katakana: output"
+
 run --help
 expect 0 "--help"
 grep -q -- "--tsv" "$work/out" && grep -q "Usage: zelk-find" "$work/out" || fail "--help"

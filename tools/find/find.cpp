@@ -15,6 +15,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
+#include "input/half_width.h"
 #include "input/romaji.h"
 #include "line_set.h"
 #include "lookup/text_search.h"
@@ -248,7 +249,8 @@ class WordSearch {
     shown_.clear();
     printed_ = 0;
     const bool romaji_typed = opt.romaji != 0 && IsAscii(word);
-    std::string key = romaji_typed ? RomajiToKana(word, opt.romaji) : Utf8ToEuc(word);
+    std::string key =
+        romaji_typed ? RomajiToKana(word, opt.romaji) : FoldHalfWidthKana(Utf8ToEuc(word));
     if (key.empty()) throw FindError{"'" + word + "' gives no search key"};
     const bool japanese = romaji_typed || !IsAscii(word);
 
