@@ -21,4 +21,10 @@ tabemasen 食べる
 した 為る
 見られる 見る
 CASES
+# Of the lines of one dictionary form, the common word's (EDICT's "(P)")
+# comes first: たべた gives 食べる before the rare spelling 喰べる.
+"$bin" -d "$work/edict" たべた >"$work/out" 2>/dev/null || fail "たべた: nothing found"
+first=$(grep -v " ← " "$work/out" | head -1)
+[[ "$first" == "食べる [たべる] "*"/(P)/" ]] || fail "たべた: the first line is $first"
+grep -q "^喰べる " "$work/out" || fail "たべた: the rare spelling is missing"
 echo "zelk-find -i: all checks passed"

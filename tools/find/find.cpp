@@ -202,6 +202,9 @@ void CheckUnchanged(FileSource& src) { src.CheckUnchanged(); }
 void CheckUnchanged(DictSource&) {}
 
 // A found line: its text without a closing carriage return, in the source.
+// EDICT's mark of a common word, a gloss of its own.
+constexpr std::string_view kCommonMark = "/(P)/";
+
 struct Found {
   uint32_t s;
   std::size_t match_at;
@@ -304,10 +307,17 @@ class WordSearch {
   void Deinflected(const std::string& key) {
     for (const Deinflection& d : Deinflect(key)) {
       if (Full()) return;
+      std::vector<Found> fits;
       for (const Found& f : Search(src_, d.form, -1)) {
-        if (!WholeWordAt(f, d.form) || (LineClasses(f.text) & d.classes) == 0) continue;
-        Print(f, pr_.Utf8(key) + " \xE2\x86\x90 " + ChainText(d) + " of " + pr_.Utf8(d.form));
+        if (WholeWordAt(f, d.form) && (LineClasses(f.text) & d.classes) != 0) fits.push_back(f);
       }
+      // The common words (EDICT's "(P)") before rarer spellings of one form:
+      // たべた shows 食べる before 喰べる.
+      std::stable_partition(fits.begin(), fits.end(), [](const Found& f) {
+        return f.text.find(kCommonMark) != std::string_view::npos;
+      });
+      for (const Found& f : fits)
+        Print(f, pr_.Utf8(key) + " \xE2\x86\x90 " + ChainText(d) + " of " + pr_.Utf8(d.form));
     }
   }
 #else
