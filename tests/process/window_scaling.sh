@@ -39,8 +39,14 @@ cover_pid=$!
 window_pids+=("$cover_pid")
 cover=$(timeout 30 xdotool search --sync --onlyvisible --pid "$cover_pid" . | head -n 1) ||
   fail "no covering window"
-shot "$id" "$work/covered.png"
-[ "$(differing "$work/covered.png" "$work/box.png")" != 0 ] || fail "the other window did not cover the screen"
+# The other window may show a moment after it is mapped: look a few times.
+covered=
+for i in $(seq 100); do
+  shot "$id" "$work/covered.png"
+  [ "$(differing "$work/covered.png" "$work/box.png")" != 0 ] && { covered=1; break; }
+  sleep 0.1
+done
+[ -n "$covered" ] || fail "the other window did not cover the screen"
 kill "$cover_pid"
 window_shows "$id" "$work/box.png"
 
