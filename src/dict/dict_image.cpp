@@ -24,6 +24,7 @@
 
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
+#include "platform/ordinary_file.h"
 
 namespace zelk {
 
@@ -33,15 +34,9 @@ void LoadImage(DictState& dict, const std::string& Dname, Console& con) {
   std::fputs("\nLoading Dictionary and Kanji/Kana font files.  Please wait.....\n", con.out);
   std::fflush(con.out);
 
-  // Only an ordinary file (or a link to one) is a dictionary: a directory,
-  // a FIFO or a device has no length to load. Non-blocking, so that opening
-  // a FIFO cannot hold the start.
-  int fd = ::open(Dname.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only an ordinary file (or a link to one) is a dictionary.
   struct stat st{};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
-  }
+  const int fd = OpenOrdinaryFile(Dname, st);
   if (fd < 0) EndProcess(0, "\nCannot open dictionary file\n");
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/exit_request.h"
+#include "platform/ordinary_file.h"
 
 namespace zelk {
 namespace {
@@ -78,15 +79,7 @@ void ReadResourceFile(std::FILE* rc, std::string& kanjidir) {
 }
 
 // The resource file, when it is an ordinary file that can be opened.
-std::FILE* OpenResourceFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st{};
-  std::FILE* rc = nullptr;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) rc = ::fdopen(fd, "r");
-  if (!rc) ::close(fd);
-  return rc;
-}
+std::FILE* OpenResourceFile(const std::string& path) { return OpenOrdinaryStream(path, "r"); }
 
 }  // namespace
 

@@ -53,6 +53,7 @@
 #include "dict/dict_state.h"
 #include "dict/parts.h"
 #include "platform/exit_request.h"
+#include "platform/ordinary_file.h"
 
 namespace zelk {
 namespace {
@@ -105,13 +106,9 @@ bool ReadAll(int fd, uint8_t* into, uint64_t n) {
 
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   ReleaseIndex(dict);
-  // Non-blocking, so that a FIFO or a device cannot hold the start.
-  int fd = ::open(ZKXname.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Anything but an ordinary file (a FIFO, a device) counts as missing.
   struct stat st{};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
-  }
+  const int fd = OpenOrdinaryFile(ZKXname, st);
   if (fd < 0) return IndexRead::kMissing;
 
   const uint64_t length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;

@@ -48,6 +48,7 @@
 
 #include "platform/exit_request.h"
 #include "font/font_state.h"
+#include "platform/ordinary_file.h"
 
 namespace zelk {
 
@@ -85,15 +86,7 @@ void Log(FontState& font, const std::string& what, const char* name) {
 }
 
 // Opens an ordinary file for reading as "rb" would; nullptr for anything else.
-std::FILE* OpenFont(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  std::FILE* f = nullptr;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = ::fdopen(fd, "rb");
-  if (!f) ::close(fd);
-  return f;
-}
+std::FILE* OpenFont(const std::string& path) { return OpenOrdinaryStream(path, "rb"); }
 
 // The seam every block request passes through.
 template <typename T>

@@ -1,6 +1,7 @@
 // The dictionary and index files mapped for the search, and the fault
 // handler that turns a file cut short under the mapping into status 2.
 #include "file_source.h"
+#include "platform/ordinary_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -89,17 +90,9 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Open(const std::string& name) {
   name_ = name;
-  // O_NONBLOCK: a FIFO must not hold the start; only ordinary files are read.
-  fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return false;
   struct stat st{};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd_);
-    fd_ = -1;
-    errno = error;
-    return false;
-  }
+  fd_ = OpenOrdinaryFile(name, st);
+  if (fd_ < 0) return false;
   size_ = static_cast<uint64_t>(st.st_size);
   changed_ = st.st_ctim;
   if (size_ == 0) return true;
