@@ -109,6 +109,17 @@ void JqsortParallel(DictState& dict, int32_t lhs, int32_t rhs, unsigned workers 
 // The stamp of the loaded image: dbyte + kIver.
 uint32_t IndexStamp(const DictState& dict);
 
+// One word of the index file: four bytes, little-endian whatever the host.
+inline uint32_t DecodeIndexWord(const uint8_t* b) {
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+
+// Whether an index file of file_bytes bytes whose first word is stamp may
+// belong to the image whose closing newline is at dbyte, before anything
+// else of it is read: it holds the stamp dbyte + kIver, and no more entries
+// than the dictionary has bytes (entries are word starts).
+bool IndexHeadFits(uint64_t file_bytes, uint32_t stamp, uint32_t dbyte);
+
 // Prints the loading line, reads Dname into db and sets dbyte; prints the
 // size. Ends the process when the file cannot be opened or held.
 void LoadImage(DictState& dict, const std::string& Dname, Console& con);

@@ -58,11 +58,6 @@
 namespace zelk {
 namespace {
 
-uint32_t DecodeWord(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
-
 void EncodeWord(uint32_t v, uint8_t* b) {
   b[0] = static_cast<uint8_t>(v);
   b[1] = static_cast<uint8_t>(v >> 8);
@@ -104,6 +99,11 @@ bool ReadAll(int fd, uint8_t* into, uint64_t n) {
 
 }  // namespace
 
+bool IndexHeadFits(uint64_t file_bytes, uint32_t stamp, uint32_t dbyte) {
+  const uint64_t words = file_bytes / kIndexWordBytes;
+  return words >= 1 && stamp == dbyte + kIver && words - 1 <= uint64_t{dbyte} - 1;
+}
+
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   ReleaseIndex(dict);
   // Anything but an ordinary file (a FIFO, a device) counts as missing.
@@ -117,8 +117,8 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   // fewer than 4 bytes holds no stamp and is stale; the entries are word
   // starts, so there cannot be more of them than the dictionary has bytes.
   uint8_t stamp[kIndexWordBytes] = {};
-  if (words == 0 || !ReadAll(fd, stamp, sizeof stamp) || DecodeWord(stamp) != IndexStamp(dict) ||
-      words - 1 > uint64_t{dict.dbyte} - 1) {
+  if (words == 0 || !ReadAll(fd, stamp, sizeof stamp) ||
+      !IndexHeadFits(length, DecodeIndexWord(stamp), dict.dbyte)) {
     ::close(fd);
     return IndexRead::kStale;
   }
@@ -143,7 +143,7 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
     for (uint64_t k = 0; k < words; ++k) {
       uint8_t b[kIndexWordBytes];
       std::memcpy(b, &slot[k], kIndexWordBytes);
-      slot[k] = DecodeWord(b);
+      slot[k] = DecodeIndexWord(b);
     }
   }
   dict.indptr = static_cast<uint32_t>(words - 1);

@@ -140,14 +140,11 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   }
   // The stamp first: a file whose size cannot be an index of this
   // dictionary is stale without reading anything else.
-  const uint64_t words = index_.size() / kIndexWordBytes;
   state_ = IndexState::kStale;
-  if (words == 0 || words - 1 > dict_.size()) return;
-  const uint8_t* p = index_.data();
-  const uint32_t stamp =
-      uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-  if (stamp != dbyte_ + kIver) return;
-  entries_ = static_cast<uint32_t>(words - 1);
+  if (index_.size() < kIndexWordBytes ||
+      !IndexHeadFits(index_.size(), DecodeIndexWord(index_.data()), dbyte_))
+    return;
+  entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
   state_ = IndexState::kUsable;
 }
 

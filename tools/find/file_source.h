@@ -80,8 +80,7 @@ class FileSource {
   int Compare(const char* sch, uint32_t it);
   uint32_t Entry(uint32_t it) const {
     if (it == 0 || it > entries_) return 0;
-    const uint8_t* p = index_.data() + uint64_t{it} * kIndexWordBytes;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return DecodeIndexWord(index_.data() + uint64_t{it} * kIndexWordBytes);
   }
   bool Usable(uint32_t m) const {
     return m >= 1 && m < dbyte_ && IsWordByte(Byte(m)) && !IsWordByte(Byte(m - 1));
