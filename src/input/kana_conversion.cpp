@@ -3,22 +3,13 @@
 
 #include "input/input_state.h"
 #include "input/kana_table.h"
+#include "input/romaji_step.h"
 
 namespace zelk {
 
 namespace {
 
 constexpr unsigned char kJisMask = 0x7F;  // EUC-JP byte to JIS row or column
-
-// Syllable-final n and the first letter of a doubled consonant are rewritten
-// to these keys of the table (ん and the small っ).
-constexpr char kFinalN = 'q';
-constexpr char kDoubled = '*';
-
-// Letters after which an n still belongs to the next syllable.
-bool StartsSyllableAfterN(char c) {
-  return c != 0 && std::strchr("yaeiou'", c) != nullptr;
-}
 
 // Appends the kana to ktarg and draws them from pcolk, leaving pcol as it was.
 // False, with nothing changed, if ktarg had no room for them.
@@ -62,25 +53,13 @@ int kanaconv(InputContext& ctx, int rpos, int rlen) {
 void ConversionStep(InputContext& ctx) {
   InputState& in = ctx.input;
   if (in.Smode == 0 || in.ksp >= in.is) return;
-  const int p = in.ksp;
-  char* k = in.ksch;  // k[p + 1] is in the field: p < is <= 29
-  if (k[p] == 'n' && k[p + 1] == 'n') k[p] = kFinalN;
-  if (k[p] == 'n' && p + 1 < in.is && !StartsSyllableAfterN(k[p + 1])) k[p] = kFinalN;
-  if (kanaconv(ctx, p, 1)) {
-    in.ksp = p + 1;
-    return;
-  }
-  if (k[p] == k[p + 1]) {
-    k[p] = kDoubled;
-    kanaconv(ctx, p, 1);
-    in.ksp = p + 1;
-    return;
-  }
-  if (kanaconv(ctx, p, 2)) {
-    in.ksp = p + 2;
-    return;
-  }
-  if (kanaconv(ctx, p, 3)) in.ksp = p + 3;
+  // ksch[is] is in the field and 0: is <= 29.
+  in.ksp = static_cast<int>(RomajiStep(in.ksch, static_cast<std::size_t>(in.ksp),
+                                       static_cast<std::size_t>(in.is),
+                                       [&ctx](std::size_t p, std::size_t len) {
+                                         return kanaconv(ctx, static_cast<int>(p),
+                                                         static_cast<int>(len)) != 0;
+                                       }));
 }
 
 void EndOfLine(InputContext& ctx) {

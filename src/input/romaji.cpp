@@ -5,15 +5,11 @@
 
 #include "input/input_state.h"
 #include "input/kana_table.h"
+#include "input/romaji_step.h"
 
 namespace zelk {
 
 namespace {
-
-constexpr char kFinalN = 'q';   // the table's key of ん
-constexpr char kDoubled = '*';  // the table's key of the small っ
-
-bool StartsSyllableAfterN(char c) { return c != 0 && std::strchr("yaeiou'", c) != nullptr; }
 
 struct Conversion {
   int mode = 0;
@@ -21,8 +17,6 @@ struct Conversion {
   std::string typed;  // ksch: the typed romaji, rewritten where n and doubled letters convert
   std::size_t ksp = 0;
   std::string kana;   // ktarg
-
-  char At(std::size_t p) const { return p < typed.size() ? typed[p] : 0; }
 
   // The chunk of up to len letters at p, as kanaconv takes it.
   bool Convert(std::size_t p, std::size_t len) {
@@ -40,21 +34,8 @@ struct Conversion {
   // One step after a key, as ConversionStep.
   void Step() {
     if (ksp >= typed.size()) return;
-    const std::size_t p = ksp;
-    char* k = typed.data();
-    if (k[p] == 'n' && At(p + 1) == 'n') k[p] = kFinalN;
-    if (k[p] == 'n' && p + 1 < typed.size() && !StartsSyllableAfterN(k[p + 1])) k[p] = kFinalN;
-    if (Convert(p, 1)) {
-      ksp = p + 1;
-    } else if (k[p] == At(p + 1)) {
-      k[p] = kDoubled;
-      Convert(p, 1);
-      ksp = p + 1;
-    } else if (Convert(p, 2)) {
-      ksp = p + 2;
-    } else if (Convert(p, 3)) {
-      ksp = p + 3;
-    }
+    ksp = RomajiStep(typed.data(), ksp, typed.size(),
+                     [this](std::size_t p, std::size_t len) { return Convert(p, len); });
   }
 
   // Enter, as EndOfLine: a waiting n becomes ん.
