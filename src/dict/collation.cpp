@@ -30,9 +30,7 @@ namespace {
 
 constexpr std::array<uint8_t, 256> MakeFold() {
   std::array<uint8_t, 256> fold{};
-  for (int c = 0; c < 256; ++c) fold[c] = static_cast<uint8_t>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) fold[c] = static_cast<uint8_t>(c + 0x20);
-  fold[0xA5] = 0xA4;
+  for (int c = 0; c < 256; ++c) fold[c] = KeyFold(static_cast<uint8_t>(c));
   return fold;
 }
 

@@ -61,6 +61,13 @@ void ExSet(DictState& dict);
 // 1 for a word byte (a Latin letter or a byte of 0x80 and above), else 0.
 int alphaoreuc(unsigned char x);
 
+// A byte as the key collation compares it: A-Z as a-z, and the katakana
+// row 0xA5 as the hiragana row 0xA4, wherever the byte stands.
+constexpr uint8_t KeyFold(uint8_t c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + ('a' - 'A'));
+  return c == 0xA5 ? 0xA4 : c;
+}
+
 // The same test as alphaoreuc, for loops that cannot afford a call.
 constexpr bool IsWordByte(unsigned char x) {
   return x >= 0x80 || ((x | 0x20) >= 'a' && (x | 0x20) <= 'z');

@@ -69,11 +69,6 @@ bool IsAscii(const std::string& w) {
   return true;
 }
 
-unsigned char Fold(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-  return c == 0xA5 ? 0xA4 : c;
-}
-
 std::string Message(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
 // The parts of a line in EDICT's layout, as byte ranges of the line.
@@ -201,10 +196,10 @@ std::string_view LineText(DictSource& src, const TextHit& hit) {
 void CheckUnchanged(FileSource& src) { src.CheckUnchanged(); }
 void CheckUnchanged(DictSource&) {}
 
-// A found line: its text without a closing carriage return, in the source.
 // EDICT's mark of a common word, a gloss of its own.
 constexpr std::string_view kCommonMark = "/(P)/";
 
+// A found line: its text without a closing carriage return, in the source.
 struct Found {
   uint32_t s;
   std::size_t match_at;
@@ -233,7 +228,7 @@ bool WholeWordAt(const Found& f, const std::string& form) {
   const std::size_t at = f.match_at;
   if (at + form.size() > t.size()) return false;
   for (std::size_t i = 0; i < form.size(); ++i)
-    if (Fold(static_cast<unsigned char>(t[at + i])) != Fold(static_cast<unsigned char>(form[i])))
+    if (KeyFold(static_cast<uint8_t>(t[at + i])) != KeyFold(static_cast<uint8_t>(form[i])))
       return false;
   if (at + form.size() < t.size() && IsWordByte(static_cast<unsigned char>(t[at + form.size()])))
     return false;
