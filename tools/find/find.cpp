@@ -21,9 +21,7 @@
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "text_out.h"
-#ifdef ZELK_FIND_DEINFLECT
 #include "lookup/deinflect.h"
-#endif
 
 namespace zelk {
 
@@ -298,7 +296,6 @@ class WordSearch {
     return printed_ > 0;
   }
 
-#ifdef ZELK_FIND_DEINFLECT
   void Deinflected(const std::string& key) {
     for (const Deinflection& d : Deinflect(key)) {
       if (Full()) return;
@@ -315,9 +312,6 @@ class WordSearch {
         Print(f, pr_.Utf8(key) + " \xE2\x86\x90 " + ChainText(d) + " of " + pr_.Utf8(d.form));
     }
   }
-#else
-  void Deinflected(const std::string&) {}
-#endif
 
  public:
   long printed_ = 0;
