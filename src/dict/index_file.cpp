@@ -9,10 +9,13 @@
 // On reading, only an ordinary file (or a link to one) is an index; the
 // stamp is read first, and the file is stale without reading further when
 // word 0 is not the stamp of the image just loaded or the size gives more
-// entries than the dictionary has bytes. Otherwise it is read whole and
-// accepted when every entry is a word start inside the image (a word byte
-// at 1 to dbyte - 1 whose predecessor is not one) and every key collates
-// at or after the one before it; anything else is stale. The entries of a
+// entries than the dictionary has bytes. Otherwise it is mapped (or read)
+// whole and accepted when the record of a full check vouches for exactly
+// these two files (check_record.h), or else when every entry is a word
+// start inside the image (a word byte at 1 to dbyte - 1 whose predecessor
+// is not one), every key collates at or after the one before it, and the
+// entries are exactly those the build makes (index_complete.cpp); a full
+// check that passes is recorded. Anything else is stale. The entries of a
 // large index are checked in parts, side by side on several threads, each
 // part also comparing its first key with the last key of the part before.
 //
@@ -50,7 +53,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "dict/check_record.h"
 #include "dict/dict_state.h"
+#include "dict/mapped_file.h"
 #include "dict/parts.h"
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
@@ -123,22 +128,36 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
     return IndexRead::kStale;
   }
 
-  // M + 100 bytes as slots.
-  const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
-  if (!MakeZeroed(dict.jindex, slots)) {
-    ::close(fd);
-    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
-  }
+  dict.index_file = IdentityOf(st);
 
-  // The whole words go straight into the slots' fresh, zeroed storage; a
-  // short read or an error leaves zero slots behind it.
-  uint32_t* slot = dict.jindex.data();
-  auto* into = reinterpret_cast<uint8_t*>(slot);
-  std::memcpy(into, stamp, sizeof stamp);
-  ReadAll(fd, into + kIndexWordBytes, (words - 1) * kIndexWordBytes);
+  // M + 100 bytes as slots: the file mapped into them where files are
+  // mapped, else read into them.
+  const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
+  void* region = nullptr;
+  std::size_t region_bytes = 0;
+  uint8_t* mapped = MapsDataFiles() && slots <= SIZE_MAX / kIndexWordBytes
+                        ? MapIntoZeroed(fd, length, 0, slots * kIndexWordBytes - length, ZKXname,
+                                        region, region_bytes)
+                        : nullptr;
+  if (mapped) {
+    dict.jindex = IndexSlots::Adopt(reinterpret_cast<uint32_t*>(mapped), slots, region, region_bytes);
+    // The 1 to 3 bytes after the last whole word are not read.
+    std::memset(mapped + words * kIndexWordBytes, 0, length - words * kIndexWordBytes);
+  } else {
+    if (!MakeZeroed(dict.jindex, slots)) {
+      ::close(fd);
+      EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
+    }
+    // The whole words go straight into the slots' fresh, zeroed storage; a
+    // short read or an error leaves zero slots behind it.
+    auto* into = reinterpret_cast<uint8_t*>(dict.jindex.data());
+    std::memcpy(into, stamp, sizeof stamp);
+    ReadAll(fd, into + kIndexWordBytes, (words - 1) * kIndexWordBytes);
+  }
   ::close(fd);
   // Each slot holds its word's little-endian bytes: decode them in place
   // where the host orders bytes otherwise.
+  uint32_t* slot = dict.jindex.data();
   if (std::endian::native != std::endian::little) {
     for (uint64_t k = 0; k < words; ++k) {
       uint8_t b[kIndexWordBytes];
@@ -148,7 +167,12 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   }
   dict.indptr = static_cast<uint32_t>(words - 1);
 
-  if (IndexEntriesValid(dict)) return IndexRead::kLoaded;
+  // A record of a full check of exactly these files spares the check.
+  if (CheckRecordVouches(ZKXname, dict.dict_file, dict.index_file)) return IndexRead::kLoaded;
+  if (IndexEntriesValid(dict) && IndexEntriesComplete(dict)) {
+    WriteCheckRecord(ZKXname, dict.dict_file, dict.index_file, dict.loaded_at);
+    return IndexRead::kLoaded;
+  }
   ReleaseIndex(dict);
   return IndexRead::kStale;
 }
