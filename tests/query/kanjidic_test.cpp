@@ -127,8 +127,9 @@ TEST(KanjiLine, NotKanjiLines) {
 }
 
 TEST(KanjiLine, MeaningWithoutItsBraceEndsTheLine) {
+  const std::string line = Euc("猫 472D B94 {cat} {small tig");
   KanjiEntry e;
-  ASSERT_TRUE(ParseKanjiLine(Euc("猫 472D B94 {cat} {small tig"), e));
+  ASSERT_TRUE(ParseKanjiLine(line, e));
   ASSERT_EQ(e.meanings.size(), 2u);
   EXPECT_EQ(e.meanings[1], "small tig");
   EXPECT_EQ(e.radical, 94);
