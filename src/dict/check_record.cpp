@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dict/safe_write.h"
 #include "platform/ordinary_file.h"
 
 namespace zelk {
@@ -101,17 +102,6 @@ bool ParseRecord(const std::string& text, const FileIdentity& dictionary, const 
   return RecordText(dictionary, index, checked) == text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -167,15 +157,10 @@ void WriteCheckRecord(const std::string& ZKXname, const FileIdentity& dictionary
   } else if (errno != ENOENT) {
     return;
   }
-  const std::string text = RecordText(dictionary, index, checked);
-  std::string temp = name + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text);
-  written = ::close(fd) == 0 && written;
-  if (!written || std::rename(temp.c_str(), name.c_str()) != 0) ::unlink(temp.c_str());
+  // What an earlier write left when it was cut short; then the record.
+  RemoveStaleTemporaries(name);
+  SafeWriteOptions options;
+  (void)SafeWrite(name, RecordText(dictionary, index, checked), options);
 }
 
 }  // namespace zelk

@@ -12,8 +12,8 @@
 // an ordinary file or about other files only means a full check.
 //
 // The record of "words.zkx" is ".words.zkx.checked" in the same folder,
-// written to a temporary there and renamed into place, only over an
-// ordinary file that is neither the dictionary nor the index.
+// written by SafeWrite (safe_write.h), and only where that name is free or
+// an ordinary file (not a link) that is neither the dictionary nor the index.
 #pragma once
 
 #include <sys/stat.h>
