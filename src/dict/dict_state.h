@@ -150,6 +150,14 @@ enum class IndexRead { kMissing, kStale, kLoaded };
 // the process when the table cannot be held.
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
+// Whether DicLoad would take the index ZKXname of Dname as it stands, both
+// files being exactly dictionary and index (opened by the caller): when the
+// record of a full check vouches for them, or else when ReadIndexFile
+// loads them and its full check passes (which leaves the record). Prints
+// nothing and ends nothing: any failure is false.
+bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
+                       const FileIdentity& dictionary, const FileIdentity& index);
+
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
 // (a word byte whose predecessor is not one) and each slot's key collates
 // at or after the key of the slot before it (Kstrcmp). The slots are checked in parts,

@@ -1,6 +1,7 @@
 // The dictionary and index files mapped for the search, and the fault
 // handler that turns a file cut short under the mapping into status 2.
 #include "file_source.h"
+#include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
 
 #include <fcntl.h>
@@ -95,6 +96,7 @@ bool MappedFile::Open(const std::string& name) {
   if (fd_ < 0) return false;
   size_ = static_cast<uint64_t>(st.st_size);
   changed_ = st.st_ctim;
+  identity_ = IdentityOf(st);
   if (size_ == 0) return true;
   InstallFaultHandler();
   void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
@@ -144,6 +146,10 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   if (index_.size() < kIndexWordBytes ||
       !IndexHeadFits(index_.size(), DecodeIndexWord(index_.data()), dbyte_))
     return;
+  // Only an index the viewer would take: through the record of a full
+  // check of exactly these files, else checked in full here.
+  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n");
+  if (!IndexWouldBeTaken(Dname, ZKXname, dict_.identity(), index_.identity())) return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
   state_ = IndexState::kUsable;
 }

@@ -57,6 +57,7 @@ class MappedFile {
   const uint8_t* data() const { return data_; }
   // Throws FindError when the file's size or change time is not what it was at Open.
   void CheckUnchanged() const;
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   int fd_ = -1;
@@ -64,6 +65,7 @@ class MappedFile {
   const uint8_t* data_ = nullptr;
   int region_ = -1;  // its slot in the fault handler's table
   struct timespec changed_{};
+  FileIdentity identity_;
   std::string name_;
 };
 
