@@ -159,18 +159,21 @@ bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
                        const FileIdentity& dictionary, const FileIdentity& index);
 
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
-// (a word byte whose predecessor is not one) and each slot's key collates
+// (a word byte whose predecessor is not one), with built_words each also a
+// word the build counts (not of one or two Latin letters, not a stop word,
+// not left open at the file's end), and each slot's key collates
 // at or after the key of the slot before it (Kstrcmp). The slots are checked in parts,
 // one thread each: workers parts, or with workers 0 as many as the size of
 // the index and the processors the process may run on make worth it.
-bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
+bool IndexEntriesValid(const DictState& dict, unsigned workers = 0, bool built_words = false);
 
-// True when slots 1 to indptr are exactly the entries the build makes of
-// the image, in any order: each once, and as many as the build counts (the
-// word starts it records, short Latin words, the stop words of ExSet and
-// a word left open at the file's end not among them). Checked in parts, one thread
-// each: workers parts, or with workers 0 as many as the image's size and
-// the processors the process may run on make worth it.
+// For slots that pass IndexEntriesValid with built_words: true when they
+// are exactly the entries the build makes of the image, in any order, that
+// is, each once and none missing (the build counts every word start but
+// those of one or two Latin letters, the stop words of ExSet and a word
+// left open at the file's end). Checked in parts, one thread each: workers
+// parts, or with workers 0 as many as the image's size and the processors
+// the process may run on make worth it.
 bool IndexEntriesComplete(const DictState& dict, unsigned workers = 0);
 
 // The build: allocates capacity slots as jindex, scans the image, sorts the

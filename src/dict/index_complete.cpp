@@ -1,13 +1,14 @@
-// Whether a read index holds exactly the entries the build would make.
+// Whether a read index whose entries are all words the build counts
+// (IndexEntriesValid with built_words) holds each of them once, and all.
 //
-// The entries are marked in bitmaps of image positions (one bit a byte),
-// one bitmap for each part of the slots, so that threads never share a
-// word; a position outside 1 to dbyte - 1, or one marked twice, fails. The
-// image is then scanned 64 positions at a time, in parts on threads, for
-// the starts the build records and counts: a word start (a word byte after
-// a separator), not of one or two Latin letters, not a stop word, and not
-// the word that runs unended into the end of the file. Each 64 positions'
-// starts must be exactly the bits marked there, each in one bitmap only.
+// The entries are marked in bitmaps of pairs of image positions (two word
+// starts are never neighbours), one bitmap for each part of the slots, so
+// that threads never share a word; a position outside 1 to dbyte - 1, or
+// one marked twice, fails. The image is then scanned 64 positions at a
+// time, in parts on threads, for its word starts: each mark must lie on
+// one, in one bitmap only, and each start not marked must be of a word the
+// build does not count (one or two Latin letters, found by the scan
+// itself, or a stop word or the word left open at the file's end).
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,93 +20,15 @@
 #endif
 
 #include "dict/dict_state.h"
+#include "dict/indexed_word.h"
 #include "dict/parts.h"
 
 namespace zelk {
 namespace {
 
 constexpr std::size_t kChunk = 64;                // image positions a mask covers
-constexpr int kLongestStopWord = 8;               // the list's longest word
 constexpr unsigned kMaxParts = 16;
 constexpr unsigned kMarkParts = 4;                // bitmaps, one for each part of the slots
-
-constexpr int LongestWord(const char* text) {
-  int longest = 0, len = 0;
-  for (; *text; ++text) {
-    len = *text == ' ' ? 0 : len + 1;
-    longest = std::max(longest, len);
-  }
-  return longest;
-}
-static_assert(LongestWord(kStopWordText) <= kLongestStopWord);
-
-// The stop words of three to eight letters, folded to lower case, as
-// little-endian words of their bytes with their lengths; a small open table.
-class StopWords {
- public:
-  // The program's list, as ExSet makes it for every build.
-  StopWords() {
-    const char* word = kStopWordText;
-    for (const char* p = kStopWordText;; ++p) {
-      if (*p != ' ' && *p != '\0') continue;
-      Add(word, static_cast<int>(p - word));
-      if (*p == '\0') break;
-      word = p + 1;
-    }
-  }
-
-  // Bit len: some stop word has len letters.
-  unsigned lengths() const { return lengths_; }
-  // Whether some stop word begins with the two letters at text.
-  bool MayBegin(const uint8_t* text) const {
-    const unsigned pair = (text[0] & 0x1F) * 32u + (text[1] & 0x1F);
-    return (pairs_[pair / 64] >> (pair % 64)) & 1;
-  }
-
-  // The len letters at text (followed by readable bytes up to 8) are a stop word.
-  bool Holds(const uint8_t* text, int len) const {
-    uint64_t key;
-    std::memcpy(&key, text, sizeof key);
-    key = Fold(key, len);
-    for (unsigned h = Hash(key, len);; h = (h + 1) % kSlots) {
-      if (lens_[h] == 0) return false;
-      if (lens_[h] == len && keys_[h] == key) return true;
-    }
-  }
-
- private:
-  static constexpr unsigned kSlots = 64;  // well over the 27 words
-
-  // Letters only: setting 0x20 is the fold of A-Z to a-z.
-  static uint64_t Fold(uint64_t key, int len) {
-    const uint64_t mask = len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
-    return (key | 0x2020202020202020ULL) & mask;
-  }
-  static unsigned Hash(uint64_t key, int len) {
-    return static_cast<unsigned>(((key + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15ULL) >> 58);
-  }
-  void Add(const char* word, int len) {
-    if (len < 3 || len > kLongestStopWord) return;  // shorter ones never reach the test
-    uint64_t key = 0;
-    std::memcpy(&key, word, static_cast<std::size_t>(len));
-    Insert(Fold(key, len), len);
-    lengths_ |= 1u << len;
-    const unsigned pair = (word[0] & 0x1F) * 32u + (word[1] & 0x1F);
-    pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
-  }
-
-  void Insert(uint64_t key, int len) {
-    unsigned h = Hash(key, len);
-    while (lens_[h] != 0 && !(lens_[h] == len && keys_[h] == key)) h = (h + 1) % kSlots;
-    keys_[h] = key;
-    lens_[h] = static_cast<uint8_t>(len);
-  }
-
-  std::array<uint64_t, kSlots> keys_{};
-  std::array<uint8_t, kSlots> lens_{};
-  std::array<uint64_t, 16> pairs_{};  // the first two letters, five bits each
-  unsigned lengths_ = 0;
-};
 
 // Bit i of word: byte i of the 64 at text is a word byte; of latin: a Latin letter.
 struct ChunkMasks {
@@ -169,33 +92,23 @@ class ImageChunks {
   std::size_t size_;
 };
 
-// The starts the build records among positions 64 * chunk onward, given
-// that chunk's masks and the next one's, and whether the position before
-// holds a word byte.
-uint64_t EntryStarts(const ImageChunks& image, const StopWords& stops, std::size_t chunk,
-                     const ChunkMasks& m, const ChunkMasks& next, bool word_before) {
-  const uint64_t starts = m.word & ~((m.word << 1) | uint64_t{word_before});
-  const uint64_t latin_starts = starts & m.latin;
-  const uint64_t two_ahead = Ahead(m.word, next.word, 1) & Ahead(m.word, next.word, 2);
-  uint64_t entries = starts & ~(latin_starts & ~two_ahead);  // one or two Latin letters dropped
+// Bits 0, 2, 4, ... of x as bits 0 to 31.
+inline uint64_t EvenBits(uint64_t x) {
+  x &= 0x5555555555555555ULL;
+  x = (x | (x >> 1)) & 0x3333333333333333ULL;
+  x = (x | (x >> 2)) & 0x0F0F0F0F0F0F0F0FULL;
+  x = (x | (x >> 4)) & 0x00FF00FF00FF00FFULL;
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFULL;
+  return (x | (x >> 16)) & 0x00000000FFFFFFFFULL;
+}
 
-  // Words of 3 to 8 letters that may be stop words.
-  uint64_t letters = latin_starts & Ahead(m.latin, next.latin, 1);
-  std::array<uint64_t, kLongestStopWord + 1> of_length{};
-  for (int len = 2; len < kLongestStopWord; ++len) {
-    letters &= Ahead(m.latin, next.latin, len);
-    of_length[len + 1] = letters & ~Ahead(m.word, next.word, len + 1);
-  }
-  for (int len = 3; len <= kLongestStopWord; ++len) {
-    if (!((stops.lengths() >> len) & 1)) continue;
-    for (uint64_t bits = of_length[len]; bits; bits &= bits - 1) {
-      const int i = std::countr_zero(bits);
-      uint8_t text[8];
-      image.Eight(chunk * kChunk + static_cast<std::size_t>(i), text);
-      if (stops.MayBegin(text) && stops.Holds(text, len)) entries &= ~(uint64_t{1} << i);
-    }
-  }
-  return entries;
+// The word starts among positions 64 * chunk onward that are not of one
+// or two Latin letters, given that chunk's masks and the next one's, and
+// whether the position before holds a word byte.
+uint64_t LongStarts(const ChunkMasks& m, const ChunkMasks& next, bool word_before) {
+  const uint64_t starts = m.word & ~((m.word << 1) | uint64_t{word_before});
+  const uint64_t two_ahead = Ahead(m.word, next.word, 1) & Ahead(m.word, next.word, 2);
+  return starts & ~(starts & m.latin & ~two_ahead);
 }
 
 }  // namespace
@@ -204,27 +117,22 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
   if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
   const uint32_t end = dict.dbyte;  // entries lie in 1 to end - 1
   const std::size_t chunks = (std::size_t{end} + kChunk - 1) / kChunk;
+  const std::size_t words = (chunks + 1) / 2;  // a bitmap word: 128 positions, one bit a pair
   const uint32_t entries = dict.indptr;
 
   if (workers == 0)
     workers = std::clamp<unsigned>(end / kScanBytesPerWorker, 1, std::min(UsableProcessors(), kMaxParts));
   workers = std::clamp<unsigned>(workers, 1, kMaxParts);
-  workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, chunks));
+  workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, words));
   const unsigned markers = std::min(workers, kMarkParts);
 
-  // One bitmap for each part of the slots.
+  // One bitmap for each part of the slots. Two word starts are never
+  // neighbours, so a pair of positions holds at most one of them.
   std::array<ZeroedVector<uint64_t>, kMarkParts> marks;
   for (unsigned m = 0; m < markers; ++m)
-    if (!MakeZeroed(marks[m], chunks)) return false;
+    if (!MakeZeroed(marks[m], words)) return false;
 
-  // The word that reaches the file's last byte is never counted.
-  std::size_t open_start = SIZE_MAX;
-  if (end >= 2 && IsWordByte(dict.db[end - 1])) {
-    open_start = end - 1;
-    while (open_start > 1 && IsWordByte(dict.db[open_start - 1])) --open_start;
-  }
-
-  static const StopWords stops;
+  const IndexedWords counted(dict);
   const ImageChunks image(dict);
   const uint32_t* slot = dict.jindex.data();
   std::atomic<bool> failed{false};
@@ -240,34 +148,43 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
       const uint32_t p = slot[k];
       const bool inside = p - 1 < end - 1;
       outside |= !inside;
-      const uint32_t at = inside ? p : 0;  // position 0 is never an entry's
-      const uint64_t bit = uint64_t{1} << (at % kChunk);
-      twice |= mark[at / kChunk] & bit;
-      mark[at / kChunk] |= bit;
+      const uint32_t pair = (inside ? p : 0) / 2;  // pair 0 holds no entry of a valid index
+      const uint64_t bit = uint64_t{1} << (pair % 64);
+      twice |= mark[pair / 64] & bit;
+      mark[pair / 64] |= bit;
     }
     if (twice | outside) failed.store(true, std::memory_order_relaxed);
   });
   if (failed.load()) return false;
 
-  // Each part of the image: its starts exactly the marks of all the
-  // bitmaps, no position in two of them.
+  // Each part of the image, two chunks a bitmap word: the marks, each in
+  // one bitmap only, lie on word starts, and every start not marked is a
+  // word the build does not count.
   RunParts(workers, [&](unsigned part) {
-    const std::size_t first = chunks * part / workers, last = chunks * (part + 1) / workers;
+    const std::size_t first = words * part / workers * 2;
+    const std::size_t last = std::min(chunks, words * (part + 1) / workers * 2);
     if (first >= last) return;
     ChunkMasks m = image.At(first);
     bool word_before = first > 0 && image.WordByteAt(first * kChunk - 1);
     for (std::size_t c = first; c < last; ++c) {
       const ChunkMasks next = image.At(c + 1);
-      uint64_t want = EntryStarts(image, stops, c, m, next, word_before);
+      uint64_t starts = LongStarts(m, next, word_before);
       const uint64_t base = c * kChunk;
-      if (base + kChunk > end) want &= (uint64_t{1} << (end - base)) - 1;  // the file's bytes only
-      if (open_start - base < kChunk) want &= ~(uint64_t{1} << (open_start - base));
+      if (base + kChunk > end) starts &= (uint64_t{1} << (end - base)) - 1;  // the file's bytes only
       uint64_t have = 0, twice = 0;
       for (unsigned b = 0; b < markers; ++b) {
-        twice |= have & marks[b][c];
-        have |= marks[b][c];
+        const uint64_t half = (marks[b][c / 2] >> (32 * (c % 2))) & 0xFFFFFFFFULL;
+        twice |= have & half;
+        have |= half;
       }
-      if (want != have || twice) {
+      const uint64_t pairs = EvenBits(starts | (starts >> 1));
+      bool fine = !twice && !(have & ~pairs);
+      for (uint64_t missing = pairs & ~have; fine && missing; missing &= missing - 1) {
+        const int j = std::countr_zero(missing);
+        const int i = (starts >> (2 * j)) & 1 ? 2 * j : 2 * j + 1;
+        fine = !counted.At(static_cast<uint32_t>(base + static_cast<uint64_t>(i)));
+      }
+      if (!fine) {
         failed.store(true, std::memory_order_relaxed);
         return;
       }

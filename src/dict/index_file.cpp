@@ -48,6 +48,7 @@
 
 #include "dict/check_record.h"
 #include "dict/dict_state.h"
+#include "dict/indexed_word.h"
 #include "dict/mapped_file.h"
 #include "dict/parts.h"
 #include "platform/exit_request.h"
@@ -140,7 +141,7 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
 
   // A record of a full check of exactly these files spares the check.
   if (CheckRecordVouches(ZKXname, dict.dict_file, dict.index_file)) return IndexRead::kLoaded;
-  if (IndexEntriesValid(dict) && IndexEntriesComplete(dict)) {
+  if (IndexEntriesValid(dict, 0, true) && IndexEntriesComplete(dict)) {
     WriteCheckRecord(ZKXname, dict.dict_file, dict.index_file, dict.loaded_at);
     return IndexRead::kLoaded;
   }
@@ -217,7 +218,7 @@ inline bool KeyAfter(const FoldedKey& a, const FoldedKey& b) {
 // image's zero tail holds; an image without that tail is compared through
 // Kstrcmp.
 bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
-               const std::atomic<bool>& failed) {
+               const std::atomic<bool>& failed, const IndexedWords* indexed) {
   const uint32_t* slot = dict.jindex.data();
   const uint8_t* db = dict.db.data();
   const uint32_t end = dict.dbyte;
@@ -243,6 +244,7 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
     }
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
+    if (indexed && !indexed->At(p)) return false;
     if (folded) {
 #if defined(__SSE2__)
       const FoldedKey key = FoldKey(db + p);
@@ -260,8 +262,9 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
 
 }  // namespace
 
-bool IndexEntriesValid(const DictState& dict, unsigned workers) {
+bool IndexEntriesValid(const DictState& dict, unsigned workers, bool built_words) {
   if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
+  const IndexedWords words(dict);
   const uint32_t entries = dict.indptr;
   if (workers == 0) {
     workers = std::min({UsableProcessors(), kMaxWorkers, entries / kEntriesPerWorker});
@@ -272,7 +275,7 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   auto check = [&](unsigned part) {
     const auto first = static_cast<uint32_t>(1 + uint64_t{entries} * part / workers);
     const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / workers);
-    if (!PartValid(dict, first, last, failed))
+    if (!PartValid(dict, first, last, failed, built_words ? &words : nullptr))
       failed.store(true, std::memory_order_relaxed);
   };
   std::array<std::thread, kMaxWorkers> threads;
