@@ -182,7 +182,17 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
       for (uint64_t missing = pairs & ~have; fine && missing; missing &= missing - 1) {
         const int j = std::countr_zero(missing);
         const int i = (starts >> (2 * j)) & 1 ? 2 * j : 2 * j + 1;
-        fine = !counted.At(static_cast<uint32_t>(base + static_cast<uint64_t>(i)));
+        // The word's bytes from i on, from this chunk's masks and the next one's.
+        const uint64_t word = i == 0 ? m.word : (m.word >> i) | (next.word << (64 - i));
+        const uint64_t latin = i == 0 ? m.latin : (m.latin >> i) | (next.latin << (64 - i));
+        const int len = std::countr_one(word);
+        const uint64_t run = len >= 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1;
+        uint8_t first8[8];
+        image.Eight(base + static_cast<uint64_t>(i), first8);
+        uint64_t bytes;
+        std::memcpy(&bytes, first8, sizeof bytes);
+        fine = !counted.Judge(static_cast<uint32_t>(base + static_cast<uint64_t>(i)), latin & 1, len,
+                              (latin & run) == run, bytes);
       }
       if (!fine) {
         failed.store(true, std::memory_order_relaxed);

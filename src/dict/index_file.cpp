@@ -205,6 +205,20 @@ inline bool KeyAfter(const FoldedKey& a, const FoldedKey& b) {
   const int first = __builtin_ctz(differ | zeros | 1u << kKeyBytes);
   return ((greater & ~zeros) >> first) & 1;
 }
+
+// Whether the word start p, whose key is key and first byte first, is a
+// word the build counts: its length and letters from the folded bytes.
+inline bool IndexedKey(const IndexedWords& words, uint32_t p, uint8_t first, const FoldedKey& key) {
+  // Folded, the Latin letters are a to z; every byte of 0x80 up stays so.
+  const __m128i biased = _mm_add_epi8(key.head, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+  const auto letters = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(biased, _mm_set1_epi8(static_cast<char>(-128 + 26)))));
+  const uint32_t word = letters | static_cast<uint32_t>(_mm_movemask_epi8(key.head));
+  const int len = __builtin_ctz(~word | 0x10000u);
+  const uint32_t run = len >= 16 ? 0xFFFFu : (1u << len) - 1;
+  const auto first8 = static_cast<uint64_t>(_mm_cvtsi128_si64(key.head));
+  return words.Judge(p, first < 0x80, len, (letters & run) == run, first8);
+}
 #endif
 
 // Slots first to last - 1 are word starts inside 1 to end - 1, each key
@@ -244,15 +258,17 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
     }
     const uint32_t p = slot[k];
     if (p < 1 || p >= end || !IsWordByte(db[p]) || IsWordByte(db[p - 1])) return false;
-    if (indexed && !indexed->At(p)) return false;
     if (folded) {
 #if defined(__SSE2__)
       const FoldedKey key = FoldKey(db + p);
+      if (indexed && !IndexedKey(*indexed, p, db[p], key)) return false;
       if (compare && KeyAfter(before, key)) return false;
       before = key;
 #endif
-    } else if (compare && Kstrcmp(dict, slot[k - 1], p) > 0) {
-      return false;  // any offset is safe to compare, even one the part before rejects
+    } else {
+      if (indexed && !indexed->At(p)) return false;
+      if (compare && Kstrcmp(dict, slot[k - 1], p) > 0)
+        return false;  // any offset is safe to compare, even one the part before rejects
     }
     compare = true;
     if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;

@@ -47,6 +47,15 @@ class StopWords {
     return (pairs_[pair / 64] >> (pair % 64)) & 1;
   }
 
+  // key: the first len letters of a word, folded to lower case, as a
+  // little-endian word with zeros above them.
+  bool HoldsFolded(uint64_t key, int len) const {
+    for (unsigned h = Hash(key, len);; h = (h + 1) % kSlots) {
+      if (lens_[h] == 0) return false;
+      if (lens_[h] == len && keys_[h] == key) return true;
+    }
+  }
+
   // The len letters at text (followed by readable bytes up to 8) are a stop word.
   bool Holds(const uint8_t* text, int len) const {
     uint64_t key;
@@ -115,6 +124,20 @@ class IndexedWords {
       if (text[i] >= 0x80) return true;  // stop words are letters only
     return !Stops().Holds(text, len);
   }
+
+  // The same for a word start p whose word is len bytes (at least, when
+  // len is over kLongestStopWord), letters all Latin letters or not, and
+  // first8 its first eight bytes as a little-endian word.
+  bool Judge(uint32_t p, bool latin_first, int len, bool letters, uint64_t first8) const {
+    if (p == open_start_) return false;
+    if (!latin_first) return true;
+    if (len <= 2) return false;
+    if (len > kLongestStopWord || !letters || !((Stops().lengths() >> len) & 1)) return true;
+    const uint64_t mask = len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+    return !Stops().HoldsFolded((first8 | 0x2020202020202020ULL) & mask, len);
+  }
+
+  std::size_t open_start() const { return open_start_; }
 
   // The start of the word that reaches the file's last byte, else SIZE_MAX.
   static std::size_t OpenStart(const DictState& dict) {
