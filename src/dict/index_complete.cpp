@@ -21,6 +21,7 @@
 
 #include "dict/dict_state.h"
 #include "dict/indexed_word.h"
+#include "dict/mapped_file.h"
 #include "dict/parts.h"
 
 namespace zelk {
@@ -128,9 +129,13 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
 
   // One bitmap for each part of the slots. Two word starts are never
   // neighbours, so a pair of positions holds at most one of them.
-  std::array<ZeroedVector<uint64_t>, kMarkParts> marks;
-  for (unsigned m = 0; m < markers; ++m)
-    if (!MakeZeroed(marks[m], words)) return false;
+  // All in one block, its pages made at once rather than by faults from
+  // several threads.
+  ZeroedVector<uint64_t> block;
+  if (!MakeZeroed(block, words * markers)) return false;
+  PopulatePages(block.data(), block.size() * sizeof(uint64_t), true);
+  std::array<uint64_t*, kMarkParts> marks{};
+  for (unsigned m = 0; m < markers; ++m) marks[m] = block.data() + words * m;
 
   const IndexedWords counted(dict);
   const ImageChunks image(dict);
@@ -142,7 +147,7 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
   RunParts(markers, [&](unsigned part) {
     const auto first = static_cast<uint32_t>(1 + uint64_t{entries} * part / markers);
     const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / markers);
-    uint64_t* mark = marks[part].data();
+    uint64_t* mark = marks[part];
     uint64_t twice = 0, outside = 0;
     for (uint32_t k = first; k < last; ++k) {
       const uint32_t p = slot[k];

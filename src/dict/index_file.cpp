@@ -141,6 +141,9 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
 
   // A record of a full check of exactly these files spares the check.
   if (CheckRecordVouches(ZKXname, dict.dict_file, dict.index_file)) return IndexRead::kLoaded;
+  // The full check reads every page of both: map them all at once.
+  if (dict.db.mapped()) PopulatePages(dict.db.data(), dict.db.size(), false);
+  if (dict.jindex.mapped()) PopulatePages(dict.jindex.data(), dict.jindex.size() * kIndexWordBytes, false);
   if (IndexEntriesValid(dict, 0, true) && IndexEntriesComplete(dict)) {
     WriteCheckRecord(ZKXname, dict.dict_file, dict.index_file, dict.loaded_at);
     return IndexRead::kLoaded;

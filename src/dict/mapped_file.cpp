@@ -158,6 +158,22 @@ uint8_t* MapIntoZeroed(int fd, uint64_t length, std::size_t lead, std::size_t ta
   return start + front - lead;
 }
 
+void PopulatePages(const void* block, std::size_t bytes, bool for_writing) {
+#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(block) + bytes;
+  if (bytes == 0) return;
+  // A fault met here (a file cut meanwhile) only ends the advice.
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin,
+                  for_writing ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
+#else
+  (void)block;
+  (void)bytes;
+  (void)for_writing;
+#endif
+}
+
 void ReleaseMapping(void* region, std::size_t bytes) noexcept {
   if (!region) return;
   ForgetRegions(reinterpret_cast<uintptr_t>(region));

@@ -28,6 +28,11 @@ bool MapsDataFiles();
 uint8_t* MapIntoZeroed(int fd, uint64_t length, std::size_t lead, std::size_t tail,
                        const std::string& name, void*& region, std::size_t& bytes);
 
+// Asks the system to put the pages of bytes at block into the process's
+// page tables now, read or written as for_writing says, rather than one
+// fault at a time from threads that would contend for them. Only advice.
+void PopulatePages(const void* block, std::size_t bytes, bool for_writing);
+
 // How a fault on a cut file ends the process: with status, after the line
 // before + the file's name + after. For files mapped from then on; the
 // viewer's, until a front end says otherwise: status 1 and
