@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "dict/dict_state.h"
 #include "dict/indexed_word.h"
@@ -61,6 +64,42 @@ ChunkMasks MasksOf(const uint8_t* text) {
   return m;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The masks of n chunks at text, 32 bytes at a time, where the processor can.
+__attribute__((target("avx2"))) void MasksOfChunksAvx2(const uint8_t* text, std::size_t n,
+                                                       ChunkMasks* out) {
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  for (std::size_t c = 0; c < n; ++c) {
+    uint64_t word = 0, latin = 0;
+    for (int half = 0; half < 2; ++half) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + kChunk * c + 32 * half));
+      const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+      const __m256i biased = _mm256_add_epi8(_mm256_or_si256(v, lower), bias);
+      const auto letters = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(limit, biased)));
+      latin |= uint64_t{letters} << (32 * half);
+      word |= uint64_t{letters | high} << (32 * half);
+    }
+    out[c] = {word, latin};
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+bool HasAvx2() { return false; }
+void MasksOfChunksAvx2(const uint8_t*, std::size_t, ChunkMasks*) {}
+#endif
+
+// The masks of n whole chunks at text.
+void MasksOfChunks(const uint8_t* text, std::size_t n, ChunkMasks* out) {
+  if (HasAvx2()) return MasksOfChunksAvx2(text, n, out);
+  for (std::size_t c = 0; c < n; ++c) out[c] = MasksOf(text + kChunk * c);
+}
+
 // Bit i: bit i + k of the 128 bits next:x.
 inline uint64_t Ahead(uint64_t x, uint64_t next, int k) { return (x >> k) | (next << (64 - k)); }
 
@@ -76,6 +115,13 @@ class ImageChunks {
     uint8_t tail[kChunk] = {};
     if (base < size_) std::memcpy(tail, db_ + base, size_ - base);
     return MasksOf(tail);
+  }
+  // The masks of chunks first to first + n - 1 into out.
+  void Masks(std::size_t first, std::size_t n, ChunkMasks* out) const {
+    const std::size_t whole = size_ / kChunk;  // chunks wholly inside the block
+    const std::size_t direct = first < whole ? std::min(n, whole - first) : 0;
+    MasksOfChunks(db_ + first * kChunk, direct, out);
+    for (std::size_t c = direct; c < n; ++c) out[c] = At(first + c);
   }
   // Eight bytes from p, zero past the block.
   void Eight(std::size_t p, uint8_t* into) const {
@@ -149,7 +195,10 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
     const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / markers);
     uint64_t* mark = marks[part];
     uint64_t twice = 0, outside = 0;
+    constexpr uint32_t kAhead = 32;
     for (uint32_t k = first; k < last; ++k) {
+      // The marks' words lie all over the bitmap: ask for them well ahead.
+      if (last - k > kAhead) __builtin_prefetch(mark + (slot[k + kAhead] / 2) % (words * 64) / 64, 1);
       const uint32_t p = slot[k];
       const bool inside = p - 1 < end - 1;
       outside |= !inside;
@@ -169,10 +218,15 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
     const std::size_t first = words * part / workers * 2;
     const std::size_t last = std::min(chunks, words * (part + 1) / workers * 2);
     if (first >= last) return;
-    ChunkMasks m = image.At(first);
     bool word_before = first > 0 && image.WordByteAt(first * kChunk - 1);
+    // The masks a block of chunks at a time, and the chunk after it.
+    constexpr std::size_t kBlock = 32;
+    ChunkMasks masks[kBlock + 1];
     for (std::size_t c = first; c < last; ++c) {
-      const ChunkMasks next = image.At(c + 1);
+      const std::size_t in_block = (c - first) % kBlock;
+      if (in_block == 0) image.Masks(c, std::min(kBlock, last - c) + 1, masks);
+      const ChunkMasks& m = masks[in_block];
+      const ChunkMasks& next = masks[in_block + 1];
       uint64_t starts = LongStarts(m, next, word_before);
       const uint64_t base = c * kChunk;
       if (base + kChunk > end) starts &= (uint64_t{1} << (end - base)) - 1;  // the file's bytes only
@@ -204,7 +258,6 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
         return;
       }
       word_before = m.word >> 63;
-      m = next;
       if ((c & 0xFFF) == 0 && failed.load(std::memory_order_relaxed)) return;
     }
   });
