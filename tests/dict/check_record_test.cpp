@@ -183,9 +183,14 @@ TEST(CheckRecordTest, APassedFullCheckIsRecordedOnlyForFilesOlderThanItsSecond) 
   const std::string record = CheckRecordName(zkx);
   EXPECT_EQ(record, dir.File(".mirdo.zkx.checked"));
 
-  // Checked in the second the files were written: nothing is recorded.
-  ASSERT_FALSE(RunDicLoad(dname, zkx).exit);
+  // A check that began in the second the index last changed is not recorded.
+  struct stat st{};
+  ASSERT_EQ(::stat(zkx.c_str(), &st), 0);
+  WriteCheckRecord(zkx, IdentityOfPath(dname), IdentityOfPath(zkx), {st.st_ctim.tv_sec, 999999999});
   EXPECT_FALSE(std::filesystem::exists(record));
+  WriteCheckRecord(zkx, IdentityOfPath(dname), IdentityOfPath(zkx), {st.st_ctim.tv_sec + 1, 0});
+  EXPECT_TRUE(std::filesystem::exists(record));
+  std::filesystem::remove(record);
 
   // A second later, the check is recorded and vouches for both files.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
