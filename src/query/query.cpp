@@ -21,19 +21,25 @@ struct Found {
   bool romaji = false;
   QueryField field = QueryField::kHeadword;
   uint32_t sense = 0;
-  bool note = false;
   bool demoted = false;
-  uint32_t candidate = 0;  // the deinflection candidate's place, nearest first
+  bool marked = false;
+  bool first = false;       // the matched gloss is its sense's first
+  bool loose = false;       // the matched sense has more than three glosses
+  bool minor = false;       // a whole gloss of the rarer of "QUERY" and "to QUERY"
+  uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
 };
 
 // Lower is better; the line number last, as the dictionary's order.
 auto RankKey(const Found& f, uint32_t marks) {
   const bool common = marks & kLineCommon;
-  const uint32_t glosses = marks >> kLineGlossShift & 0xFF;
-  const uint32_t gloss_order = f.field == QueryField::kGloss ? glosses : 255 - glosses;
-  return std::make_tuple(static_cast<int>(f.tier), f.romaji, !common, f.candidate, f.sense, f.note,
-                         f.demoted, gloss_order, f.line_no);
+  const bool katakana = marks & kLineKatakana;
+  const uint32_t senses = marks >> kLineSensesShift & 0xFF;
+  const uint32_t glosses = marks >> kLineGlossesShift & 0xFF;
+  const uint32_t compounds = marks >> kLineCompoundsShift;
+  return std::make_tuple(static_cast<int>(f.tier), f.romaji, !common, f.minor, f.candidate, f.sense,
+                         f.demoted, f.marked, !f.first, katakana, f.loose, 255 - senses,
+                         255 - compounds, glosses, f.line_no);
 }
 
 bool IsAscii(std::string_view w) {
@@ -64,15 +70,19 @@ std::vector<std::string_view> Words(std::string_view text) {
 struct Placed {
   bool found = false;
   uint32_t at = 0, len = 0;
-  uint32_t sense = 1;
-  bool demoted = false;
+  GlossPart gloss;
+  bool first = false;       // the gloss is its sense's first
+  uint32_t sense_size = 1;  // glosses of its sense
 };
 
 Placed PlaceWords(std::string_view line, const std::vector<std::string_view>& words, bool prefix) {
   Placed p;
   if (words.empty()) return p;
   EntryParts parts;
+  std::vector<uint32_t> senses;
   ReadEntry(line, parts, [&](const GlossPart& g) {
+    const bool first = senses.empty() || senses.back() != g.sense;
+    senses.push_back(g.sense);
     if (p.found) return;
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     for (uint32_t i = g.body.at; i < g.body.end;) {
@@ -93,12 +103,13 @@ Placed PlaceWords(std::string_view line, const std::vector<std::string_view>& wo
         all = prefix && last ? FoldedStartsWith(w, words[k]) : FoldedCompare(w, words[k]) == 0;
       }
       if (all) {
-        p = {true, spans[s].first, spans[s + words.size() - 1].second - spans[s].first, g.sense,
-             g.demoted};
+        p = {true, spans[s].first, spans[s + words.size() - 1].second - spans[s].first, g, first, 1};
         return;
       }
     }
   });
+  if (p.found)
+    p.sense_size = static_cast<uint32_t>(std::count(senses.begin(), senses.end(), p.gloss.sense));
   return p;
 }
 
@@ -145,7 +156,7 @@ class Searcher {
     }
   }
 
-  void Add(uint32_t posting, QueryTier tier, int form) {
+  void Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
     f.tier = tier;
@@ -153,8 +164,11 @@ class Searcher {
     f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
     if (f.field > QueryField::kGloss) f.field = QueryField::kGloss;
     f.sense = posting >> kPostingSenseShift & kPostingSenseMask;
-    f.note = posting & kPostingNote;
     f.demoted = posting & kPostingDemoted;
+    f.marked = posting & kPostingMarked;
+    f.first = posting & kPostingFirst;
+    f.loose = posting & kPostingLoose;
+    f.minor = minor;
     f.form = form;
     found.push_back(f);
   }
@@ -163,10 +177,17 @@ class Searcher {
     const std::string& e = forms[form].text;
     const std::vector<std::string_view>& words = forms[form].words;
     if (words.empty()) return;
-    auto exact = [&](uint32_t p) { Add(p, QueryTier::kExact, form); };
-    Postings(KeyKind::kGloss, e, false, exact);
-    Postings(KeyKind::kGloss, "to " + e, false, exact);
-    Postings(KeyKind::kJapanese, e, false, exact);
+    // "QUERY" and "to QUERY": the one more glosses are first (fish: the
+    // noun, go: the verb).
+    const std::string verb = "to " + e;
+    std::size_t as_is = 0, as_verb = 0;
+    Postings(KeyKind::kGloss, e, false, [&](uint32_t) { ++as_is; });
+    Postings(KeyKind::kGloss, verb, false, [&](uint32_t) { ++as_verb; });
+    Postings(KeyKind::kGloss, e, false,
+             [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_is < as_verb); });
+    Postings(KeyKind::kGloss, verb, false,
+             [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_verb <= as_is); });
+    Postings(KeyKind::kJapanese, e, false, [&](uint32_t p) { Add(p, QueryTier::kExact, form); });
     if (words.size() == 1) {
       Postings(KeyKind::kGlossWord, words[0], false,
                [&](uint32_t p) { Add(p, QueryTier::kWord, form); });
@@ -182,9 +203,13 @@ class Searcher {
         const uint32_t line_no = p & kPostingLineMask;
         const Placed at = PlaceWords(LineText(line_no), words, false);
         if (!at.found) return;
-        uint32_t posting = line_no | std::min(at.sense, kPostingSenseMask) << kPostingSenseShift |
+        uint32_t posting = line_no |
+                           std::min(at.gloss.sense, kPostingSenseMask) << kPostingSenseShift |
                            static_cast<uint32_t>(QueryField::kGloss) << kPostingFieldShift;
-        if (at.demoted || (p & kPostingDemoted)) posting |= kPostingDemoted;
+        if (at.sense_size >= kLooseSense) posting |= kPostingLoose;
+        if (at.first) posting |= kPostingFirst;
+        if (at.gloss.demoted || (p & kPostingDemoted)) posting |= kPostingDemoted;
+        if (at.gloss.marked) posting |= kPostingMarked;
         Add(posting, QueryTier::kWord, form);
       });
     }

@@ -56,19 +56,18 @@ int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::
 struct Record {
   uint64_t prefix;
   uint32_t text;
-  uint32_t len_kind;  // length | kind << 24
+  uint32_t len_kind;  // length | kind << 24 (kLenMask)
   uint32_t line;
   uint32_t posting;   // the posting without its line number
 };
 
 constexpr uint32_t kLenMask = (1u << 24) - 1;
-constexpr uint32_t kMaxKeyBytes = 255;  // longer glosses are kept as words only
 
 // The posting's order among those of one key and line: the earlier sense,
-// then a match with its note, then not demoted.
+// then not demoted, then not marked.
 uint32_t PostingOrder(uint32_t posting) {
   return ((posting >> kPostingSenseShift) & kPostingSenseMask) << 2 |
-         ((posting & kPostingNote) ? 2u : 0u) | ((posting & kPostingDemoted) ? 1u : 0u);
+         ((posting & kPostingDemoted) ? 2u : 0u) | ((posting & kPostingMarked) ? 1u : 0u);
 }
 
 bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
@@ -100,14 +99,26 @@ struct PartOut {
 
 void Add(PartOut& out, const uint8_t* image, uint32_t at, uint32_t len, KeyKind kind,
          uint32_t line, uint32_t posting) {
-  if (len == 0 || len > kLenMask) return;
+  if (len == 0 || len > kKeyMostBytes) return;  // longer glosses are found by their words
   out.records.push_back({FoldedPrefix(image + at, len), at,
                          len | static_cast<uint32_t>(kind) << 24, line, posting});
+}
+
+// Whether a headword is katakana only (the long vowel mark and the middle dot allowed).
+bool KatakanaOnly(std::string_view w) {
+  if (w.empty() || w.size() % 2) return false;
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(w[i]), b = static_cast<unsigned char>(w[i + 1]);
+    if (!(a == 0xA5 || (a == 0xA1 && (b == 0xBC || b == 0xA6)))) return false;
+  }
+  return true;
 }
 
 void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
   out.records.reserve((to - from) / 8);
+  std::vector<GlossPart> glosses;
+  uint32_t sense_size[kPostingSenseMask + 1];
   uint32_t s = from;
   while (s < to) {
     const void* nl = std::memchr(bytes + s, '\n', to - s);
@@ -118,16 +129,24 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       const uint32_t line = static_cast<uint32_t>(out.lines.size() / 2);
       const std::string_view text = image.substr(s, end - s);
       EntryParts parts;
+      glosses.clear();
+      ReadEntry(text, parts, [&](const GlossPart& g) { glosses.push_back(g); });
+      std::fill(std::begin(sense_size), std::end(sense_size), 0);
+      for (const GlossPart& g : glosses) ++sense_size[std::min(g.sense, kPostingSenseMask)];
       const std::size_t first_record = out.records.size();
-      ReadEntry(text, parts, [&](const GlossPart& g) {
-        uint32_t posting = std::min(g.sense, kPostingSenseMask) << kPostingSenseShift |
+      uint32_t previous_sense = 0;
+      for (const GlossPart& g : glosses) {
+        const uint32_t sense = std::min(g.sense, kPostingSenseMask);
+        uint32_t posting = sense << kPostingSenseShift |
                            static_cast<uint32_t>(QueryField::kGloss) << kPostingFieldShift;
+        if (sense_size[sense] >= kLooseSense) posting |= kPostingLoose;
+        if (g.sense != previous_sense) posting |= kPostingFirst;
+        previous_sense = g.sense;
         if (g.demoted) posting |= kPostingDemoted;
-        const uint32_t len = g.body.end - g.body.at;
-        if (len <= kMaxKeyBytes) Add(out, bytes, s + g.body.at, len, KeyKind::kGloss, line, posting);
+        if (g.marked) posting |= kPostingMarked;
+        Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line, posting);
         if (g.bare_end < g.body.end)
-          Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line,
-              posting | kPostingNote);
+          Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line, posting);
         for (uint32_t i = g.body.at; i < g.body.end;) {
           if (!IsGlossWordByte(static_cast<unsigned char>(text[i]))) {
             ++i;
@@ -138,8 +157,9 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
           Add(out, bytes, s + i, j - i, KeyKind::kGlossWord, line, posting);
           i = j;
         }
-      });
-      const uint32_t jp = parts.first_demoted ? kPostingDemoted : 0;
+      }
+      uint32_t jp = (parts.first_demoted ? kPostingDemoted : 0) |
+                    (parts.first_marked ? kPostingMarked : 0);
       for (int k = 0; k < parts.headword_count; ++k)
         Add(out, bytes, s + parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at,
             KeyKind::kJapanese, line,
@@ -151,12 +171,41 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       if (parts.demoted)
         for (std::size_t r = first_record; r < out.records.size(); ++r)
           out.records[r].posting |= kPostingDemoted;
-      uint32_t marks = std::min<uint32_t>(parts.glosses, 255) << kLineGlossShift;
+      uint32_t marks = std::min<uint32_t>(parts.senses, 255) << kLineSensesShift |
+                       std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
       if (parts.common) marks |= kLineCommon;
+      if (parts.headword_count > 0 &&
+          KatakanaOnly(text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at)))
+        marks |= kLineKatakana;
       out.lines.push_back(s);
       out.lines.push_back(marks);
     }
     s = e + 1;
+  }
+}
+
+// The compounds of each headword: the Japanese keys that begin with it, in
+// the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
+// the keys that begin with one follow it; a stack holds those still open.
+void MarkCompounds(std::string_view image, const std::vector<uint32_t>& keys, uint32_t japanese,
+                   const std::vector<uint32_t>& postings, uint32_t* lines) {
+  auto text = [&](uint32_t k) { return image.substr(keys[2 * k], keys[2 * k + 1] & 0xFF); };
+  std::vector<uint32_t> count(japanese, 0), open;
+  for (uint32_t k = 0; k < japanese; ++k) {
+    const std::string_view t = text(k);
+    while (!open.empty() && !FoldedStartsWith(t, text(open.back()))) open.pop_back();
+    for (uint32_t o : open) ++count[o];
+    open.push_back(k);
+  }
+  for (uint32_t k = 0; k < japanese; ++k) {
+    const uint32_t n = std::min<uint32_t>(count[k], 255) << kLineCompoundsShift;
+    for (uint32_t p = keys[2 * k + 1] >> 8; p < (keys[2 * k + 3] >> 8); ++p) {
+      if ((postings[p] >> kPostingFieldShift & 3) != static_cast<uint32_t>(QueryField::kHeadword))
+        continue;
+      uint32_t& marks = lines[2 * (postings[p] & kPostingLineMask) + 1];
+      if ((marks >> kLineCompoundsShift) < (n >> kLineCompoundsShift))
+        marks = (marks & ~(0xFFu << kLineCompoundsShift)) | n;
+    }
   }
 }
 
@@ -280,22 +329,33 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   std::vector<uint32_t> keys, postings;
   postings.reserve(records);
   keys.reserve(records);
+  uint32_t kind_first[3] = {0, 0, 0};
+  bool kind_seen[3] = {false, false, false};
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Record& r = all[i];
     const bool new_key = i == 0 || !SameKey(all[i - 1], r, bytes);
     if (!new_key && all[i - 1].line == r.line) continue;  // the line's best posting is in
+    if (postings.size() >= kQueryMostPostings)
+      throw QueryError{"the dictionary has more words than the query index can number"};
     if (new_key) {
+      const uint32_t kind = r.len_kind >> 24;
+      if (!kind_seen[kind]) {
+        kind_seen[kind] = true;
+        kind_first[kind] = static_cast<uint32_t>(keys.size() / 2);
+      }
       keys.push_back(r.text);
-      keys.push_back(r.len_kind);
-      keys.push_back(static_cast<uint32_t>(postings.size()));
+      keys.push_back((r.len_kind & 0xFF) | static_cast<uint32_t>(postings.size()) << 8);
     }
     postings.push_back(r.line | r.posting);
   }
-  const uint32_t key_count = static_cast<uint32_t>(keys.size() / 3);
+  const uint32_t key_count = static_cast<uint32_t>(keys.size() / 2);
+  // A kind without keys starts where the next one does.
+  if (!kind_seen[2]) kind_first[2] = key_count;
+  if (!kind_seen[1]) kind_first[1] = kind_first[2];
   keys.push_back(0);
-  keys.push_back(0);
-  keys.push_back(static_cast<uint32_t>(postings.size()));
+  keys.push_back(static_cast<uint32_t>(postings.size()) << 8);
   all = {};
+  MarkCompounds(image, keys, kind_first[1], postings, w.data() + kQueryHeaderWords);
 
   w[0] = kQueryIndexMagic;
   w[1] = kQueryIndexVersion;
@@ -312,16 +372,18 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w[12] = static_cast<uint32_t>(kQueryHeaderWords);
   w[13] = static_cast<uint32_t>(kQueryHeaderWords + 2 * lines);
   w[14] = static_cast<uint32_t>(w[13] + keys.size());
+  w[15] = kind_first[1];
+  w[16] = kind_first[2];
   w.insert(w.end(), keys.begin(), keys.end());
   w.insert(w.end(), postings.begin(), postings.end());
-  w[15] = HeaderCheck(w.data());
+  w[17] = HeaderCheck(w.data());
   index.words = w.data();
   index.count = w.size();
 }
 
 bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp& stamp) {
   if (count < kQueryHeaderWords || w[0] != kQueryIndexMagic || w[1] != kQueryIndexVersion ||
-      w[15] != HeaderCheck(w))
+      w[17] != HeaderCheck(w))
     return false;
   DictionaryStamp got;
   got.size = uint64_t{w[2]} | uint64_t{w[3]} << 32;
@@ -331,16 +393,16 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
   if (!(got == stamp)) return false;
   const uint64_t lines = w[9], keys = w[10], postings = w[11];
   return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords &&
-         w[13] == kQueryHeaderWords + 2 * lines && uint64_t{w[14]} == w[13] + 3 * (keys + 1) &&
-         uint64_t{w[14]} + postings == count;
+         w[13] == kQueryHeaderWords + 2 * lines && uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
+         w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
 
 void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
                  const uint32_t*& end) {
   const uint32_t* keys = index.key_table();
   const uint32_t total = index.postings();
-  uint32_t a = k < index.keys() ? keys[3 * k + 2] : total;
-  uint32_t b = k < index.keys() ? keys[3 * k + 5] : total;
+  uint32_t a = k < index.keys() ? keys[2 * k + 1] >> 8 : total;
+  uint32_t b = k < index.keys() ? keys[2 * k + 3] >> 8 : total;
   a = std::min(a, total);
   b = std::clamp(b, a, total);
   begin = index.posting_table() + a;
@@ -349,21 +411,18 @@ void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
 
 namespace {
 
-// Key k's kind and text, bounded by the image; empty text when out of it.
-KeyKind KeyAt(const QueryIndex& index, std::string_view image, uint32_t k, std::string_view& text) {
-  const uint32_t* e = index.key_table() + 3 * std::size_t{k};
-  const uint32_t at = e[0], len = e[1] & kLenMask;
-  text = at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
-  return static_cast<KeyKind>(e[1] >> 24);
+// Key k's text, bounded by the image; empty when out of it.
+std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
+  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
+  const uint32_t at = e[0], len = e[1] & 0xFF;
+  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
 }
 
-// Negative when key k sorts before (kind, key); prefix: a key that begins
-// with it counts as equal.
-int CompareKeyTo(const QueryIndex& index, std::string_view image, uint32_t k, KeyKind kind,
+// Negative when key k sorts before key; prefix: a key that begins with it
+// counts as equal.
+int CompareKeyTo(const QueryIndex& index, std::string_view image, uint32_t k,
                  std::string_view key, bool prefix) {
-  std::string_view text;
-  const KeyKind got = KeyAt(index, image, k, text);
-  if (got != kind) return got < kind ? -1 : 1;
+  std::string_view text = KeyText(index, image, k);
   if (prefix && text.size() > key.size()) text = text.substr(0, key.size());
   return FoldedCompare(text, key);
 }
@@ -372,17 +431,18 @@ int CompareKeyTo(const QueryIndex& index, std::string_view image, uint32_t k, Ke
 
 void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
               bool prefix, uint32_t& first, uint32_t& last) {
-  uint32_t lo = 0, hi = index.keys();
+  const uint32_t end = std::min(index.kind_last(kind), index.keys());
+  uint32_t lo = std::min(index.kind_first(kind), end), hi = end;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    if (CompareKeyTo(index, image, mid, kind, key, prefix) < 0) lo = mid + 1;
+    if (CompareKeyTo(index, image, mid, key, prefix) < 0) lo = mid + 1;
     else hi = mid;
   }
   first = lo;
-  hi = index.keys();
+  hi = end;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    if (CompareKeyTo(index, image, mid, kind, key, prefix) <= 0) lo = mid + 1;
+    if (CompareKeyTo(index, image, mid, key, prefix) <= 0) lo = mid + 1;
     else hi = mid;
   }
   last = lo;

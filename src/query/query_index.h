@@ -14,20 +14,28 @@
 //   7, 8   the content check of the dictionary's bytes (ContentCheck), low, high
 //   9      L, the lines      10  K, the keys       11  P, the postings
 //   12     the offset of the lines   13  of the keys   14  of the postings
-//   15     a check of words 0 to 14 (HeaderCheck)
+//   15, 16 the first key of kind kGloss, of kind kGlossWord (the keys of
+//          kind kJapanese come first)
+//   17     a check of words 0 to 16 (HeaderCheck)
 // then
 //   lines     L pairs: the image offset of the line's first byte; its marks
-//             (bit 0 common "(P)", bits 8-15 the glosses, at most 255)
-//   keys      K + 1 triples, sorted by kind then folded text (FoldedCompare):
-//             the image offset of the key's text (the first line that has
-//             it), its length | kind << 24, its first posting; the last
-//             triple only closes the postings of key K - 1
+//             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
+//             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
+//             compounds: the Japanese keys that begin with its headword;
+//             each at most 255)
+//   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
+//             the image offset of the key's text (in the first line that
+//             has it); its length (bits 0-7) | its first posting << 8. The
+//             last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
 //             sense (bits 21-25, 0 for a headword or reading, at most 31) |
 //             field (bits 26-27, QueryField) | demoted (bit 28: the line
 //             carries (iK) (ik) (oK) (ok), or the sense (arch) (obs) (rare))
-//             | note (bit 29: a whole gloss matched without its trailing
-//             parenthesised note)
+//             | marked (bit 29: the sense is of a register, (hon) (hum)
+//             (col) (sl) and the like, or of an affix only, (suf) (n-pref))
+//             | loose (bit 30: the sense has more than three glosses) |
+//             first (bit 31: the gloss is its sense's first). A headword or
+//             reading takes the marks of the first sense.
 // The lines, keys and postings follow one another, and the file ends with
 // the postings: its length is exactly (offset of the postings + P) words.
 //
@@ -57,7 +65,7 @@ namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 constexpr uint32_t kQueryIndexVersion = 1;
-constexpr std::size_t kQueryHeaderWords = 16;
+constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
 enum class KeyKind : uint8_t { kJapanese = 0, kGloss = 1, kGlossWord = 2 };
@@ -68,10 +76,19 @@ constexpr int kPostingSenseShift = 21;
 constexpr uint32_t kPostingSenseMask = 31;
 constexpr int kPostingFieldShift = 26;
 constexpr uint32_t kPostingDemoted = 1u << 28;
-constexpr uint32_t kPostingNote = 1u << 29;
+constexpr uint32_t kPostingMarked = 1u << 29;
+constexpr uint32_t kPostingLoose = 1u << 30;
+constexpr uint32_t kPostingFirst = 1u << 31;
+constexpr uint32_t kLooseSense = 4;  // glosses that make a sense loose
 // Line marks.
 constexpr uint32_t kLineCommon = 1;
-constexpr int kLineGlossShift = 8;
+constexpr uint32_t kLineKatakana = 2;
+constexpr int kLineSensesShift = 8;
+constexpr int kLineGlossesShift = 16;
+constexpr int kLineCompoundsShift = 24;
+// Keys.
+constexpr uint32_t kKeyMostBytes = 255;
+constexpr uint32_t kQueryMostPostings = (1u << 24) - 1;
 
 // What the header records of the dictionary it was built from.
 struct DictionaryStamp {
@@ -97,6 +114,13 @@ struct QueryIndex {
   const uint32_t* line_table() const { return words + words[12]; }
   const uint32_t* key_table() const { return words + words[13]; }
   const uint32_t* posting_table() const { return words + words[14]; }
+  // The keys of kind: [first, last).
+  uint32_t kind_first(KeyKind kind) const {
+    return kind == KeyKind::kJapanese ? 0 : words[kind == KeyKind::kGloss ? 15 : 16];
+  }
+  uint32_t kind_last(KeyKind kind) const {
+    return kind == KeyKind::kGlossWord ? keys() : words[kind == KeyKind::kJapanese ? 15 : 16];
+  }
 };
 
 // The index of an image in the viewer's layout (a newline at offset 0, the
