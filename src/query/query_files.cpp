@@ -1,17 +1,13 @@
 // The engine over its files: the dictionary mapped, the query index mapped
 // when it fits the dictionary or built in memory, and the index's writer.
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "dict/safe_write.h"
 #include "query/query.h"
 
 namespace zelk {
@@ -66,19 +62,6 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
   q.engine = std::make_unique<QueryEngine>(q.image, q.index);
 }
 
-// The signals that would end the process during the write wait until the
-// temporary is renamed or removed.
-struct HeldSignals {
-  HeldSignals() {
-    sigset_t block;
-    sigemptyset(&block);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&block, sig);
-    ::pthread_sigmask(SIG_BLOCK, &block, &old);
-  }
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-  sigset_t old;
-};
-
 }  // namespace
 
 void QueryFiles::CheckUnchanged() const {
@@ -120,55 +103,22 @@ std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::st
 
 void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                          const std::string& Dname) {
-  auto fail = [&](int error) {
-    throw QueryError{"cannot write " + ZKQname + ": " + Reason(error)};
-  };
-  if (IndexIsDictionary(Dname, ZKQname))
-    throw QueryError{"cannot write " + ZKQname + ": it is the dictionary itself"};
-  // Only an ordinary file is replaced: through a link, the file it names.
-  std::string path = ZKQname;
-  struct stat st{};
-  bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved || ::stat(resolved, &st) != 0) {
-      std::free(resolved);
-      fail(EINVAL);
-    }
-    path = resolved;
-    std::free(resolved);
-  }
-  if (exists && !S_ISREG(st.st_mode)) fail(EINVAL);
-  if (exists && ::access(path.c_str(), W_OK) != 0) fail(errno);
-  if (IndexIsDictionary(Dname, path))
-    throw QueryError{"cannot write " + ZKQname + ": it is the dictionary itself"};
-
-  HeldSignals held;
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) fail(errno);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
-  const char* bytes = reinterpret_cast<const char*>(index.words);
-  std::size_t left = index.count * 4;
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      ok = false;
+  RemoveStaleTemporaries(ZKQname, Dname);
+  SafeWriteOptions options;
+  options.never_over = Dname;
+  const std::string_view bytes(reinterpret_cast<const char*>(index.words), index.count * 4);
+  const SafeWriteResult result = SafeWrite(ZKQname, bytes, options);
+  switch (result.status) {
+    case SafeWriteStatus::kWritten:
+      return;
+    case SafeWriteStatus::kSameFile:
+      throw QueryError{"cannot write " + ZKQname + ": it is the dictionary itself"};
+    case SafeWriteStatus::kCannotOpen:
+      throw QueryError{"cannot open " + ZKQname + " for writing: " + Reason(result.error)};
+    case SafeWriteStatus::kCannotWrite:
       break;
-    }
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  const int error = errno;
-  if (!ok) ::unlink(temp.c_str());
-  ::close(fd);
-  if (!ok) fail(error);
+  throw QueryError{"cannot write " + ZKQname + ": " + Reason(result.error)};
 }
 
 }  // namespace zelk
