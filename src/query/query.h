@@ -120,6 +120,10 @@ std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
                                            const std::string& ZKQname, bool build);
 
+// Builds the index of an image in memory (as OpenQueryImage takes it) of the
+// dictionary Dname, stamped with Dname as it is on disk; throws QueryError.
+void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, QueryIndex& index);
+
 // The stamp of a dictionary file as it is on disk (size, modification
 // time, content check); false when it cannot be read.
 bool StampOf(const std::string& Dname, DictionaryStamp& stamp);
