@@ -110,7 +110,8 @@ struct QueryFiles {
 // (QueryIndexName), or with build, when that is missing or does not fit,
 // builds it in memory (nothing is written). Throws QueryError with one line
 // naming the file: a dictionary that cannot be opened, or an index that is
-// missing or stale without build ("...; run zelk-mkindex FILE (or use --build)").
+// missing or stale without build ("FILE.zkq: stale index of FILE; run
+// zelk-mkindex FILE (or use --build)").
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 
 // The engine over an image already in memory (the viewer's DictState::db,

@@ -54,7 +54,7 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
   if (!TakeIndex(q, stamp)) {
     const bool missing = !q.index_file.IsOpen();
     if (!build)
-      throw QueryError{q.ZKQname + ": " + (missing ? "no query index" : "stale query index") +
+      throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
                        " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
     BuildQueryIndex(q.image, stamp, q.index);
     q.built = true;
