@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "dict/dict_state.h"
@@ -85,7 +86,13 @@ std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& reques
 // Names each step on standard error once the work has taken over a second.
 class Progress {
  public:
-  Progress() : start_(Clock::now()), thread_([this] { Watch(); }) {}
+  // Without a thread to be had, the work goes on without progress lines.
+  Progress() : start_(Clock::now()) {
+    try {
+      thread_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~Progress() { Finish(); }
 
   void Step(const std::string& step) {
@@ -100,7 +107,7 @@ class Progress {
       done_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (shown_) {
       const std::chrono::duration<double> took = Clock::now() - start_;
       std::fprintf(stderr, "zelk-mkindex: done in %.1f s\n", took.count());
@@ -128,7 +135,7 @@ class Progress {
   std::string step_;
   bool done_ = false;
   bool shown_ = false;
-  std::thread thread_;  // last: starts once the members above are ready
+  std::thread thread_;
 };
 
 // Where the viewer's own progress lines go: they are not this tool's output.
