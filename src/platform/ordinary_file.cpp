@@ -129,16 +129,7 @@ std::FILE* OpenOutputStream(const std::string& path, const char* mode) {
 }
 
 std::string OpenFailureText(int error) {
-  switch (error) {
-    case EINVAL:
-      return "not an ordinary file";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-      return "permission denied, or a link that may not be followed";
-    default:
-      return std::strerror(error);
-  }
+  return error == EINVAL ? "not an ordinary file" : std::strerror(error);
 }
 
 }  // namespace zelk

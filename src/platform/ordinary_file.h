@@ -48,8 +48,8 @@ int OpenOutputFile(const std::string& path);
 std::FILE* OpenOutputStream(const std::string& path, const char* mode);
 
 // The reason for a refusal with errno error, as a message says it:
-// "not an ordinary file" for EINVAL, "is a directory", "a link that may
-// not be followed", or the system's text.
+// "not an ordinary file" for EINVAL, else the system's text (a link that
+// may not be followed is EACCES, "Permission denied", as from the kernel).
 std::string OpenFailureText(int error);
 
 }  // namespace zelk
