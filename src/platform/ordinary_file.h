@@ -40,8 +40,8 @@ std::FILE* OpenOrdinaryStream(const std::string& path, const char* mode);
 
 // A descriptor for writing path from its start: an ordinary file, emptied,
 // or a new one (0666 less the umask), reached through trusted links only.
-// -1 otherwise, with errno as for OpenOrdinaryFile (a FIFO without a
-// reader: ENXIO), and nothing changed.
+// -1 otherwise, with errno as for OpenOrdinaryFile (EINVAL for a FIFO,
+// with or without a reader), and nothing changed.
 int OpenOutputFile(const std::string& path);
 
 // The same as a stream for writing ("w" or "wb"); nullptr when refused.
