@@ -334,9 +334,7 @@ int Build(const std::string& bdf, const std::string& outdir, std::FILE* out, std
   return 0;
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int Dispatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, out);
     return 0;
@@ -348,6 +346,16 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() != 2) return Usage(err, "expected a BDF font and an output directory");
   if (!args[0].empty() && args[0][0] == '-') return Usage(err, "unknown option " + args[0]);
   return Build(args[0], args[1], out, err);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  const int status = Dispatch(args, out, err);
+  // What could not be written (a full disk, /dev/full) is a failure.
+  if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+  std::fprintf(err, "zelk-mkfont: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+  return status == 0 ? 1 : status;
 }
 
 int Main(int argc, char** argv) {

@@ -39,6 +39,13 @@ int Fail(const std::string& reason) {
   return 1;
 }
 
+// Status 1 when what was printed on standard output could not be written
+// (a full disk, /dev/full); otherwise status.
+int Flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  return Fail(std::string("cannot write to standard output: ") + std::strerror(errno ? errno : EIO));
+}
+
 // The first line of a message that holds text, without its line end.
 std::string FirstLine(const std::string& message) {
   std::size_t start = message.find_first_not_of('\n');
@@ -197,7 +204,7 @@ int MakeIndex(const Arguments& args) {
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
-  return 0;
+  return Flushed(0);
 }
 
 }  // namespace
@@ -210,7 +217,7 @@ int main(int argc, char** argv) {
                 "  --slots N   the index table's slots (default %zu, this build's)\n"
                 "Exit status 0 when the index is written, 1 with the reason otherwise.\n",
                 kUsage, zelk::kIndexSlots);
-    return 0;
+    return Flushed(0);
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
