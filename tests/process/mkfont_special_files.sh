@@ -12,11 +12,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mkfifo "$work/fifo"
 ln -s /dev/zero "$work/zero-link"
 mkdir "$work/out"
+# Memory bounded, so that reading /dev/zero to its end fails soon; not
+# under AddressSanitizer, which reserves far more address space than that.
+limit=2000000
+! grep -qa __asan_init "$bin/zelk-mkfont" || limit=unlimited
 for input in "$work/fifo" /dev/zero "$work/zero-link"; do
   for args in "$input $work/out" "--show $input 0"; do
     status=0
-    # Memory bounded, so that reading /dev/zero to its end fails soon.
-    (ulimit -v 2000000; exec timeout 10 "$bin/zelk-mkfont" $args) >"$work/stdout" 2>"$work/stderr" || status=$?
+    (ulimit -v $limit; exec timeout 10 "$bin/zelk-mkfont" $args) >"$work/stdout" 2>"$work/stderr" || status=$?
     [ "$status" -eq 1 ] || fail "zelk-mkfont $args: status $status"
     [ "$(cat "$work/stderr")" = "zelk-mkfont: cannot read $input: not an ordinary file" ] ||
       fail "zelk-mkfont $args said '$(cat "$work/stderr")'"
