@@ -79,9 +79,11 @@ bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   result->text = text.substr(0, stem) + rule.to;
   result->classes = rule.out;
   result->chain = form.chain;
-  // A stem row is named only as the outermost rule (see IsStemRule).
-  if (form.steps == 0 || !IsStemRule(rule)) result->chain.push_back(rule.name);
-  result->cost = form.cost + rule.cost;
+  // A stem row is named only as the outermost rule (see IsStemRule), where
+  // it is a step of its own.
+  const bool stem_row = IsStemRule(rule);
+  if (form.steps == 0 || !stem_row) result->chain.push_back(rule.name);
+  result->cost = form.cost + rule.cost + (form.steps == 0 && stem_row ? kOutermostStemCost : 0);
   result->steps = form.steps + 1;
   return true;
 }

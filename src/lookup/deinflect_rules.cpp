@@ -15,8 +15,9 @@ struct NamedClass {
   WordClasses bit;
 };
 
-// EDICT's tags. Debian's EDICT tags i-adjectives adj-i (いい: adj-ix); older
-// files use plain adj, mapped the same way.
+// EDICT's tags. Debian's EDICT tags i-adjectives adj-i; older files use
+// plain adj, mapped the same way. いい (adj-ix) inflects as よい (よかった,
+// よくない), so only its polite いいです is its own.
 constexpr std::array kTags = {
     NamedClass{"v1", kV1},       NamedClass{"v1-s", kV1},     NamedClass{"v5k", kV5k},
     NamedClass{"v5k-s", kV5kS},  NamedClass{"v5g", kV5g},     NamedClass{"v5s", kV5s},
@@ -25,7 +26,7 @@ constexpr std::array kTags = {
     NamedClass{"v5u", kV5u},     NamedClass{"v5u-s", kV5uS},  NamedClass{"v5aru", kV5aru},
     NamedClass{"vk", kVk},       NamedClass{"vs", kVs},       NamedClass{"vs-i", kVsI},
     NamedClass{"vs-s", kVsS},    NamedClass{"vz", kVz},       NamedClass{"adj-i", kAdjI},
-    NamedClass{"adj-ix", kAdjI}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
+    NamedClass{"adj-ix", kAdjIx}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
 };
 
 constexpr std::array kInternalClasses = {

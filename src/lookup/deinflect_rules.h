@@ -33,9 +33,10 @@ inline constexpr WordClasses kVs = 1u << 15;    // a noun that takes する
 inline constexpr WordClasses kVsI = 1u << 16;   // する
 inline constexpr WordClasses kVsS = 1u << 17;   // 愛する
 inline constexpr WordClasses kVz = 1u << 18;    // 信ずる
-inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, adj-ix, and the older plain adj
+inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, and the older plain adj
 inline constexpr WordClasses kAdjNa = 1u << 20; // 静か: takes な before a noun
-inline constexpr WordClasses kDictionary = (1u << 21) - 1;
+inline constexpr WordClasses kAdjIx = 1u << 21; // いい, whose other forms are those of よい
+inline constexpr WordClasses kDictionary = (1u << 22) - 1;
 
 inline constexpr WordClasses kAStem = 1u << 25;  // a godan verb's irrealis stem: 書か(ない)
 inline constexpr WordClasses kIStem = 1u << 26;  // a continuative stem: 書き(ます), 食べ(たい)
@@ -58,6 +59,9 @@ inline constexpr size_t kMaxDeinflectDepth = 12;       // rules in one chain, st
 inline constexpr size_t kMaxDeinflectForms = 600;      // forms reached, the typed word included
 inline constexpr size_t kMaxDeinflectWordBytes = 256;  // a longer word has no candidates
 inline constexpr int kMaxRuleCost = 100;
+// What a stem row costs more on the word as typed, where the stem stands as
+// a form of its own (休み、, 書いて): as much as a usual inflection.
+inline constexpr int kOutermostStemCost = 10;
 
 // One rule of the table: FROM ending, TO ending, IN and OUT classes, COST,
 // NAME (the format is described at the top of deinflect_rules.txt).

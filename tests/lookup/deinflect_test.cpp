@@ -383,7 +383,9 @@ TEST(Deinflect, TheRegularAnalysisComesBeforeTheRareOne) {
       {"できません", "できる", "v1", "でく", "v5k-s"},
       {"古ければ", "古い", "adj-i", "古ける", "v1"},          // adjective before verb
       {"指示します", "指示", "vs", "指示す", "v5s"},          // する noun before godan す
-      {"愛します", "愛する", "vs-s", "愛す", "v5s"},
+      {"消します", "消す", "v5s", "消する", "vs-s"},          // godan す before one-kanji する
+      {"しない", "する", "vs-i", "しなう", "v5u"},           // an ending before a bare stem
+      {"進んでいます", "進む", "v5m", "進ぶ", "v5b"},       // the common row first
       {"論じた", "論ずる", "vz", "論じる", "v1"},             // ずる before じる
       {"たべさせた", "たべさせる", "v1", "たべる", "v1"},    // one rule before two
       {"書いた", "書く", "v5k", "書いる", "v1"},
@@ -500,7 +502,7 @@ TEST(Deinflect, LineClassesReadsTagGroupsOnly) {
       {"問う [とう] /(v5u-s,vt) (1) to ask/", kV5uS},
       {"有る [ある] /(v5r-i,vi) (1) to be/", kV5rI},
       {"高い [たかい] /(adj-i) (1) high/tall/(P)/", kAdjI},
-      {"いい /(adj-ix) (1) good/", kAdjI},
+      {"いい /(adj-ix) (1) good/", kAdjIx},
       {"良い [よい] /(adj) good/", kAdjI},
       {"呉れる [くれる] /(v1-s,vt) (1) to give/", kV1},
       {"見易い [みやすい] /(adj-i) easy to see/v1 is no tag outside parentheses/", kAdjI},
