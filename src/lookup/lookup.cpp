@@ -31,12 +31,22 @@ int RunLookup(LookupContext& ctx) {
 
   DictSource source(ctx.dict);
   const bool wild = ctx.drv.wild != 0;
-  // The page check follows every position, shown or not.
-  look.res = SearchText(source, ctx.input.sch, wild, look.search, [&](const TextHit& hit) {
-    look.it = hit.it;
-    if (hit.usable && (wild || (hit.fresh && addhit(look, hit.s)))) DrawEntry(ctx, hit.m, hit.s);
-    return PageCheck(ctx) != 0;
-  });
+  if (ctx.input.key_lost && !wild) {
+    // Typed letters that gave no kana match nothing.
+    look.search = TextSearchState{};
+    look.search.it = 1;
+    look.search.res = 1;
+    look.res = 1;
+  } else {
+    // The page check follows every position, shown or not. A lost key in
+    // unlimited mode walks the index from entry 1, as a key without a match does.
+    look.res = SearchText(source, ctx.input.sch, wild, look.search, [&](const TextHit& hit) {
+      look.it = hit.it;
+      if (hit.usable && (wild || (hit.fresh && addhit(look, hit.s)))) DrawEntry(ctx, hit.m, hit.s);
+      return PageCheck(ctx) != 0;
+    });
+    if (ctx.input.key_lost) look.res = 1;
+  }
   look.it = look.search.it;
   look.lo = look.search.lo;
   look.hi = look.search.hi;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -357,6 +358,78 @@ TEST_F(ZelkRun, SearchModeCarriesOverAndUnlimitedDisplayDoesNot) {
     ASSERT_EQ(Run(screen, std::string(kF1, 2) + miss + "a" + miss + "q"), 0);
     EXPECT_EQ(z_->drv.wild, 0) << "the flag of the first search lived on";
   }
+}
+
+// The text of the result area, row by row (y 20 to the prompt strip).
+std::vector<std::string> ResultRows(const std::vector<std::string>& calls) {
+  std::vector<std::string> rows;
+  int last_y = -1;
+  for (const auto& c : calls) {
+    int x = 0, y = 0, used = 0;
+    if (std::sscanf(c.c_str(), "outtextxy %d %d %n", &x, &y, &used) != 2 || used == 0) continue;
+    if (y < 20 || y >= 459) continue;
+    if (y != last_y) rows.emplace_back();
+    last_y = y;
+    rows.back() += c.substr(static_cast<std::size_t>(used));
+  }
+  return rows;
+}
+
+// The calls of each pass, from its frame on.
+std::vector<std::vector<std::string>> Passes(const std::vector<std::string>& calls) {
+  std::vector<std::vector<std::string>> passes;
+  for (const auto& c : calls) {
+    if (c == "outtextxy 40 465 Enter Search String: ") passes.emplace_back();
+    if (!passes.empty()) passes.back().push_back(c);
+  }
+  return passes;
+}
+
+// In a kana mode, letters that convert to nothing are no key: "No Match
+// Found", not the index from its start. Enter on an empty line still shows
+// the whole index; in unlimited mode a lost key walks it as a miss does.
+TEST_F(ZelkRun, KanaModeLettersThatConvertToNothingMatchNothing) {
+  const std::string no_match = "outtextxy 239 239 No Match Found";
+  const std::string f1(kF1, 2), f3(kF3, 2);
+  const struct {
+    std::string line;
+    bool no_match;
+    int lines_shown;  // of the fixture's three
+  } cases[] = {
+      {"cat\r", true, 0}, {"x\r", true, 0},     {"123\r", true, 0},
+      {"\r", false, 3},   {"x\b\r", false, 3}, {"inu\r", false, 1},
+      {f1 + "x\r", true, 9},  // every entry of the index, from the first
+  };
+  for (const auto& c : cases) {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, f3 + "\r" + "a" + c.line + "q"), 0) << out_ << err_;
+    const auto passes = Passes(screen.calls());
+    ASSERT_EQ(passes.size(), 2u) << Dump(screen.calls());
+    const auto& pass = passes[1];
+    EXPECT_EQ(Count(pass, no_match), c.no_match ? 1 : 0) << test::Utf8(c.line) << Dump(pass);
+    int shown = 0;
+    for (const auto& row : ResultRows(pass))
+      for (const char* gloss : {"cat", "dog", "book"}) shown += row.find(gloss) != std::string::npos;
+    EXPECT_EQ(shown, c.lines_shown) << test::Utf8(c.line) << Dump(pass);
+    EXPECT_EQ(z_->input.Smode, 1);
+  }
+}
+
+// Backspace over the second byte of ねこ takes こ whole: the key is ね,
+// which finds 根 (ね) and 猫 (ねこ) alike; half of こ would find ねこ only.
+TEST_F(ZelkRun, BackspaceOverATwoByteCharacterSearchesWhatIsLeft) {
+  dict_ = dir_.Write("ne", test::Euc("根 [ね] /root/\n猫 [ねこ] /cat/\n犬 [いぬ] /dog/\n"));
+  PrepareIndex(dict_, dir_.File("ne.zkx"));
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, test::Euc("ねこ") + "\b\rq"), 0) << out_ << err_;
+  EXPECT_EQ(std::string(z_->input.sch), test::Euc("ね"));
+  int root = 0, cat = 0;
+  for (const auto& row : ResultRows(screen.calls())) {
+    root += row.find("root") != std::string::npos;
+    cat += row.find("cat") != std::string::npos;
+  }
+  EXPECT_EQ(root, 1) << Dump(screen.calls());
+  EXPECT_EQ(cat, 1) << Dump(screen.calls());
 }
 
 TEST_F(ZelkRun, AnswerAtAPagingPromptSkipsTheEndPrompt) {
