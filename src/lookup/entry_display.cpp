@@ -65,13 +65,20 @@ std::size_t EucGlyph(LookupContext& ctx, std::size_t i) {
   return ch.bytes;
 }
 
+// Where a wrapped row of the entry starts: klast once a glyph of the line's
+// body has set it for this entry, else the entry's own left margin, so no
+// row starts where an earlier entry left klast, or left of the frame.
+int WrapX(const LookupContext& ctx) {
+  return ctx.look.body_glyph ? ctx.drv.klast : kLeftMargin;
+}
+
 // A glyph of the line that would not fit wholly on the screen starts a new
-// row at klast, like Latin text past the wrap margin, so no character of
+// row at WrapX, like Latin text past the wrap margin, so no character of
 // a long run of kanji or kana is lost past the right edge. A glyph that
 // fits is drawn where it stands, however close to the edge.
 void WrapBeforeGlyph(LookupContext& ctx) {
   if (ctx.cur.pcol <= ctx.drv.maxx - (kGlyphSize - 1)) return;
-  ctx.cur.pcol = ctx.drv.klast;
+  ctx.cur.pcol = WrapX(ctx);
   ctx.cur.prow += kRowHeight;
 }
 
@@ -84,6 +91,7 @@ void BodyBracket(LookupContext& ctx, unsigned col) {
 void SetKlast(LookupContext& ctx) {
   const int half = ctx.drv.maxx / 2;
   ctx.drv.klast = ctx.cur.pcol > half - kKlastPast ? half : ctx.cur.pcol + kKlastPast;
+  ctx.look.body_glyph = true;
 }
 
 // True when the byte at i ends the line: LF, or CR followed by LF.
@@ -100,6 +108,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
   const std::size_t size = db.size();
   LookupState& look = ctx.look;
   look.redraw = false;
+  look.body_glyph = false;
   if (m >= size || s >= size) return;
   TextCursor& cur = ctx.cur;
   ScreenState& drv = ctx.drv;
@@ -181,7 +190,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
       ops[0] = '\0';
     }
     if (cur.pcol > drv.maxx - kWrapMargin) {
-      cur.pcol = drv.klast;
+      cur.pcol = WrapX(ctx);
       cur.prow += kRowHeight;
     }
     // An empty piece draws nothing, so it is not handed to the screen.

@@ -66,6 +66,9 @@ struct LookupState {
   bool redraw = false;
   uint32_t redraw_m = 0, redraw_s = 0;
   int redraw_klast = 0;
+  // Whether a glyph of the body of the entry being drawn has set klast;
+  // until one has, its wrapped rows start at the left margin.
+  bool body_glyph = false;
   TextSearchState search;        // the walk's own state: the lines met, its counts
 };
 
