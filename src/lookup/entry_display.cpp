@@ -209,10 +209,23 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
   cur.pcol = kLeftMargin;
 }
 
+void StartPages(LookupState& look, const ScreenState& drv) {
+  look.drawn.clear();
+  look.pages.assign(1, PageStart{0, drv.klast});
+}
+
+void ShowEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
+  ctx.look.drawn.push_back(DrawnEntry{m, s});
+  DrawEntry(ctx, m, s);
+}
+
 namespace {
 
-// The answer at the paging prompt: "q", "Q", "a", "A", "m" or "M".
-unsigned char PagingAnswer(Keyboard& keys) {
+// What PagingAnswer gives for PgUp and Up.
+constexpr int kPageBack = -2;
+
+// The answer at the paging prompt: "q", "Q", "a", "A", "m", "M", or kPageBack.
+int PagingAnswer(Keyboard& keys) {
   for (;;) {
     int key = keys.getch();
     if (key == kNoKey) throw WindowClosed{};
@@ -221,13 +234,90 @@ unsigned char PagingAnswer(Keyboard& keys) {
       const int scan = keys.getch();
       if (scan == kNoKey) throw WindowClosed{};
       if (scan == kScanPgDn || scan == kScanDown) return 'm';
+      if (scan == kScanPgUp || scan == kScanUp) return kPageBack;
       continue;
     }
     if (key == kSpaceKey) return 'm';
     if (key == kEscapeKey) return 'a';
-    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') {
-      return static_cast<unsigned char>(key);
+    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') return key;
+  }
+}
+
+bool IsMore(int answer) { return answer == 'm' || answer == 'M'; }
+
+void DrawPagePrompt(LookupContext& ctx) {
+  const ScreenState& drv = ctx.drv;
+  if (drv.bline.size() >= kImageHeaderBytes) {
+    ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
+  }
+  ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
+}
+
+// What drawing the newest page left, for the walk to go on from when that
+// page is shown again after earlier ones.
+struct PageEnd {
+  TextCursor cur;
+  int klast = 0;
+  unsigned khi = 0, klo = 0;
+  bool redraw = false;
+  uint32_t redraw_m = 0, redraw_s = 0;
+  int redraw_klast = 0;
+};
+
+PageEnd SavePageEnd(const LookupContext& ctx) {
+  const LookupState& look = ctx.look;
+  return PageEnd{ctx.cur,       ctx.drv.klast, look.khi,      look.klo,
+                 look.redraw,   look.redraw_m, look.redraw_s, look.redraw_klast};
+}
+
+void RestorePageEnd(LookupContext& ctx, const PageEnd& end) {
+  LookupState& look = ctx.look;
+  ctx.cur = end.cur;
+  ctx.drv.klast = end.klast;
+  look.khi = end.khi;
+  look.klo = end.klo;
+  look.redraw = end.redraw;
+  look.redraw_m = end.redraw_m;
+  look.redraw_s = end.redraw_s;
+  look.redraw_klast = end.redraw_klast;
+}
+
+// Draws page p of the walk again, from its first entry and klast.
+void RedrawPage(LookupContext& ctx, std::size_t p) {
+  LookupState& look = ctx.look;
+  const std::size_t end = p + 1 < look.pages.size() ? look.pages[p + 1].first : look.drawn.size();
+  DrawFrameAndHeading(ctx.gr, ctx.drv);
+  ctx.cur.pcol = kLeftMargin;
+  ctx.cur.prow = kFirstRow;
+  ctx.drv.klast = look.pages[p].klast;
+  look.khi = look.klo = 0;
+  for (std::size_t i = look.pages[p].first; i < end; ++i) {
+    DrawEntry(ctx, look.drawn[i].m, look.drawn[i].s);
+  }
+}
+
+// The prompt at a full page, and the pages already drawn shown again on
+// PgUp and then on "more"; returns the answer given on the newest page
+// ("m" or "M" there, to go on), or "q", "Q", "a", "A" from any page.
+int AskAtFullPage(LookupContext& ctx) {
+  LookupState& look = ctx.look;
+  const std::size_t newest = look.pages.size() - 1;
+  std::size_t shown = newest;
+  const PageEnd end = SavePageEnd(ctx);
+  DrawPagePrompt(ctx);
+  for (;;) {
+    const int answer = PagingAnswer(ctx.keys);
+    if (answer == kPageBack) {
+      if (shown == 0) continue;  // the first page: nothing before it
+      RedrawPage(ctx, --shown);
+    } else if (IsMore(answer) && shown < newest) {
+      RedrawPage(ctx, ++shown);
+    } else {
+      if (shown != newest) RestorePageEnd(ctx, end);
+      return answer;
     }
+    if (shown == newest) RestorePageEnd(ctx, end);
+    DrawPagePrompt(ctx);
   }
 }
 
@@ -238,12 +328,9 @@ int PageCheck(LookupContext& ctx) {
   LookupState& look = ctx.look;
   // A redrawn entry that fills the new page asks again at once.
   while (ctx.cur.prow > drv.maxy - kPageMargin) {
-    if (drv.bline.size() >= kImageHeaderBytes) {
-      ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
-    }
-    ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
-    drv.resp = PagingAnswer(ctx.keys);
-    if (drv.resp != 'm' && drv.resp != 'M') {
+    const int answer = AskAtFullPage(ctx);
+    drv.resp = static_cast<unsigned char>(answer);
+    if (!IsMore(answer)) {
       look.redraw = false;
       return 0;
     }
@@ -251,9 +338,10 @@ int PageCheck(LookupContext& ctx) {
     DrawFrameAndHeading(ctx.gr, drv);
     ctx.cur.pcol = kLeftMargin;
     ctx.cur.prow = kFirstRow;
+    if (look.redraw) drv.klast = look.redraw_klast;
+    look.pages.push_back(PageStart{look.drawn.size(), drv.klast});
     if (look.redraw) {
-      drv.klast = look.redraw_klast;
-      DrawEntry(ctx, look.redraw_m, look.redraw_s);
+      ShowEntry(ctx, look.redraw_m, look.redraw_s);
       look.redraw = false;
     }
   }

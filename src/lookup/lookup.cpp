@@ -28,6 +28,7 @@ int RunLookup(LookupContext& ctx) {
   ctx.cur.prow = kFirstRow;
   look.khi = look.klo = 0;
   StartWalk(look);
+  StartPages(look, ctx.drv);
 
   DictSource source(ctx.dict);
   const bool wild = ctx.drv.wild != 0;
@@ -42,7 +43,7 @@ int RunLookup(LookupContext& ctx) {
     // unlimited mode walks the index from entry 1, as a key without a match does.
     look.res = SearchText(source, ctx.input.sch, wild, look.search, [&](const TextHit& hit) {
       look.it = hit.it;
-      if (hit.usable && (wild || (hit.fresh && addhit(look, hit.s)))) DrawEntry(ctx, hit.m, hit.s);
+      if (hit.usable && (wild || (hit.fresh && addhit(look, hit.s)))) ShowEntry(ctx, hit.m, hit.s);
       return PageCheck(ctx) != 0;
     });
     if (ctx.input.key_lost) look.res = 1;

@@ -47,6 +47,19 @@ constexpr uint32_t kHitSentinel = 0xFFFFFFFF;  // hittab[0]; equals no line star
 constexpr char kNoMatchText[] = "No Match Found";
 constexpr char kPagePrompt[] = "(Q)uit or (M)ore of this search or (A)nother search: ";
 
+// An entry drawn in this walk: its matched offset and its line start.
+struct DrawnEntry {
+  uint32_t m = 0, s = 0;
+};
+
+// A page of this walk as it was first drawn: its first entry in
+// LookupState::drawn and klast before that entry. Drawing the same entries
+// from the same klast draws the same page, dot for dot.
+struct PageStart {
+  std::size_t first = 0;
+  int klast = 0;
+};
+
 struct LookupState {
   uint32_t it = 0;
   uint32_t lo = 0, hi = 0;
@@ -70,6 +83,11 @@ struct LookupState {
   // until one has, its wrapped rows start at the left margin.
   bool body_glyph = false;
   TextSearchState search;        // the walk's own state: the lines met, its counts
+
+  // Every entry drawn in this walk, in order, and where each page began,
+  // so that PgUp can show an earlier page again as it was.
+  std::vector<DrawnEntry> drawn;
+  std::vector<PageStart> pages;
 };
 
 struct LookupContext {
@@ -101,12 +119,20 @@ int addhit(LookupState& look, uint32_t x);
 // outside the image draw nothing.
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s);
 
+// Starts the record of the pages of a walk: the first page begins here.
+void StartPages(LookupState& look, const ScreenState& drv);
+
+// Draws an entry of the walk (DrawEntry) and records it for its page.
+void ShowEntry(LookupContext& ctx, uint32_t m, uint32_t s);
+
 // After each index position: 1 to go on, 0 when the walk ends (drv.resp set).
-// At a full page it asks; "m", "M", Space, PgDn and Down give a new page,
-// which begins with the entry clipped at the end of the last one, if any;
-// "a", "A" and Escape give "a", "q" and "Q" quit, and the scan code of
-// every other extended key is passed over. Throws WindowClosed when the
-// keys end.
+// At a full page it asks; "m", "M", Space, PgDn and Down give the next
+// page: a new one begins with the entry clipped at the end of the last one,
+// if any. PgUp and Up show the page before, drawn again exactly as it was
+// first drawn (nothing on the first page); going forward from there shows
+// the pages already seen again, then goes on with the walk. "a", "A" and
+// Escape give "a", "q" and "Q" quit, and the scan code of every other
+// extended key is passed over. Throws WindowClosed when the keys end.
 int PageCheck(LookupContext& ctx);
 
 }  // namespace zelk

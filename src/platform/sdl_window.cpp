@@ -42,15 +42,13 @@ namespace {
 
 constexpr const char* kTitle = "ZELK";
 
-// The byte that follows 0 for an extended key, or 0 for none (Down and
-// PgDn are in key_codes.h, since the prompts act on them).
+// The byte that follows 0 for an extended key, or 0 for none (Up, Down,
+// PgUp and PgDn are in key_codes.h, since the prompts act on them).
 constexpr uint8_t kScanF1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
-constexpr uint8_t kScanUp = 0x48;
 constexpr uint8_t kScanLeft = 0x4B;
 constexpr uint8_t kScanRight = 0x4D;
 constexpr uint8_t kScanHome = 0x47;
 constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanPgUp = 0x49;
 constexpr uint8_t kScanIns = 0x52;
 constexpr uint8_t kScanDel = 0x53;
 

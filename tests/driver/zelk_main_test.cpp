@@ -464,6 +464,66 @@ TEST_F(ZelkRun, AnswerAtAPagingPromptSkipsTheEndPrompt) {
   }
 }
 
+// The screen at every key read, as a hash of its dots.
+class SnapScreen : public RecordingScreen {
+ public:
+  using RecordingScreen::RecordingScreen;
+  int getch() override {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t p : fb().pixels()) h = (h ^ p) * 1099511628211ull;
+    snaps.push_back(h);
+    calls_at.push_back(calls().size());
+    return RecordingScreen::getch();
+  }
+  std::vector<uint64_t> snaps;
+  std::vector<std::size_t> calls_at;  // the number of calls made before each read
+};
+
+// PgUp and Up at the paging prompt show the page before, drawn exactly as it
+// was the first time; "more" then shows the pages already seen and goes on
+// with the walk as if they had not been seen again. On the first page
+// PgUp draws nothing.
+TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
+  std::string many;
+  for (int i = 0; i < 60; ++i) {
+    many += test::Euc("猫 [ねこ] /(n) cat number " + std::to_string(i) +
+                      ", with a gloss long enough to wrap onto a second row of the page/" +
+                      std::string(static_cast<std::size_t>(i % 4) * 30, 'x') + "/\n");
+  }
+  dict_ = dir_.Write("many", many);
+  PrepareIndex(dict_, dir_.File("many.zkx"));
+  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
+  for (const char* height : {"", "ATT400"}) {
+    env_.vars["ZGRAPHIC"] = height;
+    // Forward only: the first six pages at their prompts.
+    SnapScreen forward;
+    ASSERT_EQ(Run(forward, "cat\rmmmmmq"), 0) << out_ << err_;
+    const std::size_t first = 4;  // the reads of c, a, t and Enter come first
+    ASSERT_EQ(forward.snaps.size(), first + 6);
+    const std::vector<uint64_t> page(forward.snaps.begin() + first, forward.snaps.end());
+    for (std::size_t p = 1; p < page.size(); ++p) ASSERT_NE(page[p], page[p - 1]) << p;
+
+    // PgUp on the first page, three pages on, two back (PgUp, Up), three
+    // on again (m, Space, PgDn), one more, quit on the sixth.
+    SnapScreen paged;
+    ASSERT_EQ(Run(paged, "cat\r" + pgup + "mmm" + pgup + up + "m " + pgdn + "mq"), 0);
+    // The screen before each key (the second byte of a two-byte key sees
+    // the same screen as its first).
+    const std::vector<std::size_t> key_reads = {0, 2, 3, 4, 5, 7, 9, 10, 11, 13, 14};
+    const std::vector<uint64_t> want = {page[0], page[0], page[1], page[2], page[3], page[2],
+                                        page[1], page[2], page[3], page[4], page[5]};
+    ASSERT_EQ(paged.snaps.size(), first + 15) << Dump(paged.calls());
+    for (std::size_t k = 0; k < key_reads.size(); ++k) {
+      EXPECT_EQ(paged.snaps[first + key_reads[k]], want[k]) << height << " key " << k;
+    }
+    // PgUp on the first page drew nothing.
+    EXPECT_EQ(paged.calls_at[first + 2], paged.calls_at[first + 1] + 1) << Dump(paged.calls());
+    EXPECT_EQ(z_->drv.resp, 'q');
+    // Among the pages is one that begins with the entry cut at the end of the one before.
+    EXPECT_GT(z_->look.drawn.size(), z_->look.hittab.size() - 1);
+  }
+}
+
 TEST_F(ZelkRun, NoDisplayEndsBeforeGraphicsEvenWithAtt400) {
   for (const char* forced : {"", "ATT400"}) {
     env_.vars["ZGRAPHIC"] = forced;
