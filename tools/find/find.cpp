@@ -479,6 +479,12 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     if (IndexIsDictionary(names.Dname, names.ZKXname))
       throw FindError{names.Dname + ": its index would be the dictionary file itself; give the "
                       "dictionary a name with another extension"};
+    // No dictionary named and none where the viewer looks: say how to name one.
+    if (opt.dictionary.empty() && ::access(names.Dname.c_str(), R_OK) != 0) {
+      throw FindError{names.Dname + ": " + std::strerror(errno) +
+                      "; name a dictionary with -d FILE (or its folder in the kanjipath line "
+                      "of murv.rc)"};
+    }
     bool any = false;
     FileSource files(names.Dname, names.ZKXname);
     if (files.index_state() == IndexState::kUsable) {
