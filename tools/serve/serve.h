@@ -1,0 +1,28 @@
+// zelk-serve: the dictionary as a local web page.
+#pragma once
+
+#include <string>
+
+#include "dict/environment.h"
+
+namespace zelk {
+
+struct ServeOptions {
+  std::string dictionary;          // -d; empty: found as zelk-find finds it
+  std::string listen = "127.0.0.1";
+  int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
+  bool help = false;
+};
+
+// Reads the options; false with a one-line reason in error.
+bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std::string& error);
+
+// Whether an address is one of this machine's loopback addresses.
+bool IsLoopback(const std::string& address);
+
+// The whole program: loads, listens, prints the address, serves until
+// SIGINT or SIGTERM. Returns the exit status: 0 after a signal, 2 when it
+// cannot start.
+int ServeMain(int argc, const char* const* argv, const Environment& env);
+
+}  // namespace zelk
