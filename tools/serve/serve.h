@@ -9,10 +9,15 @@ namespace zelk {
 
 struct ServeOptions {
   std::string dictionary;          // -d; empty: found as zelk-find finds it
+  std::string kanjidic;            // --kanjidic; empty: beside the dictionary, else Debian's
   std::string listen = "127.0.0.1";
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
   bool help = false;
 };
+
+// KANJIDIC when --kanjidic does not name it: "kanjidic" in the dictionary's
+// folder, else the file of Debian's kanjidic package, else none (empty).
+std::string FindKanjidic(const std::string& dictionary);
 
 // Reads the options; false with a one-line reason in error.
 bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std::string& error);

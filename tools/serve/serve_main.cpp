@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "dict/file_names.h"
+#include "kanji_answer.h"
+#include "query/kanjidic.h"
 #include "served_dictionary.h"
 #include "web_server.h"
 
@@ -28,12 +31,17 @@ constexpr char kHelp[] =
     "\n"
     "  -d FILE           the dictionary (default: kanjipath of murv.rc, else ./mirdo);\n"
     "                    its index (FILE's stem + .zkx) must exist: see zelk-mkindex\n"
+    "  --kanjidic FILE   KANJIDIC, for the kanji of the headwords (default: kanjidic\n"
+    "                    beside the dictionary, else Debian's; without one, none)\n"
     "  --port N          the port (default 8423; 0: a free one)\n"
     "  --listen ADDRESS  the address to listen on (default 127.0.0.1); any other\n"
     "                    than a loopback address lets other machines reach it\n"
     "  -h, --help        print this help\n"
     "\n"
-    "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON.\n";
+    "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
+    "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD.\n";
+
+constexpr char kDebianKanjidic[] = "/usr/share/edict/kanjidic";
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
 
@@ -89,6 +97,17 @@ class SignalStop {
 
 }  // namespace
 
+std::string FindKanjidic(const std::string& dictionary) {
+  const std::size_t slash = dictionary.rfind('/');
+  const std::string beside =
+      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + "kanjidic";
+  for (const std::string& candidate : {beside, std::string(kDebianKanjidic)}) {
+    struct stat st{};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+  }
+  return {};
+}
+
 bool IsLoopback(const std::string& address) {
   unsigned char buf[16];
   if (inet_pton(AF_INET, address.c_str(), buf) == 1) return buf[0] == 127;
@@ -133,6 +152,13 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
         error = "--port takes a number from 0 to 65535, not '" + v + "'";
         return false;
       }
+    } else if (name == "--kanjidic") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--kanjidic needs a file name";
+        return false;
+      }
+      opt.kanjidic = v;
     } else if (name == "--listen") {
       if (!value(v)) return false;
       if (!IsAddress(v)) {
@@ -176,6 +202,22 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     site.to_utf8 = [&](std::string_view euc) { return dictionary.ToUtf8(euc); };
     site.to_euc = [&](std::string_view utf8, std::string& euc) { return dictionary.ToEuc(utf8, euc); };
     site.host.address = opt.listen;
+
+    // KANJIDIC is optional unless named: without it the page has no kanji panel.
+    Kanjidic kanjidic;
+    const std::string kanji_file = opt.kanjidic.empty() ? FindKanjidic(names.Dname) : opt.kanjidic;
+    if (!kanji_file.empty()) {
+      std::string why;
+      if (!kanjidic.Load(kanji_file, why)) {
+        if (!opt.kanjidic.empty()) throw ServeError{why};
+      } else {
+        site.kanji = [&](std::string_view word) {
+          std::string euc;
+          if (!dictionary.ToEuc(word, euc)) euc.clear();
+          return KanjiJson(kanjidic, euc, word, site.to_utf8);
+        };
+      }
+    }
 
     WebServer server(site);
     if (!server.Bind(opt.listen, opt.port)) {

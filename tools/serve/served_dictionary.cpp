@@ -70,8 +70,8 @@ void Walk(const DictState& dict, const std::string& key, QueryResult& out, bool 
     const std::size_t slash = text.find('/');
     h.field = h.match_at < sp ? QueryField::kHeadword
               : h.match_at < slash ? QueryField::kReading : QueryField::kGloss;
-    const bool whole = h.match_at + key.size() == h.match_at + len && len == key.size();
-    h.tier = whole && h.field != QueryField::kGloss ? QueryTier::kExact : QueryTier::kPrefix;
+    const bool whole = len == key.size();
+    h.tier = whole ? QueryTier::kExact : QueryTier::kPrefix;
     if (d) {
       if (!whole || (LineClasses(text) & d->classes) == 0) return true;
       h.tier = QueryTier::kDeinflected;

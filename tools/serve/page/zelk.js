@@ -221,8 +221,9 @@
     if (!answer.entries.length) {
       status.textContent = answer.note ? 'Nothing found: ' + answer.note + '.' : 'Nothing found for \u201c' + answer.query + '\u201d.';
     } else {
-      const more = answer.total > answer.entries.length ? ' (the first ' + answer.entries.length + ' of ' + answer.total + ')' : '';
-      status.textContent = answer.total + (answer.total === 1 ? ' entry' : ' entries') + more +
+      const count = answer.total > answer.entries.length ? 'The first ' + answer.entries.length + ' of ' + answer.total + ' entries'
+          : answer.total + (answer.total === 1 ? ' entry' : ' entries');
+      status.textContent = count +
           (answer.prefix_only ? ', words beginning with \u201c' + answer.query + '\u201d' : '') + '.';
     }
     if (keyMark) {
