@@ -31,7 +31,8 @@ HeadScan ScanHead(std::string_view received) {
     if (received.size() - at > kMaxRequestLine) scan.state = HeadState::kLineTooLong;
     return scan;
   }
-  if (line_end - at > kMaxRequestLine) {
+  const bool cr = line_end > at && received[line_end - 1] == '\r';
+  if (line_end - at - (cr ? 1 : 0) > kMaxRequestLine) {
     scan.state = HeadState::kLineTooLong;
     return scan;
   }
