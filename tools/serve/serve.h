@@ -12,6 +12,7 @@ struct ServeOptions {
   std::string kanjidic;            // --kanjidic; empty: beside the dictionary, else Debian's
   std::string listen = "127.0.0.1";
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
+  bool build = false;              // --build: a missing or stale query index built in memory
   bool help = false;
 };
 

@@ -30,7 +30,8 @@ constexpr char kHelp[] =
     "prints in a browser. Stop it with Ctrl-C (SIGINT) or SIGTERM.\n"
     "\n"
     "  -d FILE           the dictionary (default: kanjipath of murv.rc, else ./mirdo);\n"
-    "                    its index (FILE's stem + .zkx) must exist: see zelk-mkindex\n"
+    "                    its query index (FILE's stem + .zkq) must exist: see zelk-mkindex\n"
+    "  --build           build a missing or stale query index in memory for this run\n"
     "  --kanjidic FILE   KANJIDIC, for the kanji of the headwords (default: kanjidic\n"
     "                    beside the dictionary, else Debian's; without one, none)\n"
     "  --port N          the port (default 8423; 0: a free one)\n"
@@ -139,6 +140,8 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
     std::string v;
     if (a == "-h" || a == "--help") {
       opt.help = true;
+    } else if (a == "--build") {
+      opt.build = true;
     } else if (a == "-d") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -193,14 +196,11 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
   }
   SignalStop signals;
   try {
-    if (IndexIsDictionary(names.Dname, names.ZKXname))
-      throw ServeError{names.Dname + ": its index would be the dictionary file itself; give the "
-                       "dictionary a name with another extension"};
-    const ServedDictionary dictionary(names.Dname, names.ZKXname);
+    const ServedDictionary dictionary(names.Dname, opt.build);
     ServeSite site;
     site.search = [&](const QueryRequest& r) { return dictionary.Search(r); };
-    site.to_utf8 = [&](std::string_view euc) { return dictionary.ToUtf8(euc); };
-    site.to_euc = [&](std::string_view utf8, std::string& euc) { return dictionary.ToEuc(utf8, euc); };
+    site.to_utf8 = ServedDictionary::ToUtf8;
+    site.to_euc = ServedDictionary::ToEuc;
     site.host.address = opt.listen;
 
     // KANJIDIC is optional unless named: without it the page has no kanji panel.
@@ -213,7 +213,7 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
       } else {
         site.kanji = [&](std::string_view word) {
           std::string euc;
-          if (!dictionary.ToEuc(word, euc)) euc.clear();
+          if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
           return KanjiJson(kanjidic, euc, word, site.to_utf8);
         };
       }

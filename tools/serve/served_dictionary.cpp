@@ -1,128 +1,119 @@
-// TEMPORARY: a stand-in for the query engine over the viewer's text search,
-// so that the handlers can be built and tried before the engine exists.
-// It is replaced by QueryEngine before this front end is merged.
+// Reading the served files whole and checking the index as the engine does.
 #include "served_dictionary.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "dict/dict_state.h"
-#include "input/romaji.h"
-#include "lookup/deinflect.h"
-#include "lookup/text_search.h"
-#include "platform/exit_request.h"
-#include "text_out.h"
-#include "file_source.h"
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "dict/file_names.h"
+#include "platform/ordinary_file.h"
+#include "query/euc_utf8.h"
+#include "query/query_index.h"
 
 namespace zelk {
 
-struct ServedDictionary::State {
-  DictState dict;
-  EucToUtf8 utf8;
-};
-
-ServedDictionary::ServedDictionary(const std::string& dictionary, const std::string& index)
-    : state_(std::make_unique<State>()) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quiet(std::fopen("/dev/null", "w"), std::fclose);
-  Console con{quiet.get(), quiet.get()};
-  try {
-    LoadImage(state_->dict, dictionary, con);
-  } catch (const ExitRequest&) {
-    throw ServeError{dictionary + ": cannot read the dictionary"};
-  }
-  const IndexRead read = ReadIndexFile(state_->dict, index);
-  if (read == IndexRead::kMissing)
-    throw ServeError{index + ": no index of " + dictionary + "; run zelk-mkindex " + dictionary};
-  if (read == IndexRead::kStale)
-    throw ServeError{index + ": stale index of " + dictionary + "; run zelk-mkindex " + dictionary};
-}
-
-ServedDictionary::~ServedDictionary() = default;
-
 namespace {
 
-bool AllLetters(std::string_view w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), [](unsigned char c) {
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-  });
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
 }
 
-void Walk(const DictState& dict, const std::string& key, QueryResult& out, bool romaji,
-          const Deinflection* d) {
-  DictSource src(dict);
-  TextSearchState st;
-  SearchText(src, key.c_str(), false, st, [&](const TextHit& hit) {
-    if (!hit.usable || !hit.fresh) return true;
-    QueryHit h;
-    h.line = hit.s;
-    std::string_view text(reinterpret_cast<const char*>(dict.db.data()) + hit.s, hit.e - hit.s);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    h.text = text;
-    h.match_at = hit.m - hit.s;
-    uint32_t len = 0;
-    while (h.match_at + len < text.size() && IsWordByte(static_cast<unsigned char>(text[h.match_at + len]))) ++len;
-    h.match_len = len;
-    h.form = key;
-    h.romaji = romaji;
-    h.common = text.find("/(P)/") != std::string_view::npos;
-    const std::size_t sp = text.find(' ');
-    const std::size_t slash = text.find('/');
-    h.field = h.match_at < sp ? QueryField::kHeadword
-              : h.match_at < slash ? QueryField::kReading : QueryField::kGloss;
-    const bool whole = len == key.size();
-    h.tier = whole ? QueryTier::kExact : QueryTier::kPrefix;
-    if (d) {
-      if (!whole || (LineClasses(text) & d->classes) == 0) return true;
-      h.tier = QueryTier::kDeinflected;
-      h.chain = d->chain;
-      h.chain_text = ChainText(*d);
+// Reads the ordinary file name whole into the bytes that place(size)
+// gives; st is the file's status, compared again after the read, so that a
+// file changed while it was read is not taken. False with errno (EAGAIN:
+// it changed).
+template <class Place>
+bool ReadWhole(const std::string& name, struct stat& st, Place place) {
+  const int fd = OpenOrdinaryFile(name, st);
+  if (fd < 0) return false;
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  char* p = place(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EAGAIN;
+      ::close(fd);
+      errno = why;
+      return false;
     }
-    out.hits.push_back(std::move(h));
-    return out.hits.size() < 2000;
-  });
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat after{};
+  const bool same = ::fstat(fd, &after) == 0 && SameFile(st, after);
+  ::close(fd);
+  if (!same) errno = EAGAIN;
+  return same;
+}
+
+std::string Why(int error) {
+  return error == EAGAIN ? "the file changed while it was read" : OpenFailureText(error);
 }
 
 }  // namespace
 
-QueryResult ServedDictionary::Search(const QueryRequest& request) const {
-  QueryResult r;
-  const DictState& dict = state_->dict;
-  Walk(dict, request.text, r, false, nullptr);
-  std::string key = request.text;
-  bool romaji = false;
-  if (r.hits.empty() && AllLetters(request.text)) {
-    bool complete = false;
-    key = RomajiToKana(request.text, 1, &complete);
-    if (complete) {
-      r.kana = key;
-      romaji = true;
-      Walk(dict, key, r, true, nullptr);
-    }
-  }
-  if (r.hits.empty() && (romaji || (unsigned char)request.text[0] >= 0x80)) {
-    for (const Deinflection& d : Deinflect(key)) Walk(dict, d.form, r, romaji, &d);
-  }
-  std::stable_sort(r.hits.begin(), r.hits.end(), [](const QueryHit& a, const QueryHit& b) {
-    if (a.tier != b.tier) return a.tier < b.tier;
-    return a.common > b.common;
+ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
+  const std::string zkq = QueryIndexName(dictionary);
+  if (IndexIsDictionary(dictionary, zkq))
+    throw ServeError{dictionary + ": its query index would be the dictionary file itself; give "
+                     "the dictionary a name with another extension"};
+  struct stat st{};
+  // The image's offsets are 32-bit, as in the viewer.
+  const bool read_dictionary = ReadWhole(dictionary, st, [&](std::size_t size) -> char* {
+    if (size > UINT32_MAX - 2) throw ServeError{dictionary + ": file too large"};
+    image_.assign(size + 2, '\n');
+    return image_.data() + 1;
   });
-  r.total = r.hits.size();
-  if (r.hits.size() > request.limit) r.hits.resize(request.limit);
-  return r;
+  if (!read_dictionary) throw ServeError{dictionary + ": " + Why(errno)};
+  const std::string_view bytes = std::string_view(image_).substr(1, image_.size() - 2);
+
+  DictionaryStamp stamp;
+  stamp.size = bytes.size();
+  stamp.mtime_sec = st.st_mtim.tv_sec;
+  stamp.mtime_nsec = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  stamp.content = ContentCheck(bytes);
+
+  struct stat ist{};
+  std::vector<uint32_t>& words = index_.owned;
+  const bool read = ReadWhole(zkq, ist, [&](std::size_t size) {
+    words.assign((size + 3) / 4, 0);
+    return reinterpret_cast<char*>(words.data());
+  });
+  const bool fits = read && ist.st_size % 4 == 0 && !words.empty() &&
+                    QueryIndexFits(words.data(), words.size(), stamp);
+  if (fits) {
+    index_.words = words.data();
+    index_.count = words.size();
+  } else if (build) {
+    words.clear();
+    try {
+      BuildQueryIndex(image_, stamp, index_);
+    } catch (const QueryError& e) {
+      throw ServeError{e.message};
+    }
+    built_ = true;
+  } else {
+    throw ServeError{zkq + ": " + (read ? "stale query index" : "no query index") + " of " + dictionary +
+                     "; run zelk-mkindex " + dictionary + " (or use --build)"};
+  }
+  engine_ = std::make_unique<QueryEngine>(image_, index_);
 }
 
-std::string ServedDictionary::ToUtf8(std::string_view euc) const {
-  std::string out;
-  state_->utf8.Append(euc, out);
-  return out;
-}
+ServedDictionary::~ServedDictionary() = default;
 
-bool ServedDictionary::ToEuc(std::string_view utf8, std::string& euc) const {
+std::string ServedDictionary::ToUtf8(std::string_view euc) { return Utf8FromEuc(euc); }
+
+bool ServedDictionary::ToEuc(std::string_view utf8, std::string& euc) {
   try {
-    euc = Utf8ToEuc(std::string(utf8));
+    euc = Utf8ToEuc(utf8);
     return true;
-  } catch (const FindError&) {
+  } catch (const QueryError&) {
     return false;
   }
 }
