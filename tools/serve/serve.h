@@ -4,6 +4,9 @@
 #include <string>
 
 #include "dict/environment.h"
+#include "handlers.h"
+#include "query/kanjidic.h"
+#include "served_dictionary.h"
 
 namespace zelk {
 
@@ -19,6 +22,10 @@ struct ServeOptions {
 // KANJIDIC when --kanjidic does not name it: "kanjidic" in the dictionary's
 // folder, else the file of Debian's kanjidic package, else none (empty).
 std::string FindKanjidic(const std::string& dictionary);
+
+// The handlers' core over a served dictionary and, when not null, KANJIDIC;
+// both must outlive the site.
+ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host);
 
 // Reads the options; false with a one-line reason in error.
 bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std::string& error);

@@ -177,6 +177,22 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
   return true;
 }
 
+ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host) {
+  ServeSite site;
+  site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
+  site.to_utf8 = ServedDictionary::ToUtf8;
+  site.to_euc = ServedDictionary::ToEuc;
+  site.host = host;
+  if (kanjidic) {
+    site.kanji = [kanjidic](std::string_view word) {
+      std::string euc;
+      if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
+      return KanjiJson(*kanjidic, euc, word, ServedDictionary::ToUtf8);
+    };
+  }
+  return site;
+}
+
 int ServeMain(int argc, const char* const* argv, const Environment& env) {
   ServeOptions opt;
   std::string error;
@@ -197,27 +213,16 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
   SignalStop signals;
   try {
     const ServedDictionary dictionary(names.Dname, opt.build);
-    ServeSite site;
-    site.search = [&](const QueryRequest& r) { return dictionary.Search(r); };
-    site.to_utf8 = ServedDictionary::ToUtf8;
-    site.to_euc = ServedDictionary::ToEuc;
-    site.host.address = opt.listen;
-
     // KANJIDIC is optional unless named: without it the page has no kanji panel.
     Kanjidic kanjidic;
+    bool have_kanjidic = false;
     const std::string kanji_file = opt.kanjidic.empty() ? FindKanjidic(names.Dname) : opt.kanjidic;
     if (!kanji_file.empty()) {
       std::string why;
-      if (!kanjidic.Load(kanji_file, why)) {
-        if (!opt.kanjidic.empty()) throw ServeError{why};
-      } else {
-        site.kanji = [&](std::string_view word) {
-          std::string euc;
-          if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
-          return KanjiJson(kanjidic, euc, word, site.to_utf8);
-        };
-      }
+      have_kanjidic = kanjidic.Load(kanji_file, why);
+      if (!have_kanjidic && !opt.kanjidic.empty()) throw ServeError{why};
     }
+    ServeSite site = SiteOver(dictionary, have_kanjidic ? &kanjidic : nullptr, HostRule{opt.listen, 0});
 
     WebServer server(site);
     if (!server.Bind(opt.listen, opt.port)) {
