@@ -2,8 +2,8 @@
 # The trust in an index, for the viewer and zelk-find alike: an index that
 # does not hold exactly the dictionary's words (cut, padded, an entry twice,
 # shuffled, reversed, zeros, shifted, another dictionary's of the same
-# length) is stale in the viewer and an error in zelk-find, which --build
-# gets past; the record of a full check is written once the files are a
+# length) is stale in the viewer and an error in zelk-find --index-order
+# (the viewer's search over the viewer's index), which --build gets past; the record of a full check is written once the files are a
 # second old and is not taken for files edited in place with their times
 # put back (touch -d) or replaced; a dictionary cut short while the viewer
 # runs ends it with a message and a status of failure, not a signal.
@@ -73,7 +73,7 @@ expect_viewer_stale() {  # WHAT
   [ "$(md5sum <"$work/words.zkx")" = "$before" ] || fail "$1: the viewer changed the index"
 }
 expect_find_refuses() {  # WHAT
-  run_find -d "$work/words" cat
+  run_find --index-order -d "$work/words" cat
   [ "$status" -eq 2 ] || fail "$1: zelk-find status $status, not 2: $(cat "$work/out")"
   grep -q "stale index of $work/words; run zelk-mkindex $work/words" "$work/err" ||
     fail "$1: zelk-find said: $(cat "$work/err")"
@@ -84,7 +84,7 @@ for kind in cut padded twice shuffled reversed zeros shifted foreign; do
   damage "$kind"
   expect_viewer_stale "$kind index"
   expect_find_refuses "$kind index"
-  run_find -d "$work/words" --build cat
+  run_find --index-order -d "$work/words" --build cat
   [ "$status" -eq 0 ] && grep -q "cat" "$work/out" || fail "$kind index: --build: status $status"
 done
 
@@ -96,7 +96,7 @@ sleep 1.1
 printf 'q' | "$bin/zelk" "$work/words" >"$work/viewer.out" 2>&1
 grep -q "no longer matches" "$work/viewer.out" && fail "good index: asked"
 [ -f "$work/.words.zkx.checked" ] || fail "good index: no record of the check"
-run_find -d "$work/words" cat
+run_find --index-order -d "$work/words" cat
 [ "$status" -eq 0 ] || fail "good index: zelk-find status $status: $(cat "$work/err")"
 
 # Edited in place, the same size, the modification time put back: the
