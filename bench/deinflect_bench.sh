@@ -10,14 +10,16 @@
 # Japanese text judged by MeCab, made by bench/deinflect_sample.py; and
 # bench/deinflect_colloquial.tsv, spoken forms) have lines
 #   FORM <tab> DICTIONARY FORM <tab> CLASS <tab> KIND [<tab> ...]
+# (the sample's sixth field, EDICT, is "yes" when EDICT has a line of the
+# dictionary form with a tag of its class; those words are counted apart too).
 # A DICTIONARY FORM written !FORM is a wrong word: the line passes when no
 # candidate of FORM is shown.
 #
 # "found": a line of the dictionary form is shown as a deinflection of the
-# word. "first": the first deinflected line shown is of it (zelk-find shows
-# the word itself first when it is an entry of its own, then the
-# candidates in Deinflect()'s order, common (P) lines first within one
-# form); "first line": also no line of the word itself before it.
+# word. "first": the first deinflected line shown is of it, in zelk-find's
+# order (the word itself first when it is an entry of its own, then the
+# deinflected lines: common (P) entries first, then Deinflect()'s candidate
+# order); "first line": also no line of the word itself before it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -87,6 +89,8 @@ for path in samples:
         if len(row) > 4 and not row[4].isdigit():
             kinds = [row[3]]  # the colloquial table: its rows by kind
         kinds.append("all")
+        if len(row) > 5 and row[5] == "yes":  # the sample: EDICT has a fitting line
+            kinds += [k + ", in EDICT" for k in kinds]
         for k in kinds:
             s = stats.setdefault(k, [0, 0, 0, 0])
             s[0] += 1; s[1] += r["found"]; s[2] += r["first"]; s[3] += r["first_line"]

@@ -356,6 +356,9 @@ const FormCase kForms[] = {
     {"書かないでください", "書く", "v5k", "-te kudasai (please) of negative"},
     {"書かないで", "書く", "v5k", "te-form -naide of negative"},
     {"来てる", "来る", "vk", "progressive -teru"},
+    {"伸びてゆきます", "伸びる", "v1", "polite of -te iku"},
+    {"書きまし", "書く", "v5k", "continuative of polite"},
+    {"書くべきでした", "書く", "v5k", "polite past of should -beki"},
     // The continuative alone, and a passive or causative stem alone
     {"休み", "休む", "v5m", "continuative"},
     {"及び", "及ぶ", "v5b", "continuative"},
