@@ -677,7 +677,8 @@ std::string EdictPath() {
   const char* path = std::getenv("ZELK_EDICT");
   if (path && *path) return path;
   const char* data = std::getenv("ZELK_DATA_DIR");
-  if (data && *data && std::ifstream(std::string(data) + "/edict")) return std::string(data) + "/edict";
+  const std::string copy = data && *data ? std::string(data) + "/edict" : std::string();
+  if (!copy.empty() && std::ifstream(copy)) return copy;
   return "/usr/share/edict/edict";
 }
 
@@ -789,11 +790,12 @@ TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
     EXPECT_TRUE(wants[i].found.count({Euc(c.headword), Euc(c.reading)}))
         << c.word << " should find " << c.headword << " [" << c.reading << "]; found:\n"
         << found;
-    if (c.first && wants[i].wanted_fit != SIZE_MAX && wants[i].first_fit != SIZE_MAX)
+    if (c.first && wants[i].wanted_fit != SIZE_MAX && wants[i].first_fit != SIZE_MAX) {
       EXPECT_EQ(wants[i].candidates[wants[i].first_fit].form,
                 wants[i].candidates[wants[i].wanted_fit].form)
           << c.word << ": " << Utf8(wants[i].candidates[wants[i].first_fit].form)
           << " comes before " << c.headword << "\n" << Shown(wants[i].candidates);
+    }
   }
 }
 
