@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "lookup/deinflect.h"
 #include "lookup/deinflect_rules.h"
 #include "support/euc.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {
@@ -50,6 +52,28 @@ TEST(DeinflectRules, CompiledTableIsEucJpAndParses) {
     EXPECT_GE(r.cost, 0) << r.name;
     EXPECT_LE(r.cost, kMaxRuleCost) << r.name;
   }
+}
+
+// The build's conversion of the rule file (embed_text.cmake, run as the
+// build runs it): the source it writes holds the EUC-JP bytes, and a
+// character EUC-JP lacks fails the build instead of vanishing.
+TEST(DeinflectRules, BuildConvertsTheRuleFileOrFails) {
+  test::TempDir dir;
+  auto embed = [&](const std::string& text) {
+    const std::string input = dir.Write("rules.txt", text);
+    const std::string command = "cmake -DINPUT=" + input + " -DOUTPUT=" + dir.File("out.cpp") +
+                                " -DNAME=Text -DHEADER=h.h -DICONV=iconv -DFROM=UTF-8 -DTO=EUC-JP"
+                                " -P " ZELK_SOURCE_DIR "/src/lookup/embed_text.cmake"
+                                " >" + dir.File("log") + " 2>&1";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(embed("た る final v1 10 past\n"), 0) << test::TempDir::Read(dir.File("log"));
+  const std::string source = test::TempDir::Read(dir.File("out.cpp"));
+  EXPECT_NE(source.find("\\xa4\\xbf\\x20\\xa4\\xeb"), std::string::npos) << source;  // た る
+  EXPECT_NE(source.find("sizeof kText - 1 == 23"), std::string::npos) << source;
+  std::remove(dir.File("out.cpp").c_str());
+  EXPECT_NE(embed("\xF0\x9F\x98\x80 る final v1 10 past\n"), 0);  // U+1F600 has no EUC-JP form
+  EXPECT_EQ(test::TempDir::Read(dir.File("out.cpp")), "");
 }
 
 TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
