@@ -24,6 +24,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "platform/exit_request.h"
+#include "query/query.h"
 
 namespace {
 
@@ -182,10 +183,31 @@ int MakeIndex(const Arguments& args) {
     return Fail(CannotLoad(names.Dname, request));
   }
 
+  // The query index, built from the same image while the viewer's is.
+  const std::string ZKQname = zelk::QueryIndexName(names.Dname);
+  zelk::QueryIndex query;
+  std::string query_failure;
+  std::thread query_build([&] {
+    try {
+      zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
+                                   names.Dname, query);
+    } catch (const zelk::QueryError& e) {
+      query_failure = names.Dname + ": " + e.message;
+    }
+  });
+  struct Join {  // on every way out, the build is waited for
+    std::thread& t;
+    void operator()() {
+      if (t.joinable()) t.join();
+    }
+    ~Join() { (*this)(); }
+  } wait_query{query_build};
+
   progress.Step("scanning and sorting the words of " + names.Dname);
   try {
     zelk::BuildIndex(dict, quiet.con);
   } catch (const zelk::ExitRequest& request) {
+    wait_query();
     progress.Finish();
     if (request.message.find(kOverflow) != 0) return Fail(FirstLine(request.message));
     return Fail(names.Dname + ": index table overflow with " + std::to_string(args.slots) +
@@ -198,12 +220,24 @@ int MakeIndex(const Arguments& args) {
     zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
     zelk::WriteIndexFile(dict, names.ZKXname, names.Dname);
   } catch (const zelk::ExitRequest& request) {
+    wait_query();
     progress.Finish();
     return Fail(FirstLine(request.message));
+  }
+  wait_query();
+  progress.Step("writing " + ZKQname);
+  try {
+    if (!query_failure.empty()) throw zelk::QueryError{query_failure};
+    zelk::WriteQueryIndexFile(query, ZKQname, names.Dname);
+  } catch (const zelk::QueryError& e) {
+    progress.Finish();
+    return Fail(e.message);
   }
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
+  std::printf("zelk-mkindex: query index of %s written to %s\n", names.Dname.c_str(),
+              ZKQname.c_str());
   return Flushed(0);
 }
 

@@ -1,0 +1,345 @@
+// KANJIDIC: real lines into fields, the file's load, lookup, and the ranking on the whole KANJIDIC.
+#include "query/kanjidic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/euc.h"
+#include "support/temp_dir.h"
+
+namespace zelk::test {
+namespace {
+
+std::string Joined(const std::vector<std::string_view>& list) {
+  std::string out;
+  for (std::string_view s : list) {
+    if (!out.empty()) out += ' ';
+    out += Utf8(std::string(s));
+  }
+  return out;
+}
+
+// Real lines of Debian's KANJIDIC, cut where marked "...", and the fields
+// read from them (readings and meanings as space-separated UTF-8 lists;
+// meanings joined by "|").
+struct LineCase {
+  const char* line;
+  const char* kanji;
+  uint16_t jis;
+  uint32_t unicode;
+  int radical, grade, strokes, frequency, jlpt;
+  const char* on;
+  const char* kun;
+  const char* nanori;
+  const char* radical_names;
+  const char* meanings;
+  std::size_t other;
+};
+
+const LineCase kLines[] = {
+    // Everything present, one reading of each kind.
+    {"猫 472D U732b B94 G8 S11 XJ15F25 F1702 J2 N2893 V3586 Ymao1 Ymao2 Wmyo ビョウ ねこ {cat} ",
+     "猫", 0x472D, 0x732B, 94, 8, 11, 1702, 2, "ビョウ", "ねこ", "", "", "cat", 6},
+    // Several on and kun readings, okurigana after ".", T1 name readings.
+    {"食 3F29 U98df B184 G2 S9 F328 J4 N5154 I8b0.1 Q8073.2 DR2865 Yshi2 Ysi4 Wsig Wsa ショク ジキ "
+     "く.う く.らう た.べる は.む T1 ぐい {eat} {food} ",
+     "食", 0x3F29, 0x98DF, 184, 2, 9, 328, 4, "ショク ジキ", "く.う く.らう た.べる は.む", "ぐい", "",
+     "eat|food", 8},
+    // A suffix reading with "-", several name readings.
+    {"水 3F65 U6c34 B85 G1 S4 F223 J4 N2482 DB1.A ZPP4-4-3 Yshui3 Wsu スイ みず みず- T1 うず ずみ つ "
+     "ど み みさ みつ みな みん {water} ",
+     "水", 0x3F65, 0x6C34, 85, 1, 4, 223, 4, "スイ", "みず みず-", "うず ずみ つ ど み みさ みつ みな みん",
+     "", "water", 5},
+    // "-" before and after, "-" and "." together.
+    {"悪 302D U60aa B1 C61 G3 S11 XJ05828 F530 J3 N62 O1483A Ye4 Wag Wo アク オ わる.い わる- あ.し "
+     "にく.い -にく.い ああ いずくに いずくんぞ にく.む {bad} {vice} {rascal} {false} {evil} {wrong} ",
+     "悪", 0x302D, 0x60AA, 1, 3, 11, 530, 3, "アク オ",
+     "わる.い わる- あ.し にく.い -にく.い ああ いずくに いずくんぞ にく.む", "", "",
+     "bad|vice|rascal|false|evil|wrong", 7},
+    // No grade, frequency, JLPT level or name reading.
+    {"唖 3022 U5516 B30 S10 XJ13560 XJ14D64 N939 V795 L2958 Yya1 Wa ア アク おし {mute} {dumb} ",
+     "唖", 0x3022, 0x5516, 30, 0, 10, 0, 0, "ア アク", "おし", "", "", "mute|dumb", 7},
+    // Three stroke counts: the first is the count, the others miscounts.
+    {"逢 3029 U9022 B162 G9 S10 S9 S11 F2116 N4694 Yfeng2 Wbong ホウ あ.う むか.える T1 あい おう "
+     "{meeting} {tryst} {date} {rendezvous} ",
+     "逢", 0x3029, 0x9022, 162, 9, 10, 2116, 0, "ホウ", "あ.う むか.える", "あい おう", "",
+     "meeting|tryst|date|rendezvous", 5},
+    // T2: the names of the radical, after the name readings.
+    {"缶 344C U7f36 B121 G8 S6 XJ06625 F1543 J1 V4624 ZPP4-6-2 Yfou3 Wbu カン かま T1 ふ べ T2 ほとぎ "
+     "{tin can} {container} {jar radical (no. 121)} ",
+     "缶", 0x344C, 0x7F36, 121, 8, 6, 1543, 1, "カン", "かま", "ふ べ", "ほとぎ",
+     "tin can|container|jar radical (no. 121)", 5},
+    // A kun reading with the long-vowel mark; a meaning with digits and a dot.
+    {"碼 627B U78bc B112 S15 V4030 MN24368 MP8.0389 I5a10.1 Q1162.7 Yma3 Wma バ メ やーど やある "
+     "{number} {wharf} {agate} {yard (91.44 cm)} ",
+     "碼", 0x627B, 0x78BC, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
+     "number|wharf|agate|yard (91.44 cm)", 7},
+    // A number that does not read is another field; a carriage return is not part of the line.
+    {"亜 3021 U4e9c B1 G8 S7 Fx J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 8, 7, 0, 1, "ア", "つ.ぐ", "",
+     "", "Asia", 1},
+};
+
+TEST(KanjiLine, FieldsOfRealLines) {
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(c.line);
+    const std::string line = Euc(c.line);
+    KanjiEntry e;
+    ASSERT_TRUE(ParseKanjiLine(line, e));
+    EXPECT_EQ(Utf8(std::string(e.kanji)), c.kanji);
+    EXPECT_EQ(e.jis, c.jis);
+    EXPECT_EQ(e.unicode, c.unicode);
+    EXPECT_EQ(e.radical, c.radical);
+    EXPECT_EQ(e.grade, c.grade);
+    EXPECT_EQ(e.strokes, c.strokes);
+    EXPECT_EQ(e.frequency, c.frequency);
+    EXPECT_EQ(e.jlpt, c.jlpt);
+    EXPECT_EQ(Joined(e.on), c.on);
+    EXPECT_EQ(Joined(e.kun), c.kun);
+    EXPECT_EQ(Joined(e.nanori), c.nanori);
+    EXPECT_EQ(Joined(e.radical_names), c.radical_names);
+    std::string meanings;
+    for (std::string_view m : e.meanings) meanings += (meanings.empty() ? "" : "|") + std::string(m);
+    EXPECT_EQ(meanings, c.meanings);
+    EXPECT_EQ(e.other.size(), c.other);
+    EXPECT_EQ(e.line, line);
+  }
+}
+
+TEST(KanjiLine, NotKanjiLines) {
+  const char* const lines[] = {
+      "",
+      "# KANJIDIC JIS X 0208 Kanji Information File/",
+      "cat 472D U732b",
+      "猫 [ねこ] /(n) cat/(P)/",  // an EDICT line
+      "猫 472 U732b",
+      "猫 472G U732b",
+      "猫猫 472D U732b",
+  };
+  for (const char* l : lines) {
+    KanjiEntry e;
+    EXPECT_FALSE(ParseKanjiLine(Euc(l), e)) << l;
+  }
+}
+
+TEST(KanjiLine, MeaningWithoutItsBraceEndsTheLine) {
+  const std::string line = Euc("猫 472D B94 {cat} {small tig");
+  KanjiEntry e;
+  ASSERT_TRUE(ParseKanjiLine(line, e));
+  ASSERT_EQ(e.meanings.size(), 2u);
+  EXPECT_EQ(e.meanings[1], "small tig");
+  EXPECT_EQ(e.radical, 94);
+}
+
+TEST(Kanjidic, IsKanjidicByHeaderOrFirstLine) {
+  EXPECT_TRUE(IsKanjidic(Euc("\n# KANJIDIC JIS X 0208 Kanji Information File/\n")));
+  EXPECT_TRUE(IsKanjidic(Euc("# a comment\n猫 472D U732b B94 {cat}\n")));
+  EXPECT_FALSE(IsKanjidic(Euc("\n　？？？ /EDICT/\n猫 [ねこ] /(n) cat/(P)/\n")));
+  EXPECT_FALSE(IsKanjidic(Euc("猫 [ねこ] /(n) cat/\n")));
+  EXPECT_FALSE(IsKanjidic(""));
+}
+
+TEST(Kanjidic, RadicalTable) {
+  const struct {
+    int number;
+    const char* radical;
+  } cases[] = {{1, "一"}, {9, "人"}, {30, "口"}, {63, "戸"}, {85, "水"}, {94, "犬"}, {112, "石"},
+               {121, "缶"}, {162, "辵"}, {174, "青"}, {184, "食"}, {201, "黄"}, {203, "黒"}, {214, "龠"}};
+  for (const auto& c : cases) EXPECT_EQ(RadicalOf(c.number), c.radical) << c.number;
+  EXPECT_EQ(RadicalOf(0), "");
+  EXPECT_EQ(RadicalOf(215), "");
+  // Every radical is one character with an EUC-JP form (five of JIS X 0212),
+  // and none is given twice.
+  std::vector<std::string> seen;
+  for (int n = 1; n <= 214; ++n) {
+    const std::string r(RadicalOf(n));
+    ASSERT_EQ(r.size(), 3u) << n;
+    const std::size_t euc = Euc(r).size();
+    EXPECT_TRUE(euc == 2 || (euc == 3 && (n == 2 || n == 58 || n == 104 || n == 114 || n == 162)))
+        << n;
+    for (const std::string& s : seen) EXPECT_NE(s, r) << n;
+    seen.push_back(r);
+  }
+}
+
+TEST(Kanjidic, KanjiOfWords) {
+  const struct {
+    const char* word;
+    const char* kanji;
+  } cases[] = {
+      {"食べる猫", "食 猫"}, {"猫食猫", "猫 食"}, {"ねこ", ""}, {"ネコ々ー", ""}, {"cat", ""},
+      {"日本語", "日 本 語"}, {"亜腕弌熙", "亜 腕 弌 熙"},  // the first and last of both levels
+  };
+  for (const auto& c : cases) EXPECT_EQ(Joined(KanjiOfWord(Euc(c.word))), c.kanji) << c.word;
+  // A kanji of JIS X 0212 (three bytes), half-width katakana and a cut character.
+  const std::string word = "\x8f\xb0\xa1\x8e\xb1\xb0";
+  ASSERT_EQ(KanjiOfWord(word).size(), 1u);
+  EXPECT_EQ(KanjiOfWord(word)[0], "\x8f\xb0\xa1");
+}
+
+TEST(Kanjidic, ReadingKeys) {
+  const struct {
+    const char* reading;
+    const char* key;
+  } cases[] = {{"た.べる", "たべる"}, {"ショク", "しょく"}, {"-にく.い", "にくい"}, {"みず-", "みず"},
+               {"ヴァ", "ヴぁ"},  // ヴ has no hiragana in JIS X 0208
+               {"キロメートル", "きろめーとる"}, {"やーど", "やーど"}};
+  for (const auto& c : cases) EXPECT_EQ(Utf8(ReadingKey(Euc(c.reading))), c.key) << c.reading;
+}
+
+TEST(Kanjidic, LoadAndFind) {
+  TempDir dir;
+  const std::string path =
+      dir.Write("kanjidic", Euc("# KANJIDIC test\n猫 472D U732b B94 G8 S11 F1702 ビョウ ねこ {cat}\r\n"
+                                "水 3F65 U6c34 B85 G1 S4 F223 スイ みず {water}\n"
+                                "猫 472D U732b B94 {second}\n"));
+  Kanjidic k;
+  std::string error;
+  ASSERT_TRUE(k.Load(path, error)) << error;
+  ASSERT_EQ(k.entries().size(), 3u);
+  const KanjiEntry* neko = k.Find(Euc("猫"));
+  ASSERT_NE(neko, nullptr);
+  EXPECT_EQ(neko->meanings.at(0), "cat");  // the first line of a kanji given twice
+  EXPECT_EQ(neko->at, 16u);
+  EXPECT_FALSE(neko->line.ends_with('\r'));
+  EXPECT_EQ(k.Find(Euc("水"))->strokes, 4);
+  EXPECT_EQ(k.Find(Euc("犬")), nullptr);
+  // The entries stay valid when the object moves.
+  Kanjidic moved = std::move(k);
+  EXPECT_EQ(moved.Find(Euc("猫"))->meanings.at(0), "cat");
+}
+
+TEST(Kanjidic, LoadFailures) {
+  TempDir dir;
+  Kanjidic k;
+  std::string error;
+  EXPECT_FALSE(k.Load(dir.File("none"), error));
+  EXPECT_EQ(error, dir.File("none") + ": No such file or directory");
+  EXPECT_FALSE(k.Load(dir.path(), error));  // a folder
+  EXPECT_EQ(error, dir.path() + ": Is a directory");
+  const std::string edict = dir.Write("edict", Euc("猫 [ねこ] /(n) cat/(P)/\n"));
+  EXPECT_FALSE(k.Load(edict, error));
+  EXPECT_EQ(error, edict + ": not a KANJIDIC file (no kanji line)");
+  EXPECT_TRUE(k.entries().empty());
+}
+
+// The ranking rules on a small KANJIDIC of real lines, cut, plus two made up
+// for the rules the real lines do not reach alone.
+TEST(KanjidicSearch, RulesInOrder) {
+  const std::string text = Euc(
+      "# KANJIDIC\n"
+      "猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n"
+      "貓 6C46 U8c93 B153 S16 ビョウ ミョウ ねこ {cat}\n"
+      "食 3F29 U98df B184 G2 S9 F328 J4 ショク ジキ く.う く.らう た.べる は.む T1 ぐい {eat} {food}\n"
+      "喰 3674 U55b0 B30 G9 S12 く.う く.らう T1 じき {eat} {drink} {receive (a blow)}\n"
+      "植 3F22 U690d B75 G3 S12 F777 ショク チ う.える う.わる {plant}\n"
+      "職 3F26 U8077 B128 G5 S18 F473 ショク ソク {post} {employment} {work}\n"
+      "犬 3824 U72ac B94 G1 S4 F1326 ケン いぬ いぬ- {dog}\n"
+      "仔 3B46 U4ed4 B9 G9 S5 シ コ サイ T1 ねこ {offspring} {cat's cradle} {catfish cat}\n"
+      "狸 4C2C U72f8 B94 S10 リ たぬき {tanuki} {raccoon} {to cat}\n"
+      "描 4941 U63cf B64 G8 S11 F1384 ビョウ えが.く か.く {sketch} {category}\n");
+  const Kanjidic k(text);
+  ASSERT_EQ(k.entries().size(), 10u);
+  const struct {
+    const char* query;
+    const char* kanji;  // in rank order
+    const char* tiers;  // e: exact, w: word, p: prefix
+  } cases[] = {
+      // Meanings equal ("to cat" too) by frequency, kanji without one after;
+      // then a whole word inside a meaning, then a name reading; then prefixes.
+      {"cat", "猫 貓 狸 仔 描", "eeewp"},
+      {"CAT", "猫 貓 狸 仔 描", "eeewp"},
+      {"ねこ", "猫 貓 仔", "eew"},
+      {"ネコ", "猫 貓 仔", "eew"},
+      {"たべる", "食", "e"},
+      {"た.べる", "食", "e"},
+      {"しょく", "食 職 植", "eee"},
+      {"ショク", "食 職 植", "eee"},
+      {"く", "食 喰", "ww"},           // the stem of く.う, before its dot
+      {"くら", "食 喰", "pp"},         // く.らう begins with it
+      {"いぬ", "犬", "e"},             // いぬ, and いぬ- without its dash
+      {"食", "食", "e"},               // the kanji itself
+      {"eat", "食 喰", "ee"},
+      {"cradle", "仔", "w"},
+      {"dr", "喰", "p"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string kanji, tiers;
+    for (const KanjiHit& h : k.Search(Euc(c.query))) {
+      if (!kanji.empty()) kanji += ' ';
+      kanji += Utf8(std::string(h.entry->kanji));
+      tiers += "ewdp"[static_cast<int>(h.tier)];
+      EXPECT_GE(h.matched.data(), h.entry->line.data()) << c.query;
+      EXPECT_LE(h.matched.data() + h.matched.size(), h.entry->line.data() + h.entry->line.size());
+    }
+    EXPECT_EQ(kanji, c.kanji) << c.query;
+    EXPECT_EQ(tiers, c.tiers) << c.query;
+  }
+  // Why it matched.
+  const std::vector<KanjiHit> hits = k.Search(Euc("たべる"));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].field, QueryField::kReading);
+  EXPECT_EQ(Utf8(std::string(hits[0].matched)), "た.べる");
+  EXPECT_EQ(k.Search("cat")[0].field, QueryField::kGloss);
+  EXPECT_EQ(k.Search("cat")[0].matched, "cat");
+  EXPECT_EQ(k.Search(Euc("猫"))[0].field, QueryField::kHeadword);
+  EXPECT_TRUE(k.Search("").empty());
+}
+
+// The whole KANJIDIC of the kanjidic package, as the tests' data holds it.
+std::string KanjidicPath() {
+  const char* data = std::getenv("ZELK_DATA_DIR");
+  if (data && std::ifstream(std::string(data) + "/kanjidic")) return std::string(data) + "/kanjidic";
+  return "/usr/share/edict/kanjidic";
+}
+
+TEST(KanjidicSearch, WholeKanjidic) {
+  Kanjidic k;
+  std::string error;
+  ASSERT_TRUE(k.Load(KanjidicPath(), error)) << error << " (package kanjidic)";
+  EXPECT_GT(k.entries().size(), 6000u);
+  const struct {
+    const char* query;
+    const char* first;
+  } cases[] = {
+      {"cat", "猫"}, {"water", "水"}, {"たべる", "食"}, {"ねこ", "猫"}, {"ネコ", "猫"},
+      {"しょく", "職"}, {"ショク", "職"}, {"eat", "食"}, {"dog", "犬"}, {"みず", "水"},
+      {"tree", "木"}, {"いぬ", "犬"}, {"猫", "猫"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<KanjiHit> hits = k.Search(Euc(c.query));
+    ASSERT_FALSE(hits.empty()) << c.query;
+    EXPECT_EQ(Utf8(std::string(hits[0].entry->kanji)), c.first) << c.query;
+    EXPECT_EQ(hits[0].tier, QueryTier::kExact) << c.query;
+  }
+  // The kanji read しょく are all exact, those whose main on reading it is
+  // (職 F305, 食 F328) before one that has it as a rarer reading (続 F192).
+  std::vector<std::string> shoku;
+  for (const KanjiHit& h : k.Search(Euc("しょく")))
+    if (h.tier == QueryTier::kExact) shoku.push_back(Utf8(std::string(h.entry->kanji)));
+  const auto place = [&](const char* kanji) {
+    return std::find(shoku.begin(), shoku.end(), kanji) - shoku.begin();
+  };
+  EXPECT_EQ(place("職"), 0);
+  EXPECT_EQ(place("食"), 1);
+  EXPECT_LT(place("植"), place("続"));
+  EXPECT_LT(place("続"), static_cast<long>(shoku.size()));
+  // Every kanji line of the file reads, with the fields every line has.
+  for (const KanjiEntry& e : k.entries()) {
+    ASSERT_EQ(e.kanji.size(), 2u) << e.at;
+    EXPECT_NE(e.jis, 0) << e.at;
+    EXPECT_NE(e.unicode, 0u) << e.at;
+    EXPECT_FALSE(RadicalOf(e.radical).empty()) << e.at;
+    EXPECT_GT(e.strokes, 0) << e.at;
+    EXPECT_FALSE(e.meanings.empty() && e.on.empty() && e.kun.empty()) << e.at;
+    EXPECT_EQ(k.Find(e.kanji), &e);
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test
