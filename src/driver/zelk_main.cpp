@@ -93,6 +93,7 @@ void StartUp(int argc, const char* const* argv, const Environment& env, Graphics
   std::fflush(con.out);
   Murvrc(z.names, env);
   if (argc > 1) CommandLine(z.names, argc, argv, con);
+  z.input.learner = LearnerOrderInResourceFile(env);
   ExSet(z.dict);
   DicLoad(z.dict, z.names, keys, con);
   Read_kjfont(z.font, z.names.kanjidir, con);
@@ -117,7 +118,7 @@ void DrawPass(Graphics& gr, Zelk& z) {
   drv.prowa = drv.maxy - kPromptRowFromBottom;
   z.cur.prow = drv.maxy - kProwFromBottom;
   gr.outtextxy(kModeLabelX, drv.prowa, kStype[z.input.Smode]);
-  gr.outtextxy(kPromptX, drv.prowa, kSearchPrompt);
+  gr.outtextxy(kPromptX, drv.prowa, SearchPrompt(z.input));
 }
 
 bool IsQuit(int c) { return c == 'q' || c == 'Q'; }
@@ -126,11 +127,13 @@ bool IsAnother(int c) { return c == 'a' || c == 'A'; }
 // The end of a search: true for another pass, false to quit. Escape counts
 // as "a"; a function or cursor key (a zero, then its scan code) is passed
 // over whole, so no scan code can count as a letter.
-bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv) {
+// After a learner search the strip also shows where the last page stands.
+bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv, LookupContext& lookup) {
   if (IsQuit(drv.resp)) return false;
   if (IsAnother(drv.resp)) return true;
   gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
   gr.outtextxy(kEndPromptX, drv.maxy - kPromptRowFromBottom, kEndPrompt);
+  DrawListCount(lookup, static_cast<int>(sizeof kEndPrompt - 1));
   for (;;) {
     int c = keys.getch();
     if (c < 0) throw WindowClosed{};  // input ended: the same as closing the window
@@ -152,8 +155,12 @@ void SearchLoop(Graphics& gr, Keyboard& keys, Zelk& z) {
   do {
     DrawPass(gr, z);
     RunLineEditor(input);
-    RunLookup(lookup);
-  } while (AnotherSearch(gr, keys, z.drv));
+    if (z.input.learner) {
+      RunLearnerSearch(lookup, z);
+    } else {
+      RunLookup(lookup);
+    }
+  } while (AnotherSearch(gr, keys, z.drv, lookup));
 }
 
 }  // namespace
