@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -521,6 +522,171 @@ TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
     EXPECT_EQ(z_->drv.resp, 'q');
     // Among the pages is one that begins with the entry cut at the end of the one before.
     EXPECT_GT(z_->look.drawn.size(), z_->look.hittab.size() - 1);
+  }
+}
+
+// The fixture of the learner search tests: lines for "cat" whose rank
+// order differs from the index walk's (index_walk_session.trace is the
+// trace of the viewer over them as it was before learner search came).
+class LearnerRun : public ZelkRun {
+ protected:
+  void SetUp() override {
+    ZelkRun::SetUp();
+    dict_ = dir_.Write("words", test::Euc(ReadFile(Source("learner_words.txt"))));
+    PrepareIndex(dict_, dir_.File("words.zkx"));
+  }
+  static std::string Source(const std::string& name) {
+    return std::string(ZELK_SOURCE_DIR) + "/tests/driver/" + name;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      ADD_FAILURE() << "cannot read " << path;
+      return {};
+    }
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    return text;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(text.substr(at, nl - at));
+    return lines;
+  }
+};
+
+// Without F2 every call, prompt and key read is the one the viewer made
+// before learner search was there.
+TEST_F(LearnerRun, WithoutF2TheTraceIsAsBefore) {
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, "cat\rmma" + std::string(kF3, 2) + "yama\rmq"), 0);
+  const std::vector<std::string> before = Lines(ReadFile(Source("index_walk_session.trace")));
+  ASSERT_GT(before.size(), 100u);
+  EXPECT_TRUE(screen.calls() == before) << "the trace differs first at call "
+                                         << std::mismatch(screen.calls().begin(), screen.calls().end(),
+                                                          before.begin(), before.end()).first -
+                                                screen.calls().begin();
+}
+
+// A line "order best" of murv.rc, before or after its kanjipath line,
+// starts the viewer in learner search; a later "order index" undoes it.
+TEST_F(LearnerRun, OrderBestInTheResourceFileStartsInLearnerSearch) {
+  const std::string kanjipath = "kanjipath " + dir_.File("fonts") + "\n";
+  const struct {
+    std::string rc;
+    bool learner;
+  } cases[] = {
+      {kanjipath, false},
+      {"order best\n" + kanjipath, true},
+      {kanjipath + "  ORDER\tBest\r\n", true},
+      {"order best\n" + kanjipath + "order index\n", false},
+      {"order\n" + kanjipath, false},
+      {"orderbest\n" + kanjipath, false},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("murv.rc", c.rc);
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, "cat\rq"), 0) << out_ << err_;
+    const std::string prompt = c.learner ? "Learner Search: " : "Enter Search String: ";
+    EXPECT_TRUE(InOrder(screen.calls(), {"outtextxy 40 465 " + prompt, "getch 13"})) << c.rc;
+    EXPECT_EQ(z_->input.learner, c.learner) << c.rc;
+    EXPECT_EQ(!z_->list.empty(), c.learner) << c.rc;
+  }
+}
+
+// The marker of a fixture line, in its text or as the screen shows it
+// (spaces left out, slashes drawn as commas).
+std::string MarkerOf(const std::string& text) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ') t += c == '/' ? ',' : c;
+  for (const char* m : {"colloquial", "tongue", "(n)cat,(P)", "catalog", "dog"})
+    if (t.find(m) != std::string::npos) return m;
+  const std::size_t k = t.find("catk");
+  return k == std::string::npos ? t : t.substr(k + 3, 3);
+}
+
+// F2 switches the searches that follow to learner search: the engine's
+// lines in its order, page by page, the strip saying where the page is;
+// F2 again, and the search is the index walk, call for call as without F2.
+TEST_F(LearnerRun, F2ShowsTheEnginesOrderPageByPageAndF2AgainTheIndexWalk) {
+  const std::string f2("\0\x3c", 2);
+  for (const char* height : {"", "ATT400"}) {
+    env_.vars["ZGRAPHIC"] = height;
+    const int prowa = *height ? 385 : 465;
+    const std::string row = " " + std::to_string(prowa) + " ";
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, f2 + "cat\rmmmma" + f2 + "cat\rmmaq"), 0) << out_ << err_;
+    const auto& calls = screen.calls();
+    // The prompt says which search the line is for.
+    EXPECT_TRUE(InOrder(calls, {"outtextxy 40" + row + "Enter Search String: ", "getch 60",
+                                "outtextxy 40" + row + "Learner Search: ", "getch 13",
+                                "outtextxy 40" + row + "Learner Search: ", "getch 60",
+                                "outtextxy 40" + row + "Enter Search String: ", "getch 13"}))
+        << Dump(calls);
+
+    // The lines of the engine, in its order.
+    FileNames names;
+    names.Dname = dict_;
+    auto files = OpenQueryFiles(names, true);
+    QueryRequest request;
+    request.text = "cat";
+    const QueryResult result = files->engine->Search(request);
+    ASSERT_GE(result.hits.size(), 20u);
+    std::vector<std::string> want;
+    for (const QueryHit& hit : result.hits) want.push_back(MarkerOf(std::string(hit.text)));
+    EXPECT_EQ(want.front(), "(n)cat,(P)");
+
+    // The rows of the learner search: from its Enter to the F2 of the next pass.
+    const auto first_enter = std::find(calls.begin(), calls.end(), "getch 13");
+    const auto next_f2 = std::find(first_enter, calls.end(), "getch 60");
+    const std::vector<std::string> learner(first_enter, next_f2);
+    std::vector<std::string> shown;
+    for (const auto& r : ResultRows(learner)) {
+      if (r.rfind("cat", 0) != 0 && r.rfind("CAT", 0) != 0) continue;  // an entry's first row
+      const std::string marker = MarkerOf(r);
+      if (shown.empty() || shown.back() != marker) shown.push_back(marker);
+    }
+    EXPECT_EQ(shown, want) << Dump(learner);
+
+    // The strip: how many lines, how far, on which page of how many.
+    const std::string total = std::to_string(result.hits.size());
+    int counts = 0;
+    for (const auto& c : learner) {
+      if (c.rfind("outtextxy 452" + row, 0) != 0 && c.rfind("outtextxy 252" + row, 0) != 0) continue;
+      ++counts;
+      const std::string text = c.substr(c.find(row) + row.size());
+      EXPECT_LE(std::stoi(c.substr(10, 3)) + 8 * static_cast<int>(text.size()), 624) << c;
+      const bool end_prompt = c.rfind("outtextxy 252", 0) == 0;
+      EXPECT_EQ(text.substr(text.find(" of ")), " of " + total + (end_prompt ? ", page 2 of 2" : ", page 1 of 2")) << c;
+      if (end_prompt) {
+        EXPECT_EQ(text, total + " of " + total + ", page 2 of 2");
+      }
+    }
+    EXPECT_EQ(counts, 2) << Dump(learner);
+
+    // F2 again: the index walk, as in a session that never saw F2.
+    const std::vector<std::string> before = Lines(ReadFile(Source("index_walk_session.trace")));
+    auto enter_before = std::find(before.begin(), before.end(), "getch 13");
+    auto a_before = std::find(enter_before, before.end(), "getch 97");
+    auto enter_after = std::find(next_f2, calls.end(), "getch 13");
+    auto a_after = std::find(enter_after, calls.end(), "getch 97");
+    std::vector<std::string> walked;
+    for (const auto& r : ResultRows(std::vector<std::string>(enter_after, a_after))) {
+      const std::string marker = MarkerOf(r);
+      if (r.rfind("cat", 0) == 0 && (walked.empty() || walked.back() != marker)) walked.push_back(marker);
+    }
+    EXPECT_NE(walked, want) << "the fixture's rank order is its index order";
+    if (!*height) {
+      EXPECT_TRUE(std::vector<std::string>(enter_after, a_after) ==
+                  std::vector<std::string>(enter_before, a_before))
+          << Dump(std::vector<std::string>(enter_after, a_after));
+    }
+    EXPECT_FALSE(z_->input.learner);
   }
 }
 
