@@ -15,6 +15,8 @@ constexpr char kOrderKey[] = "order";
 constexpr char kOrderBest[] = "best";
 constexpr char kOrderIndex[] = "index";
 constexpr char kWordEnds[] = " \t\f\r\n";
+constexpr std::size_t kLineBytes = 4096;
+constexpr long kResourceBytes = 1 << 20;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -66,9 +68,20 @@ bool LearnerOrderInResourceFile(const Environment& env) {
   path += kResourceFile;
   std::FILE* rc = OpenOrdinaryStream(path, "r");
   if (!rc) return false;
+  // As Murvrc reads it: a line up to kLineBytes, the rest of a longer one
+  // passed over, and nothing past the file's first kResourceBytes.
   bool learner = false;
-  char line[4096];
-  while (std::fgets(line, sizeof line, rc)) {
+  long budget = kResourceBytes;
+  char line[kLineBytes + 1];
+  for (;;) {
+    int c = budget-- > 0 ? std::getc(rc) : EOF;
+    if (c == EOF) break;
+    std::size_t length = 0;
+    for (; c != EOF; c = budget-- > 0 ? std::getc(rc) : EOF) {
+      if (length < kLineBytes) line[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    line[length] = '\0';
     std::string_view first, second;
     Words(line, first, second);
     if (!SameIgnoringCase(first, kOrderKey)) continue;

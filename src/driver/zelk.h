@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,13 @@ bool LearnerOrderInResourceFile(const Environment& env);
 // order, drawn page by page; returns 0, or 1 after "No Match Found".
 int RunLearnerSearch(LookupContext& lookup, Zelk& z);
 
+constexpr int kInfoWriteFailedStatus = 1;
+
 // For "--help" and "--version": prints the usage or the version on con.out
-// and returns true. Any other argument is left alone (false).
-bool AnswerInfoRequest(const char* arg, Console& con);
+// and returns the exit status: 0, or kInfoWriteFailedStatus, with a line on
+// con.err, when the answer could not be written. Any other argument is left
+// alone (nullopt).
+std::optional<int> AnswerInfoRequest(const char* arg, Console& con);
 
 // Runs the program: start-up, then the search loop until the user quits.
 // Returns the process's exit status; a start-up failure's message has then
