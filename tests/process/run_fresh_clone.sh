@@ -94,7 +94,12 @@ cmp -s "$work/elsewhere/words.txt" "$work/zelk/data/words.txt" || fail "words.tx
 grep -qF "Commandline request to use files data/words.txt" "$work/out" || fail "the viewer did not open data/words.txt"
 
 # After the quick start, from the checkout, the programs with no dictionary
-# named open the whole EDICT: through murv.rc there, data/mirdo and its index.
+# named open the whole EDICT: through murv.rc there, data/mirdo and its index
+# files, links to data/edict and its own.
+for f in "$work/zelk/data/edict" "$work/zelk/data/edict".zk?; do
+  link=$work/zelk/data/mirdo${f#"$work/zelk/data/edict"}
+  [ "$(readlink "$link")" = "$(basename "$f")" ] || fail "$link is no link to $(basename "$f")"
+done
 (cd "$work/zelk" && printf 'cat\rq' | env -u MURVRC ZELK_SCREEN=headless ZELK_TRACE="$work/trace4" \
   "$ZELK_BINARY_DIR/zelk" >"$work/out" 2>"$work/err") || fail "build/zelk: status $?: $(tail -3 "$work/out")"
 ! grep -q "(y/n)\|Cannot" "$work/out" || fail "build/zelk: $(grep '(y/n)\|Cannot' "$work/out")"
