@@ -48,6 +48,10 @@ bool WholeWideChar(const char* sch, int start, int is) {
 
 int EchoX(int at) { return kEchoX + kEchoStep * at; }
 
+bool KeepsSpace(const InputState& in, int c) {
+  return c == ' ' && in.learner && in.Smode == 0 && in.is > 0 && in.sch[in.is - 1] != ' ';
+}
+
 void ToLower(char* s) {
   for (; *s; ++s)
     if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
@@ -182,8 +186,10 @@ void RunLineEditor(InputContext& ctx) {
       continue;
     }
     // A printable byte beyond the 29th is dropped and then treated like a
-    // space: the line still goes on converting.
-    if (c >= kFirstPrintable && in.is < kMaxTyped) {
+    // space: the line still goes on converting. In learner search a space
+    // between words of the alphabetic mode is kept, so that a phrase ("to
+    // eat") can be searched; elsewhere a space adds nothing.
+    if ((c >= kFirstPrintable || KeepsSpace(in, c)) && in.is < kMaxTyped) {
       in.sch[in.is] = static_cast<char>(c);
       in.sch[in.is + 1] = 0;
       in.ksch[in.is] = static_cast<char>(c);
