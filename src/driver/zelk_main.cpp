@@ -124,22 +124,32 @@ void DrawPass(Graphics& gr, Zelk& z) {
 bool IsQuit(int c) { return c == 'q' || c == 'Q'; }
 bool IsAnother(int c) { return c == 'a' || c == 'A'; }
 
-// The end of a search: true for another pass, false to quit. Escape counts
-// as "a"; a function or cursor key (a zero, then its scan code) is passed
-// over whole, so no scan code can count as a letter.
-// After a learner search the strip also shows where the last page stands.
-bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv, LookupContext& lookup) {
-  if (IsQuit(drv.resp)) return false;
-  if (IsAnother(drv.resp)) return true;
+void DrawEndPrompt(Graphics& gr, ScreenState& drv, LookupContext& lookup) {
   gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
   gr.outtextxy(kEndPromptX, drv.maxy - kPromptRowFromBottom, kEndPrompt);
   DrawListCount(lookup, static_cast<int>(sizeof kEndPrompt - 1));
+}
+
+// The end of a search: true for another pass, false to quit. Escape counts
+// as "a"; a function or cursor key (a zero, then its scan code) is passed
+// over whole, so no scan code can count as a letter, but PgUp and Up go
+// back to the pages of the search, when it had more than one. After a
+// learner search the strip also shows where the last page stands.
+bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv, LookupContext& lookup) {
+  if (IsQuit(drv.resp)) return false;
+  if (IsAnother(drv.resp)) return true;
+  DrawEndPrompt(gr, drv, lookup);
   for (;;) {
     int c = keys.getch();
     if (c < 0) throw WindowClosed{};  // input ended: the same as closing the window
     if (c == kExtendedKey) {
-      if (keys.getch() < 0) throw WindowClosed{};
-      continue;
+      const int scan = keys.getch();
+      if (scan < 0) throw WindowClosed{};
+      if (scan != kScanPgUp && scan != kScanUp) continue;
+      const int answer = PageBackAtEnd(lookup);
+      if (answer == 0) DrawEndPrompt(gr, drv, lookup);
+      if (answer <= 0) continue;
+      c = answer;
     }
     if (c == kEscapeKey) c = 'a';
     if (IsQuit(c) || IsAnother(c)) {

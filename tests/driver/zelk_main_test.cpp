@@ -485,6 +485,17 @@ class SnapScreen : public RecordingScreen {
 // with the walk as if they had not been seen again. On the first page
 // PgUp draws nothing.
 TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
+  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
+  // After a search of one page, or one without a match, PgUp at the end
+  // prompt draws nothing.
+  for (const char* key : {"cat\r", "zzz\r"}) {
+    SnapScreen one;
+    ASSERT_EQ(Run(one, key + pgup + "q"), 0);
+    const std::size_t n = one.calls_at.size();
+    ASSERT_EQ(n, 7u);
+    EXPECT_EQ(one.calls_at[n - 1], one.calls_at[n - 3] + 2) << Dump(one.calls());
+  }
+
   std::string many;
   for (int i = 0; i < 60; ++i) {
     many += test::Euc("猫 [ねこ] /(n) cat number " + std::to_string(i) +
@@ -493,7 +504,6 @@ TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
   }
   dict_ = dir_.Write("many", many);
   PrepareIndex(dict_, dir_.File("many.zkx"));
-  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
   for (const char* height : {"", "ATT400"}) {
     env_.vars["ZGRAPHIC"] = height;
     // Forward only: the first six pages at their prompts.
@@ -522,6 +532,26 @@ TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
     EXPECT_EQ(z_->drv.resp, 'q');
     // Among the pages is one that begins with the entry cut at the end of the one before.
     EXPECT_GT(z_->look.drawn.size(), z_->look.hittab.size() - 1);
+
+    // At the end prompt after the last page, PgUp and Up go back too, and
+    // "more" comes forward to the end prompt again, as it was.
+    SnapScreen all;
+    ASSERT_EQ(Run(all, "cat\r" + std::string(40, 'm') + "q"), 0);
+    const std::size_t pages = z_->look.pages.size();
+    ASSERT_GE(pages, 6u);
+    const std::size_t ask = pages - 1;  // the paging prompts before the end prompt
+    ASSERT_GE(all.snaps.size(), first + ask + 1);
+    const uint64_t end_prompt = all.snaps.back();
+    SnapScreen back;
+    ASSERT_EQ(Run(back, "cat\r" + std::string(ask, 'm') + pgup + up + "mm" + "q"), 0);
+    ASSERT_EQ(back.snaps.size(), first + ask + 7);
+    const auto* at_end = &back.snaps[first + ask];
+    EXPECT_EQ(at_end[0], end_prompt);
+    EXPECT_EQ(at_end[2], all.snaps[first + ask - 1]);  // the page before the last
+    EXPECT_EQ(at_end[4], all.snaps[first + ask - 2]);
+    EXPECT_EQ(at_end[5], all.snaps[first + ask - 1]);
+    EXPECT_EQ(at_end[6], end_prompt);
+    EXPECT_EQ(z_->drv.resp, 'q');
   }
 }
 
