@@ -107,6 +107,11 @@ neko_shown "$work/trace4"
 (cd "$work/zelk" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") ||
   fail "build/zelk-find cat: $(cat "$work/err")"
 grep -q "^猫 \[ねこ\] /" "$work/out" || fail "build/zelk-find cat does not show 猫"
+# A murv.rc of the user's own there is left alone by a later run.
+printf 'kanjipath %s\n' "$work/elsewhere" >"$work/zelk/murv.rc"
+(cd "$work/zelk" && printf 'q' | ZELK_BUILD_DIR="$ZELK_BINARY_DIR" ZELK_SCREEN=headless \
+  timeout 600 scripts/run >/dev/null 2>&1) || true
+[ "$(cat "$work/zelk/murv.rc")" = "kanjipath $work/elsewhere" ] || fail "scripts/run wrote over the user's murv.rc"
 # Without a dictionary to be found it says how to name one.
 (cd "$work/elsewhere" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") &&
   fail "zelk-find with no dictionary succeeded"
