@@ -103,6 +103,7 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
   if (!z.input.key_lost && z.input.sch[0] != 0) {
     QueryRequest request;
     request.text = z.input.sch;
+    while (!request.text.empty() && request.text.back() == ' ') request.text.pop_back();
     request.all = z.drv.wild != 0;  // F1: the prefix matches too, after the others
     const QueryResult result = engine->Search(request);
     z.list.reserve(result.hits.size());
