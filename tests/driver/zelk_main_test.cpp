@@ -628,6 +628,34 @@ TEST_F(LearnerRun, OrderBestInTheResourceFileStartsInLearnerSearch) {
   }
 }
 
+// When the engine cannot be had (the dictionary gone from its folder since
+// the start), learner search says why where the lines would stand, then
+// "No Match Found"; the run goes on, and F2 off searches the image as ever.
+TEST_F(LearnerRun, WithoutTheEngineLearnerSearchSaysWhyAndGoesOn) {
+  struct RemovingScreen : RecordingScreen {
+    std::string path;
+    int getch() override {
+      if (!path.empty()) {
+        std::remove(path.c_str());
+        path.clear();
+      }
+      return RecordingScreen::getch();
+    }
+  } screen;
+  screen.path = dict_;
+  const std::string f2("\0\x3c", 2);
+  ASSERT_EQ(Run(screen, f2 + "cat\ra" + f2 + "cat\rq"), 0) << out_ << err_;
+  const auto& calls = screen.calls();
+  const auto said = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+    return c.rfind("outtextxy 10 20 " + dict_ + ": ", 0) == 0;
+  });
+  ASSERT_NE(said, calls.end()) << Dump(calls);
+  EXPECT_TRUE(InOrder(calls, {*said, "outtextxy 239 239 No Match Found", "getch 97",
+                              "outtextxy 40 465 Enter Search String: ", "getch 13"}))
+      << Dump(calls);
+  EXPECT_FALSE(z_->look.hittab.size() < 2) << "the index walk found nothing in the image";
+}
+
 // The marker of a fixture line, in its text or as the screen shows it
 // (spaces left out, slashes drawn as commas).
 std::string MarkerOf(const std::string& text) {
