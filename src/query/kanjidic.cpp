@@ -132,7 +132,8 @@ bool ReadNumber(std::string_view prefix, std::string_view value, KanjiEntry& e) 
   };
   switch (prefix[0]) {
     case 'U': return set(e.unicode, 16);
-    case 'B': return set(e.radical, 10);
+    case 'B': return set(e.nelson_radical, 10);
+    case 'C': return set(e.radical, 10);
     case 'G': return set(e.grade, 10);
     case 'S': return set(e.strokes, 10);
     case 'F': return set(e.frequency, 10);
@@ -271,6 +272,7 @@ bool ParseKanjiLine(std::string_view line, KanjiEntry& entry) {
     const auto [prefix, value] = PrefixAndValue(text);
     if (!ReadNumber(prefix, value, e)) e.other.push_back(text);
   }
+  if (e.radical == 0) e.radical = e.nelson_radical;
   entry = std::move(e);
   return true;
 }
@@ -294,6 +296,16 @@ bool IsKanjidic(std::string_view text) {
 std::string_view RadicalOf(int number) {
   if (number < 1 || number >= static_cast<int>(kRadicals.size())) return {};
   return kRadicals[static_cast<std::size_t>(number)];
+}
+
+std::string GradeText(int grade) {
+  switch (grade) {
+    case 0: return {};
+    case 8: return "8 (jouyou)";
+    case 9: return "9 (jinmeiyou)";
+    case 10: return "10 (jinmeiyou, variant of a jouyou kanji)";
+    default: return std::to_string(grade);
+  }
 }
 
 std::vector<std::string_view> KanjiOfWord(std::string_view word) {

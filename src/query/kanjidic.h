@@ -12,7 +12,11 @@
 //   first     one kanji            kanji       the kanji itself
 //   second    four hex digits      jis         its JIS X 0208 code (0x472D)
 //   U         hex                  unicode     its Unicode scalar value (U+732B)
-//   B         1 to 214             radical     the classical radical number (as Nelson's)
+//   B         1 to 214             nelson_radical  the radical number of Nelson's
+//                                              dictionary, the classical one for most kanji
+//   C         1 to 214             radical     the classical (Kangxi) radical number,
+//                                              given where it differs from B; radical
+//                                              is B where there is no C (悪: B1, C61 心)
 //   G         1-6, 8, 9, 10        grade       school grade 1-6; 8 the other jouyou
 //                                              kanji, 9 and 10 jinmeiyou (names)
 //   S         a count              strokes     the first S only: later ones are
@@ -56,7 +60,8 @@ struct KanjiEntry {
   std::string_view kanji;
   uint16_t jis = 0;
   uint32_t unicode = 0;
-  int radical = 0;
+  int radical = 0;         // the classical radical: C, else B
+  int nelson_radical = 0;  // B
   int grade = 0;
   int strokes = 0;
   int frequency = 0;
@@ -84,6 +89,11 @@ bool IsKanjidic(std::string_view text);
 // of JIS X 0208 (戸 63, 青 174, 黄 201, 黒 203); five have no form there and
 // are JIS X 0212 characters in EUC-JP (丨 2, 彐 58, 疒 104, 禸 114, 辵 162).
 std::string_view RadicalOf(int number);
+
+// What a grade (G) means, for a learner: "2" for 1 to 6 (the school year),
+// "8 (jouyou)", "9 (jinmeiyou)", "10 (jinmeiyou, variant of a jouyou kanji)";
+// empty for 0 (none); another number as it stands.
+std::string GradeText(int grade);
 
 // The kanji of an EUC-JP word, each once, in the order they first appear:
 // the characters of the kanji rows of JIS X 0208 (and of JIS X 0212, three

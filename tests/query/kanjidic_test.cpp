@@ -32,7 +32,7 @@ struct LineCase {
   const char* kanji;
   uint16_t jis;
   uint32_t unicode;
-  int radical, grade, strokes, frequency, jlpt;
+  int radical, nelson_radical, grade, strokes, frequency, jlpt;
   const char* on;
   const char* kun;
   const char* nanori;
@@ -44,43 +44,44 @@ struct LineCase {
 const LineCase kLines[] = {
     // Everything present, one reading of each kind.
     {"猫 472D U732b B94 G8 S11 XJ15F25 F1702 J2 N2893 V3586 Ymao1 Ymao2 Wmyo ビョウ ねこ {cat} ",
-     "猫", 0x472D, 0x732B, 94, 8, 11, 1702, 2, "ビョウ", "ねこ", "", "", "cat", 6},
+     "猫", 0x472D, 0x732B, 94, 94, 8, 11, 1702, 2, "ビョウ", "ねこ", "", "", "cat", 6},
     // Several on and kun readings, okurigana after ".", T1 name readings.
     {"食 3F29 U98df B184 G2 S9 F328 J4 N5154 I8b0.1 Q8073.2 DR2865 Yshi2 Ysi4 Wsig Wsa ショク ジキ "
      "く.う く.らう た.べる は.む T1 ぐい {eat} {food} ",
-     "食", 0x3F29, 0x98DF, 184, 2, 9, 328, 4, "ショク ジキ", "く.う く.らう た.べる は.む", "ぐい", "",
+     "食", 0x3F29, 0x98DF, 184, 184, 2, 9, 328, 4, "ショク ジキ", "く.う く.らう た.べる は.む", "ぐい", "",
      "eat|food", 8},
     // A suffix reading with "-", several name readings.
     {"水 3F65 U6c34 B85 G1 S4 F223 J4 N2482 DB1.A ZPP4-4-3 Yshui3 Wsu スイ みず みず- T1 うず ずみ つ "
      "ど み みさ みつ みな みん {water} ",
-     "水", 0x3F65, 0x6C34, 85, 1, 4, 223, 4, "スイ", "みず みず-", "うず ずみ つ ど み みさ みつ みな みん",
+     "水", 0x3F65, 0x6C34, 85, 85, 1, 4, 223, 4, "スイ", "みず みず-", "うず ずみ つ ど み みさ みつ みな みん",
      "", "water", 5},
-    // "-" before and after, "-" and "." together.
+    // "-" before and after, "-" and "." together; a classical radical (C)
+    // other than Nelson's (B).
     {"悪 302D U60aa B1 C61 G3 S11 XJ05828 F530 J3 N62 O1483A Ye4 Wag Wo アク オ わる.い わる- あ.し "
      "にく.い -にく.い ああ いずくに いずくんぞ にく.む {bad} {vice} {rascal} {false} {evil} {wrong} ",
-     "悪", 0x302D, 0x60AA, 1, 3, 11, 530, 3, "アク オ",
+     "悪", 0x302D, 0x60AA, 61, 1, 3, 11, 530, 3, "アク オ",
      "わる.い わる- あ.し にく.い -にく.い ああ いずくに いずくんぞ にく.む", "", "",
-     "bad|vice|rascal|false|evil|wrong", 7},
+     "bad|vice|rascal|false|evil|wrong", 6},
     // No grade, frequency, JLPT level or name reading.
     {"唖 3022 U5516 B30 S10 XJ13560 XJ14D64 N939 V795 L2958 Yya1 Wa ア アク おし {mute} {dumb} ",
-     "唖", 0x3022, 0x5516, 30, 0, 10, 0, 0, "ア アク", "おし", "", "", "mute|dumb", 7},
+     "唖", 0x3022, 0x5516, 30, 30, 0, 10, 0, 0, "ア アク", "おし", "", "", "mute|dumb", 7},
     // Three stroke counts: the first is the count, the others miscounts.
     {"逢 3029 U9022 B162 G9 S10 S9 S11 F2116 N4694 Yfeng2 Wbong ホウ あ.う むか.える T1 あい おう "
      "{meeting} {tryst} {date} {rendezvous} ",
-     "逢", 0x3029, 0x9022, 162, 9, 10, 2116, 0, "ホウ", "あ.う むか.える", "あい おう", "",
+     "逢", 0x3029, 0x9022, 162, 162, 9, 10, 2116, 0, "ホウ", "あ.う むか.える", "あい おう", "",
      "meeting|tryst|date|rendezvous", 5},
     // T2: the names of the radical, after the name readings.
     {"缶 344C U7f36 B121 G8 S6 XJ06625 F1543 J1 V4624 ZPP4-6-2 Yfou3 Wbu カン かま T1 ふ べ T2 ほとぎ "
      "{tin can} {container} {jar radical (no. 121)} ",
-     "缶", 0x344C, 0x7F36, 121, 8, 6, 1543, 1, "カン", "かま", "ふ べ", "ほとぎ",
+     "缶", 0x344C, 0x7F36, 121, 121, 8, 6, 1543, 1, "カン", "かま", "ふ べ", "ほとぎ",
      "tin can|container|jar radical (no. 121)", 5},
     // A kun reading with the long-vowel mark; a meaning with digits and a dot.
     {"碼 627B U78bc B112 S15 V4030 MN24368 MP8.0389 I5a10.1 Q1162.7 Yma3 Wma バ メ やーど やある "
      "{number} {wharf} {agate} {yard (91.44 cm)} ",
-     "碼", 0x627B, 0x78BC, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
+     "碼", 0x627B, 0x78BC, 112, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
      "number|wharf|agate|yard (91.44 cm)", 7},
     // A number that does not read is another field; a carriage return is not part of the line.
-    {"亜 3021 U4e9c B1 G8 S7 Fx J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 8, 7, 0, 1, "ア", "つ.ぐ", "",
+    {"亜 3021 U4e9c B1 G8 S7 Fx J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 1, 8, 7, 0, 1, "ア", "つ.ぐ", "",
      "", "Asia", 1},
 };
 
@@ -94,6 +95,7 @@ TEST(KanjiLine, FieldsOfRealLines) {
     EXPECT_EQ(e.jis, c.jis);
     EXPECT_EQ(e.unicode, c.unicode);
     EXPECT_EQ(e.radical, c.radical);
+    EXPECT_EQ(e.nelson_radical, c.nelson_radical);
     EXPECT_EQ(e.grade, c.grade);
     EXPECT_EQ(e.strokes, c.strokes);
     EXPECT_EQ(e.frequency, c.frequency);
