@@ -438,4 +438,46 @@ std::vector<KanjiHit> Kanjidic::Search(std::string_view query) const {
   return hits;
 }
 
+void SearchKanjidic(const Kanjidic& kanjidic, const std::vector<KanjiQueryForm>& forms,
+                    const QueryRequest& request, QueryResult& result) {
+  struct Placed {
+    std::tuple<int, bool, std::size_t> order;  // tier, romaji, place in its form's list
+    std::size_t form;
+    KanjiHit hit;
+  };
+  std::vector<Placed> placed;
+  for (std::size_t f = 0; f < forms.size(); ++f) {
+    const std::vector<KanjiHit> hits = kanjidic.Search(forms[f].text);
+    for (std::size_t i = 0; i < hits.size(); ++i)
+      placed.push_back({{static_cast<int>(hits[i].tier), forms[f].romaji, i}, f, hits[i]});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.order < b.order; });
+  bool better = false;
+  for (const Placed& p : placed) better = better || p.hit.tier != QueryTier::kPrefix;
+  const bool prefixes = request.all || !better;
+  result.prefix_only = !better && !request.all && !placed.empty();
+  result.hits.clear();
+  result.total = 0;
+  std::vector<const KanjiEntry*> shown;
+  for (const Placed& p : placed) {
+    if (p.hit.tier == QueryTier::kPrefix && !prefixes) continue;
+    if (std::find(shown.begin(), shown.end(), p.hit.entry) != shown.end()) continue;
+    shown.push_back(p.hit.entry);
+    ++result.total;
+    if (result.hits.size() >= request.limit) continue;
+    const KanjiEntry& e = *p.hit.entry;
+    QueryHit h;
+    h.line = e.at;
+    h.text = e.line;
+    h.tier = p.hit.tier;
+    h.field = p.hit.field;
+    h.match_at = static_cast<uint32_t>(p.hit.matched.data() - e.line.data());
+    h.match_len = static_cast<uint32_t>(p.hit.matched.size());
+    h.form = forms[p.form].text;
+    h.romaji = forms[p.form].romaji;
+    result.hits.push_back(std::move(h));
+  }
+}
+
 }  // namespace zelk

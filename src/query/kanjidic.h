@@ -157,4 +157,21 @@ class Kanjidic {
   std::unordered_map<std::string_view, uint32_t> by_kanji_;
 };
 
+// One form of what was typed, as the query engine looks it up: the text
+// (EUC-JP) and whether it is the kana of letters typed as romaji.
+struct KanjiQueryForm {
+  std::string text;
+  bool romaji = false;
+};
+
+// The query engine's search when its dictionary is KANJIDIC: every form's
+// hits (Kanjidic::Search) in one list, each kanji once at its best place:
+// by tier, the form as typed before its romaji kana, then each form's own
+// order. As over EDICT, the prefix matches (kPrefix) come only with
+// request.all, or when nothing ranks better (then result.prefix_only).
+// Fills result's hits (QueryHit::line is the line's offset in the text
+// the Kanjidic was read from, the engine's image) and total; leaves kana.
+void SearchKanjidic(const Kanjidic& kanjidic, const std::vector<KanjiQueryForm>& forms,
+                    const QueryRequest& request, QueryResult& result);
+
 }  // namespace zelk

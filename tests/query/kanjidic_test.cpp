@@ -293,6 +293,69 @@ TEST(KanjidicSearch, RulesInOrder) {
   EXPECT_TRUE(k.Search("").empty());
 }
 
+// The engine's search over KANJIDIC: forms merged, prefixes as over EDICT,
+// the hits placed in the image.
+TEST(KanjidicSearch, EngineResult) {
+  const std::string image = "\n" + Euc(
+      "# KANJIDIC\n"
+      "猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n"
+      "根 3A2C U6839 B75 G3 S10 F826 コン ね {root}\n"
+      "描 4941 U63cf B64 G8 S11 F1384 ビョウ えが.く か.く {sketch} {category}\n"
+      "寝 3F32 U5bdd B40 G8 S13 F1034 シン ね.る {lie down}\n") + "\n";
+  const Kanjidic k(image);
+  const struct {
+    std::vector<KanjiQueryForm> forms;
+    bool all;
+    const char* kanji;
+    bool prefix_only;
+  } cases[] = {
+      // "neko" as English finds nothing; its kana ねこ is exact.
+      {{{"neko", false}, {Euc("ねこ"), true}}, false, "猫", false},
+      {{{"cat", false}}, false, "猫", false},                 // 描's category is a prefix only
+      {{{"cat", false}}, true, "猫 描", false},
+      {{{"cate", false}}, false, "描", true},                // nothing better: the prefixes
+      {{{Euc("ね"), false}}, false, "根 寝", false},        // ね, then the stem of ね.る
+      {{{Euc("ね"), false}}, true, "根 寝 猫", false},      // ねこ begins with ね
+      {{{"cat", false}, {Euc("ね"), true}}, false, "猫 根 寝", false},  // each once, romaji after
+      {{{"dog", false}}, true, "", false},
+  };
+  for (const auto& c : cases) {
+    QueryRequest request;
+    request.all = c.all;
+    QueryResult result;
+    result.kana = "kept";
+    SearchKanjidic(k, c.forms, request, result);
+    std::string kanji;
+    for (const QueryHit& h : result.hits) {
+      if (!kanji.empty()) kanji += ' ';
+      kanji += Utf8(std::string(h.text.substr(0, 2)));
+      EXPECT_EQ(image.substr(h.line, h.text.size()), h.text);
+      EXPECT_LE(h.match_at + h.match_len, h.text.size());
+    }
+    EXPECT_EQ(kanji, c.kanji) << c.forms[0].text << (c.all ? " all" : "");
+    EXPECT_EQ(result.prefix_only, c.prefix_only) << c.forms[0].text;
+    EXPECT_EQ(result.total, result.hits.size());
+    EXPECT_EQ(result.kana, "kept");
+  }
+  // Why and where: the kana of the romaji form, its reading in the line.
+  QueryRequest request;
+  QueryResult result;
+  SearchKanjidic(k, {{"neko", false}, {Euc("ねこ"), true}}, request, result);
+  ASSERT_EQ(result.hits.size(), 1u);
+  const QueryHit& h = result.hits[0];
+  EXPECT_TRUE(h.romaji);
+  EXPECT_EQ(h.form, Euc("ねこ"));
+  EXPECT_EQ(h.tier, QueryTier::kExact);
+  EXPECT_EQ(h.field, QueryField::kReading);
+  EXPECT_EQ(h.text.substr(h.match_at, h.match_len), Euc("ねこ"));
+  // The limit cuts the hits, not the total.
+  request.all = true;
+  request.limit = 1;
+  SearchKanjidic(k, {{Euc("ね"), false}}, request, result);
+  EXPECT_EQ(result.hits.size(), 1u);
+  EXPECT_EQ(result.total, 3u);
+}
+
 // The whole KANJIDIC of the kanjidic package, as the tests' data holds it.
 std::string KanjidicPath() {
   const char* data = std::getenv("ZELK_DATA_DIR");
