@@ -254,7 +254,8 @@ bool ParseKanjiLine(std::string_view line, KanjiEntry& entry) {
       continue;
     }
     const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead >= 0x80 || (text[0] == '-' && text.size() > 1)) {
+    if (lead >= 0x80 || (text[0] == '-' && text.size() > 1 &&
+                         static_cast<unsigned char>(text[1]) >= 0x80)) {
       if (readings == Readings::kName) e.nanori.push_back(text);
       else if (readings == Readings::kRadical) e.radical_names.push_back(text);
       else if (IsOnReading(text)) e.on.push_back(text);

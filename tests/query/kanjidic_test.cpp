@@ -80,9 +80,9 @@ const LineCase kLines[] = {
      "{number} {wharf} {agate} {yard (91.44 cm)} ",
      "碼", 0x627B, 0x78BC, 112, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
      "number|wharf|agate|yard (91.44 cm)", 7},
-    // A number that does not read is another field; a carriage return is not part of the line.
-    {"亜 3021 U4e9c B1 G8 S7 Fx J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 1, 8, 7, 0, 1, "ア", "つ.ぐ", "",
-     "", "Asia", 1},
+    // Made up: a number that does not read, and a dash before a letter, are other fields.
+    {"亜 3021 U4e9c B1 G8 S7 Fx -x J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 1, 8, 7, 0, 1, "ア", "つ.ぐ",
+     "", "", "Asia", 2},
 };
 
 TEST(KanjiLine, FieldsOfRealLines) {
