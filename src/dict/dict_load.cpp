@@ -10,7 +10,7 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
   dict.lone = 1;
   LoadImage(dict, names.Dname, con);
   RefuseIndexOverDictionary(names);
-  RemoveLeftoverTemporaries(names.ZKXname);
+  RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
 
   const IndexRead read = ReadIndexFile(dict, names.ZKXname);
   if (read == IndexRead::kLoaded) return;
@@ -27,7 +27,7 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
 
   BuildIndex(dict, con);
   try {
-    WriteIndexFile(dict, names.ZKXname);
+    WriteIndexFile(dict, names.ZKXname, names.Dname);
   } catch (const ExitRequest& request) {
     // The index built is good: this run searches with it all the same.
     std::FILE* stream = request.stream == Stream::kErr ? con.err : con.out;

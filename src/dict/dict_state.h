@@ -153,13 +153,17 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
 // process when the table cannot be held or the words overflow it.
 void BuildIndex(DictState& dict, Console& con);
 
-// Stamps slot 0 and writes slots 0 to indptr to ZKXname, through a temporary
-// file in the same directory that replaces ZKXname only when complete. Only
-// an ordinary file is replaced, keeping its mode; through a symbolic link,
-// the ordinary file it names. SIGTERM, SIGINT or SIGHUP during the write
-// removes the temporary before taking its course. Ends the process, with
-// nothing left behind, when the file cannot be created or written.
-void WriteIndexFile(DictState& dict, const std::string& ZKXname);
+// Stamps slot 0 and writes slots 0 to indptr to ZKXname through SafeWrite
+// (dict/safe_write.h): a locked temporary file in the same folder that
+// replaces ZKXname only when complete. Only an ordinary file or a new one
+// is written, keeping a replaced file's mode; through symbolic links the
+// kernel would follow, the ordinary file they name. SIGTERM, SIGINT or
+// SIGHUP during the write removes the temporary before taking its course;
+// the file-size limit fails the write as a full disk does. Ends the
+// process, with nothing left behind: "Cannot open" when the file cannot be
+// created, "Cannot write" when it cannot be written, and the message of
+// RefuseIndexOverDictionary when ZKXname has become the file Dname.
+void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname = {});
 
 // The slots a build table needs for every entry of the image, the stamp's
 // slot included (one scan, nothing stored).
@@ -170,8 +174,10 @@ std::size_t IndexSlotsNeeded(const DictState& dict);
 std::string OverflowHint(const DictState& dict);
 
 // Removes the temporaries of ZKXname's file that an earlier run left behind
-// when it ended during the write; those another run is writing stay.
-void RemoveLeftoverTemporaries(const std::string& ZKXname);
+// when it ended during the write (RemoveStaleTemporaries): only files of
+// the temporaries' exact form, unlocked and a minute old; never the index
+// itself or the dictionary Dname.
+void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname = {});
 
 // ---- The word scan, shared by the build and by tools that must predict it.
 

@@ -1,4 +1,4 @@
-// Reading, checking and writing the index file.
+// Reading and checking the index file.
 //
 // Layout: a sequence of unsigned 32-bit words, each little-endian whatever
 // the host. Word 0 is the stamp, the dictionary file's length + 1 + kIver;
@@ -16,14 +16,7 @@
 // large index are checked in parts, side by side on several threads, each
 // part also comparing its first key with the last key of the part before.
 //
-// Writing goes to a temporary file, NAME.XXXXXX beside the index, synced,
-// then renamed over it, so an interrupted or failed write leaves the old
-// file as it was. Only an ordinary file is replaced: through a symbolic
-// link, the ordinary file it names, in that file's folder. A replaced file
-// keeps its mode (and, where the process may, its owner); a new one gets
-// 0666 less the umask. The temporary is locked while it is written and
-// removed when SIGTERM, SIGINT or SIGHUP ends the process meanwhile; an
-// unlocked one left by a crash is removed at the next load.
+// Writing is in index_write.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -58,28 +51,10 @@
 namespace zelk {
 namespace {
 
-void EncodeWord(uint32_t v, uint8_t* b) {
-  b[0] = static_cast<uint8_t>(v);
-  b[1] = static_cast<uint8_t>(v >> 8);
-  b[2] = static_cast<uint8_t>(v >> 16);
-  b[3] = static_cast<uint8_t>(v >> 24);
-}
-
 // Gives the table back to the system without writing it.
 void ReleaseIndex(DictState& dict) {
   dict.jindex = IndexSlots();
   dict.indptr = 0;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, std::size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd, bytes, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 // Reads n bytes; false when the file ends or fails first.
@@ -91,10 +66,6 @@ bool ReadAll(int fd, uint8_t* into, uint64_t n) {
     got += static_cast<uint64_t>(r);
   }
   return true;
-}
-
-[[noreturn]] void CannotOpen(const std::string& ZKXname) {
-  EndProcess(0, "\nCannot open " + ZKXname + " output file\n");
 }
 
 }  // namespace
@@ -292,179 +263,6 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   for (std::thread& thread : threads)
     if (thread.joinable()) thread.join();
   return !failed.load();
-}
-
-namespace {
-
-// What a write replaces: ZKXname itself or, through a symbolic link, the
-// ordinary file the link names. exists is false for a name not yet taken.
-struct IndexTarget {
-  std::string path;
-  bool exists = false;
-  struct stat st{};
-};
-
-// False when the name is taken by anything but an ordinary file or a link
-// to one (a dangling link included).
-bool FindTarget(const std::string& ZKXname, IndexTarget& target) {
-  target.path = ZKXname;
-  if (::lstat(ZKXname.c_str(), &target.st) != 0) return true;  // creating it tells the rest
-  if (S_ISLNK(target.st.st_mode)) {
-    char* resolved = ::realpath(ZKXname.c_str(), nullptr);
-    if (!resolved) return false;
-    target.path = resolved;
-    std::free(resolved);
-    if (::stat(target.path.c_str(), &target.st) != 0) return false;
-  }
-  target.exists = true;
-  return S_ISREG(target.st.st_mode);
-}
-
-// Our temporaries of path: path, a full stop, six letters or digits.
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  constexpr std::size_t kRandom = 6;
-  if (name.size() != base.size() + 1 + kRandom || name.compare(0, base.size(), base) != 0 ||
-      name[base.size()] != '.')
-    return false;
-  return std::all_of(name.end() - kRandom, name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-
-// The temporary being written, for the signal handler. Set and cleared
-// with the signals blocked.
-constexpr int kWriteSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int kWriteSignalCount = static_cast<int>(std::size(kWriteSignals));
-char g_temp[PATH_MAX + 8];
-volatile sig_atomic_t g_temp_set = 0;
-struct sigaction g_before[kWriteSignalCount];
-bool g_installed[kWriteSignalCount];
-
-// Async-signal-safe: unlink, sigaction and raise only.
-extern "C" void RemoveTemporaryAndRaise(int sig) {
-  if (g_temp_set) ::unlink(g_temp);
-  g_temp_set = 0;
-  for (int i = 0; i < kWriteSignalCount; ++i)
-    if (kWriteSignals[i] == sig) ::sigaction(sig, &g_before[i], nullptr);
-  // Delivered again, under the disposition it had before, once this returns.
-  ::raise(sig);
-}
-
-void BlockWriteSignals(sigset_t& old) {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : kWriteSignals) sigaddset(&block, sig);
-  ::pthread_sigmask(SIG_BLOCK, &block, &old);
-}
-
-// mkstemp under a lock that marks the file as being written, with the
-// handler that removes it installed for the signals not ignored.
-int CreateTemporary(std::string& temp) {
-  sigset_t old;
-  BlockWriteSignals(old);
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd >= 0) {
-    ::flock(fd, LOCK_EX);
-    if (temp.size() < sizeof g_temp) {
-      std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
-      g_temp_set = 1;
-      struct sigaction remove = {};
-      remove.sa_handler = RemoveTemporaryAndRaise;
-      sigemptyset(&remove.sa_mask);
-      for (int i = 0; i < kWriteSignalCount; ++i) {
-        ::sigaction(kWriteSignals[i], nullptr, &g_before[i]);
-        g_installed[i] = (g_before[i].sa_flags & SA_SIGINFO) || g_before[i].sa_handler != SIG_IGN;
-        if (g_installed[i]) ::sigaction(kWriteSignals[i], &remove, nullptr);
-      }
-    }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return fd;
-}
-
-// The temporary is renamed or removed: the signals go back as they were.
-void ForgetTemporary() {
-  sigset_t old;
-  BlockWriteSignals(old);
-  if (g_temp_set) {
-    g_temp_set = 0;
-    for (int i = 0; i < kWriteSignalCount; ++i)
-      if (g_installed[i]) ::sigaction(kWriteSignals[i], &g_before[i], nullptr);
-  }
-  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-}  // namespace
-
-void RemoveLeftoverTemporaries(const std::string& ZKXname) {
-  IndexTarget target;
-  if (!FindTarget(ZKXname, target)) return;
-  const std::size_t slash = target.path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : target.path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-  if (base.empty()) return;
-  DIR* folder = ::opendir(dir.c_str());
-  if (!folder) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (!IsTemporaryOf(entry->d_name, base)) continue;
-    const std::string path = (slash == std::string::npos ? "" : dir) + entry->d_name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st{};
-    // A temporary still locked is being written by another run.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(path.c_str());
-    ::close(fd);
-  }
-  ::closedir(folder);
-}
-
-void WriteIndexFile(DictState& dict, const std::string& ZKXname) {
-  dict.jindex[0] = IndexStamp(dict);
-
-  IndexTarget target;
-  if (!FindTarget(ZKXname, target)) CannotOpen(ZKXname);
-  // What opening the file itself for writing would refuse.
-  if (target.exists && ::access(target.path.c_str(), W_OK) != 0) CannotOpen(ZKXname);
-
-  std::string temp = target.path + ".XXXXXX";
-  int fd = CreateTemporary(temp);
-  if (fd < 0) CannotOpen(ZKXname);
-  bool written;
-  if (target.exists) {
-    (void)!::fchown(fd, target.st.st_uid, target.st.st_gid);  // only where the process may
-    written = ::fchmod(fd, target.st.st_mode & 07777) == 0;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    written = ::fchmod(fd, 0666 & ~mask) == 0;
-  }
-
-  // Slots 0 to indptr in blocks of a bounded size; a little-endian host
-  // holds them as the file does, so they are written from where they are,
-  // any other through an encoding buffer.
-  std::array<uint8_t, 1 << 16> buffer;
-  constexpr std::size_t kBlockSlots = buffer.size() / kIndexWordBytes;
-  const uint64_t total = static_cast<uint64_t>(dict.indptr) + 1;
-  for (uint64_t k = 0; written && k < total;) {
-    const std::size_t slots = static_cast<std::size_t>(std::min<uint64_t>(kBlockSlots, total - k));
-    const uint8_t* bytes = buffer.data();
-    if constexpr (std::endian::native == std::endian::little) {
-      bytes = reinterpret_cast<const uint8_t*>(dict.jindex.data() + k);
-    } else {
-      for (std::size_t i = 0; i < slots; ++i) EncodeWord(dict.jindex[k + i], buffer.data() + i * kIndexWordBytes);
-    }
-    written = WriteAll(fd, bytes, slots * kIndexWordBytes);
-    k += slots;
-    if (dict.index_write_probe) dict.index_write_probe();
-  }
-  written = written && ::fsync(fd) == 0;
-  // Renamed while still locked, so that no other run takes it for a leftover.
-  written = written && std::rename(temp.c_str(), target.path.c_str()) == 0;
-  if (!written) ::unlink(temp.c_str());
-  ForgetTemporary();
-  ::close(fd);  // the data was synced: a late close error changes nothing
-  if (!written) EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
 }
 
 }  // namespace zelk

@@ -14,6 +14,15 @@
 // one, entries tagged (arch) (obs) (rare) (iK) (ik) (oK) (ok) after the
 // others, a shorter gloss list first, then dictionary order. Each line comes
 // once, at its best rank.
+//
+// Two further rules where the ones above leave lines tied: a gloss equal
+// to the query only without its trailing note ("cat (esp. the domestic
+// cat)") comes after one equal as it stands, just below the sense rule;
+// and for a headword or reading match the longer gloss list comes first
+// (of two common homographs the richer entry is the everyday word: いく
+// gives 行く before 幾), the shorter rule being about glosses. English
+// before romaji within a rank: a romaji match never ranks above an English
+// match of the same or a better rank.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +31,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dict/file_names.h"
+#include "query/mapped_file.h"
+#include "query/query_index.h"
 
 namespace zelk {
 
@@ -65,8 +78,6 @@ struct QueryError {
   std::string message;
 };
 
-struct QueryIndex;  // the engine's own word index (query_index.h)
-
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,
@@ -74,10 +85,49 @@ class QueryEngine {
   // that same image. Both must outlive the engine.
   QueryEngine(std::string_view image, const QueryIndex& index);
   QueryResult Search(const QueryRequest& request) const;
+  std::string_view image() const { return image_; }
 
  private:
   std::string_view image_;
   const QueryIndex& index_;
 };
+
+// The engine over its files or over an image in memory, with what it needs.
+struct QueryFiles {
+  MappedFile dictionary;  // mapped with a newline before it (unused over an image in memory)
+  MappedFile index_file;  // the .zkq file, when it was taken
+  QueryIndex index;
+  std::string_view image;
+  std::string Dname, ZKQname;
+  bool built = false;     // the index was built in memory for this run
+  std::unique_ptr<QueryEngine> engine;
+
+  // Throws QueryError when a file changed since it was opened.
+  void CheckUnchanged() const;
+};
+
+// Maps names.Dname and takes its query index from the .zkq file beside it
+// (QueryIndexName), or with build, when that is missing or does not fit,
+// builds it in memory (nothing is written). Throws QueryError with one line
+// naming the file: a dictionary that cannot be opened, or an index that is
+// missing or stale without build ("...; run zelk-mkindex FILE (or use --build)").
+std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
+
+// The engine over an image already in memory (the viewer's DictState::db,
+// from offset 0 up to and including its closing newline) of the dictionary
+// Dname: the index is read from ZKQname when it fits Dname as it is on
+// disk, else built from the image when build is set, else QueryError.
+std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
+                                           const std::string& ZKQname, bool build);
+
+// The stamp of a dictionary file as it is on disk (size, modification
+// time, content check); false when it cannot be read.
+bool StampOf(const std::string& Dname, DictionaryStamp& stamp);
+
+// Writes index to ZKQname with the viewer's index file rules (see
+// query_index.h). Throws QueryError naming the file when it cannot, and
+// then leaves any old file as it was; refuses to write over Dname.
+void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
+                         const std::string& Dname);
 
 }  // namespace zelk

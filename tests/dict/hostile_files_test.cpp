@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,7 +139,7 @@ void WriteWithProbe(const std::string& dname, const std::string& zkx,
   WriteIndexFile(dict, zkx);
 }
 
-TEST(InterruptedWriteTest, AnEndingSignalDuringTheWriteRemovesTheTemporary) {
+TEST(InterruptedWriteTest, AnEndingSignalDuringTheWriteLeavesTheOldIndexAndNothingElse) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     TempDir dir;
     const std::string dname = dir.Write("mirdo", test::WorkedExample());
@@ -148,9 +149,7 @@ TEST(InterruptedWriteTest, AnEndingSignalDuringTheWriteRemovesTheTemporary) {
         {
           ::signal(sig, SIG_DFL);
           // The temporary is there, half written, when the signal comes.
-          WriteWithProbe(dname, zkx, [&] {
-            if (FilesIn(dir.path()).size() == 3) ::raise(sig);
-          });
+          WriteWithProbe(dname, zkx, [&] { ::raise(sig); });
           ::_exit(0);
         },
         ::testing::KilledBySignal(sig), "")
@@ -160,26 +159,84 @@ TEST(InterruptedWriteTest, AnEndingSignalDuringTheWriteRemovesTheTemporary) {
   }
 }
 
-TEST(InterruptedWriteTest, OurLeftoverTemporariesGoAtTheNextLoadAndNothingElse) {
+// Sets a file's times to seconds ago.
+void Age(const std::string& path, int seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(InterruptedWriteTest, OnlyOurOwnOldUnlockedTemporariesGoAtTheNextLoad) {
   TempDir dir;
   const std::string dname = dir.Write("mirdo", test::WorkedExample());
-  const std::vector<std::string> kept = {"mirdo.zkx.AbC12",   "mirdo.zkx.AbC1234", "mirdo.zkx.Ab-123",
-                                         "mirdo.zkx.AbC123x", "mirdo.AbC123",      "xmirdo.zkx.AbC123"};
-  for (const std::string& name : kept) dir.Write(name, "x");
-  dir.Write("mirdo.zkx.AbC123", "left by a crash");
-  dir.Write("mirdo.zkx.zz9ZZ0", "left by a crash");
-  // One another run is writing: it holds the lock.
-  const std::string busy = dir.Write("mirdo.zkx.Busy00", "being written");
+  // Files a user may well have beside the index, and near misses of the
+  // temporaries' form; all old, none locked.
+  const std::vector<std::string> kept = {
+      "mirdo.zkx.backup", "mirdo.zkx.v2023a", "mirdo.zkx.AbC123", ".mirdo.zkx.zelk-tmp.AbC12",
+      ".mirdo.zkx.zelk-tmp.AbC1234", ".mirdo.zkx.zelk-tmp.Ab-123", "mirdo.zkx.zelk-tmp.AbC123",
+      ".mirdo.zelk-tmp.AbC123", "..mirdo.zkx.zelk-tmp.AbC123", ".mirdo.zkx.zelk.tmp.AbC123"};
+  for (const std::string& name : kept) Age(dir.Write(name, "x"), 3600);
+  // Left by a crash an hour ago: they go.
+  Age(dir.Write(".mirdo.zkx.zelk-tmp.AbC123", "left by a crash"), 3600);
+  Age(dir.Write(".mirdo.zkx.zelk-tmp.zz9ZZ0", "left by a crash"), 3600);
+  // Of the form, but just made (another run may not have locked it yet),
+  // locked by another run, with a second name, or not an ordinary file.
+  const std::string fresh = dir.Write(".mirdo.zkx.zelk-tmp.Fresh0", "being made");
+  const std::string busy = dir.Write(".mirdo.zkx.zelk-tmp.Busy00", "being written");
+  Age(busy, 3600);
   const int fd = ::open(busy.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const std::string linked = dir.Write(".mirdo.zkx.zelk-tmp.Linked", "a user's file");
+  Age(linked, 3600);
+  std::filesystem::create_hard_link(linked, dir.File("notes"));
+  std::filesystem::create_symlink(dname, dir.File(".mirdo.zkx.zelk-tmp.Symlnk"));
+  std::filesystem::create_directory(dir.File(".mirdo.zkx.zelk-tmp.Folder"));
 
   test::LoadRun run = RunDicLoad(dname, dir.File("mirdo.zkx"), "y");
   ::close(fd);
   ASSERT_FALSE(run.exit);
   std::vector<std::string> want = kept;
-  want.insert(want.end(), {"mirdo", "mirdo.zkx", "mirdo.zkx.Busy00"});
+  want.insert(want.end(), {"mirdo", "mirdo.zkx", "notes", ".mirdo.zkx.zelk-tmp.Fresh0",
+                           ".mirdo.zkx.zelk-tmp.Busy00", ".mirdo.zkx.zelk-tmp.Linked",
+                           ".mirdo.zkx.zelk-tmp.Symlnk", ".mirdo.zkx.zelk-tmp.Folder"});
   std::sort(want.begin(), want.end());
   EXPECT_EQ(FilesIn(dir.path()), want);
+}
+
+TEST(InterruptedWriteTest, NoFileNamedLikeTheIndexIsRemovedWhateverTheAnswer) {
+  // What an earlier sweep removed: six letters or digits after the index's
+  // name, a dictionary of that form itself, and, through a linked index,
+  // the same names in the linked file's folder.
+  for (const char* answer : {"y", "n"}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("store"));
+    const std::string dname = dir.Write("d.zkx.backup", test::WorkedExample());
+    const std::string zkx = dir.File("d.zkx");
+    std::filesystem::create_symlink(dir.File("store/real.zkx"), zkx);
+    dir.Write("store/real.zkx", IndexBytes({1, 2}));
+    for (const char* name : {"d.zkx.v2023a", "store/real.zkx.backup", "store/real.zkx.v2023a"})
+      Age(dir.Write(name, "kept"), 3600);
+    Age(dname, 3600);
+    test::LoadRun run = RunDicLoad(dname, zkx, answer);
+    EXPECT_EQ(run.keys_read, 1) << answer;
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d.zkx", "d.zkx.backup", "d.zkx.v2023a", "store"}))
+        << answer;
+    EXPECT_EQ(FilesIn(dir.File("store")),
+              (std::vector<std::string>{"real.zkx", "real.zkx.backup", "real.zkx.v2023a"}))
+        << answer;
+    EXPECT_EQ(TempDir::Read(dname), test::WorkedExample()) << answer;
+  }
+  // A valid index: no question, and still nothing removed.
+  TempDir dir;
+  const std::string dname = dir.Write("words", test::WorkedExample());
+  ASSERT_FALSE(RunDicLoad(dname, dir.File("words.zkx"), "y").exit);
+  for (const char* name : {"words.zkx.backup", "words.zkx.v2023a"}) Age(dir.Write(name, "kept"), 3600);
+  test::LoadRun run = RunDicLoad(dname, dir.File("words.zkx"));
+  EXPECT_EQ(run.keys_read, 0);
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"words", "words.zkx", "words.zkx.backup", "words.zkx.v2023a"}));
 }
 
 TEST(ReplacedIndexTest, ARebuiltIndexKeepsTheModeOfTheFileItReplaces) {

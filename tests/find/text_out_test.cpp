@@ -11,7 +11,7 @@
 
 #include "file_source.h"
 #include "text_out.h"
-#include "utf8_of.h"
+#include "query/utf8_of.h"
 
 namespace zelk::test {
 namespace {

@@ -102,3 +102,6 @@ run -d "$work/dict/words" --kanjidic "$work/dict" -K 猫
 expect 2 "--kanjidic a folder"
 run --kanjidic
 expect 2 "--kanjidic without a value"
+run -d "$work/dict/words" -K $'\xff'
+expect 2 "-K with a word that is not UTF-8"
+[ "$(wc -l <"$work/err")" -eq 1 ] && [ ! -s "$work/out" ] || fail "not UTF-8: $(cat "$work/err")"

@@ -25,6 +25,8 @@
 #include <string_view>
 
 #include "dict/dict_state.h"
+#include "query/mapped_file.h"
+#include "query/query.h"
 
 namespace zelk {
 
@@ -32,40 +34,10 @@ constexpr char kProgram[] = "zelk-find";
 constexpr int kFailedStatus = 2;  // grep's status for an error
 
 // A failure that ends zelk-find with status 2: one line, naming the file.
-struct FindError {
-  std::string message;
-};
+// The query library's failures are the same kind.
+using FindError = QueryError;
 
 enum class IndexState { kMissing, kStale, kUsable };
-
-// An open file mapped whole for reading. While it is mapped, a fault on
-// its pages ends the process as described above.
-class MappedFile {
- public:
-  MappedFile() = default;
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  // False when the file cannot be opened, is not an ordinary file or cannot
-  // be mapped; errno then says why. An empty file is open with no bytes.
-  bool Open(const std::string& name);
-  bool IsOpen() const { return fd_ >= 0; }
-  uint64_t size() const { return size_; }
-  const std::string& name() const { return name_; }
-  // The file's bytes, size() of them (null when empty).
-  const uint8_t* data() const { return data_; }
-  // Throws FindError when the file's size or change time is not what it was at Open.
-  void CheckUnchanged() const;
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  const uint8_t* data_ = nullptr;
-  int region_ = -1;  // its slot in the fault handler's table
-  struct timespec changed_{};
-  std::string name_;
-};
 
 class FileSource {
  public:

@@ -97,7 +97,11 @@ std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color) {
 bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color, Writer& out) {
   // The words first, so that a word without an EUC-JP form fails before any output.
   std::vector<std::string> words;
-  for (const std::string& w : opt.words) words.push_back(Utf8ToEuc(w));
+  try {
+    for (const std::string& w : opt.words) words.push_back(Utf8ToEuc(w));
+  } catch (const QueryError& e) {
+    throw FindError{e.message};
+  }
   const std::string path = KanjidicPath(opt.kanjidic, dictionary);
   if (path.empty())
     throw FindError{"no KANJIDIC: none beside " + dictionary +

@@ -1,9 +1,11 @@
-// zelk-find's output: one buffered writer, and EUC-JP to and from UTF-8
-// through tables generated from iconv (see euc_tables.h).
+// zelk-find's output: one buffered writer. The conversions between EUC-JP
+// and UTF-8 are the query library's (query/euc_utf8.h).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "query/euc_utf8.h"
 
 namespace zelk {
 
@@ -27,17 +29,5 @@ class Writer {
   int fd_;
   std::string buffer_;
 };
-
-// EUC-JP (JIS X 0208, half-width kana, JIS X 0212) to UTF-8, as iconv
-// converts it. A byte that does not convert becomes U+FFFD and the
-// conversion goes on after it; a multibyte character never spans ASCII.
-class EucToUtf8 {
- public:
-  void Append(std::string_view euc, std::string& out) const;
-};
-
-// The EUC-JP form of a UTF-8 word, as iconv gives it; throws FindError
-// naming the first character that has none, or saying the word is not UTF-8.
-std::string Utf8ToEuc(const std::string& utf8);
 
 }  // namespace zelk

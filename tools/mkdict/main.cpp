@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "dict/common_entries.h"
 #include "dict/dict_state.h"
+#include "dict/safe_write.h"
+#include "platform/ordinary_file.h"
 
 namespace {
 
@@ -21,30 +21,27 @@ int Usage() {
   return 2;
 }
 
-// Writes text to path through a temporary file beside it.
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+// The whole of an ordinary file; false, with errno, for anything else.
+bool ReadSource(const char* path, std::string& text) {
+  struct stat st{};
+  const int fd = zelk::OpenOrdinaryFile(path, st);
   if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (ok && left > 0) {
-    ssize_t put = ::write(fd, p, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
-    else {
-      p += put;
-      left -= static_cast<std::size_t>(put);
+  text.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
     }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -61,28 +58,36 @@ int main(int argc, char** argv) {
     slots = static_cast<std::size_t>(n);
   }
 
-  // Only an ordinary file is a source: a directory or a device gives no lines.
-  struct stat st{};
-  std::ifstream in;
-  if (::stat(argv[1], &st) == 0 && S_ISREG(st.st_mode)) in.open(argv[1], std::ios::binary);
-  std::ostringstream source;
-  if (in) source << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "zelk-mkdict: cannot read %s\n", argv[1]);
+  // The output must not replace the source, by any name.
+  if (zelk::SameFile(argv[1], argv[2])) {
+    std::fprintf(stderr, "zelk-mkdict: %s is the source %s itself; nothing is written\n", argv[2], argv[1]);
+    return 1;
+  }
+  // Only an ordinary file is a source: a directory, a FIFO or a device gives no lines.
+  std::string text;
+  if (!ReadSource(argv[1], text)) {
+    std::fprintf(stderr, "zelk-mkdict: cannot read %s: %s\n", argv[1], zelk::OpenFailureText(errno).c_str());
     return 1;
   }
 
   zelk::DictState dict;
   zelk::ExSet(dict);
-  const std::string text = source.str();
   zelk::FittedLines fit = zelk::FitCommonEntries(dict, text, slots);
   const std::size_t entries = fit.lines - (fit.first_line_kept ? 1 : 0);
   if (entries == 0) {
     std::fprintf(stderr, "zelk-mkdict: no common entry in %s; %s is not written\n", argv[1], argv[2]);
     return 1;
   }
-  if (!WriteFile(argv[2], fit.text)) {
-    std::fprintf(stderr, "zelk-mkdict: cannot write %s: %s\n", argv[2], std::strerror(errno));
+  zelk::SafeWriteOptions options;
+  options.never_over = argv[1];
+  const zelk::SafeWriteResult written = zelk::SafeWrite(argv[2], fit.text, options);
+  if (written.status == zelk::SafeWriteStatus::kSameFile) {
+    std::fprintf(stderr, "zelk-mkdict: %s is the source %s itself; nothing is written\n", argv[2], argv[1]);
+    return 1;
+  }
+  if (!written.written()) {
+    std::fprintf(stderr, "zelk-mkdict: cannot write %s: %s\n", argv[2],
+                 zelk::OpenFailureText(written.error).c_str());
     return 1;
   }
   std::printf("zelk-mkdict: %zu of %zu common lines, %u index entries (of %zu slots) written to %s\n",

@@ -181,7 +181,8 @@ int MakeIndex(const Arguments& args) {
 
   progress.Step("writing " + names.ZKXname);
   try {
-    zelk::WriteIndexFile(dict, names.ZKXname);
+    zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
+    zelk::WriteIndexFile(dict, names.ZKXname, names.Dname);
   } catch (const zelk::ExitRequest& request) {
     progress.Finish();
     return Fail(FirstLine(request.message));

@@ -1,4 +1,4 @@
-// The EUC-JP tables of zelk-find's conversions, generated at build time
+// The EUC-JP tables of the conversions (euc_utf8.h), generated at build time
 // from iconv by gen/euc_tables_gen.cpp, so that a run loads no iconv module.
 //
 // Forward (EUC-JP to Unicode), indexed by high bytes less 0x80; 0 means

@@ -1,4 +1,4 @@
-// Writes the EUC-JP conversion tables of zelk-find as C++ source, asking
+// Writes the EUC-JP conversion tables of the query library as C++ source, asking
 // iconv (the conversion zelk-find made at run time before) about every
 // code: each high byte alone, each pair of high bytes, each 0x8F triple,
 // and each Unicode scalar value the other way. Fails, writing nothing
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../utf8_of.h"
+#include "query/utf8_of.h"
 
 using zelk::Utf8Of;
 
@@ -103,7 +103,7 @@ int main() {
   }
 
   std::printf("// Generated at build time by euc_tables_gen from iconv: do not edit.\n");
-  std::printf("#include \"euc_tables.h\"\n\nnamespace zelk::euc_tables {\n\n");
+  std::printf("#include \"query/euc_tables.h\"\n\nnamespace zelk::euc_tables {\n\n");
   PrintTable("kSingle", single);
   PrintTable("kPair", pair);
   PrintTable("kTriple", triple);

@@ -1,0 +1,76 @@
+// Writing the index file, and removing the temporaries an interrupted write left.
+//
+// The file's layout is described where it is read, in index_file.cpp: the
+// slots 0 to indptr as little-endian 32-bit words, slot 0 the stamp. It is
+// written through SafeWrite (safe_write.h): a locked temporary beside the
+// index, synced and renamed into place, so an interrupted or failed write
+// leaves the old file as it was, and never over the dictionary.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "dict/dict_state.h"
+#include "dict/safe_write.h"
+#include "platform/exit_request.h"
+
+namespace zelk {
+namespace {
+
+void EncodeWord(uint32_t v, uint8_t* b) {
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16);
+  b[3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname) {
+  RemoveStaleTemporaries(ZKXname, Dname);
+}
+
+void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname) {
+  dict.jindex[0] = IndexStamp(dict);
+
+  // Slots 0 to indptr in blocks of a bounded size; a little-endian host
+  // holds them as the file does, so they are written from where they are,
+  // any other through an encoding buffer.
+  auto fill = [&dict](const SafeWritePut& put) {
+    std::array<uint8_t, 1 << 16> buffer;
+    constexpr std::size_t kBlockSlots = buffer.size() / kIndexWordBytes;
+    const uint64_t total = static_cast<uint64_t>(dict.indptr) + 1;
+    for (uint64_t k = 0; k < total;) {
+      const std::size_t slots = static_cast<std::size_t>(std::min<uint64_t>(kBlockSlots, total - k));
+      const uint8_t* bytes = buffer.data();
+      if constexpr (std::endian::native == std::endian::little) {
+        bytes = reinterpret_cast<const uint8_t*>(dict.jindex.data() + k);
+      } else {
+        for (std::size_t i = 0; i < slots; ++i)
+          EncodeWord(dict.jindex[k + i], buffer.data() + i * kIndexWordBytes);
+      }
+      if (!put(bytes, slots * kIndexWordBytes)) return false;
+      k += slots;
+      if (dict.index_write_probe) dict.index_write_probe();
+    }
+    return true;
+  };
+  SafeWriteOptions options;
+  options.never_over = Dname;
+  const SafeWriteResult result = SafeWrite(ZKXname, fill, options);
+  switch (result.status) {
+    case SafeWriteStatus::kWritten:
+      return;
+    case SafeWriteStatus::kCannotOpen:
+      EndProcess(0, "\nCannot open " + ZKXname + " output file\n");
+    case SafeWriteStatus::kSameFile:
+      EndProcess(kIndexIsDictionaryStatus,
+                 "The index file " + ZKXname + " is the dictionary file " + Dname + " itself\n",
+                 Stream::kErr);
+    case SafeWriteStatus::kCannotWrite:
+      break;
+  }
+  EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
+}
+
+}  // namespace zelk

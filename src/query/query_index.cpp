@@ -1,0 +1,456 @@
+// The query index: its folding, its build from an image, its checks and
+// its key search. The format is described in query_index.h.
+#include "query/query_index.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <numeric>
+
+#include "dict/file_names.h"
+#include "dict/parts.h"
+#include "query/entry_parts.h"
+#include "query/query.h"
+
+namespace zelk {
+
+namespace {
+
+// The fold of one text, byte by byte: a katakana lead byte (0xA5) as the
+// hiragana one (0xA4), ASCII capitals as small letters, other bytes as
+// they are. The lead byte of a character is told by counting from the start.
+struct Folder {
+  int trail = 0;
+  uint8_t operator()(uint8_t c) {
+    if (trail > 0) {
+      --trail;
+      return c;
+    }
+    if (c >= 0x80) {
+      trail = c == 0x8F ? 2 : 1;
+      return c == 0xA5 ? 0xA4 : c;
+    }
+    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+  }
+};
+
+// The first eight folded bytes, big-endian, zeros after a shorter text.
+uint64_t FoldedPrefix(const uint8_t* text, uint32_t len) {
+  Folder fold;
+  uint64_t v = 0;
+  for (uint32_t i = 0; i < 8; ++i) v = v << 8 | (i < len ? fold(text[i]) : 0);
+  return v;
+}
+
+int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::size_t nb) {
+  Folder fa, fb;
+  const std::size_t n = std::min(na, nb);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t x = fa(a[i]), y = fb(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// One key occurrence of the build: the key's text in the image and the posting.
+struct Record {
+  uint64_t prefix;
+  uint32_t text;
+  uint32_t len_kind;  // length | kind << 24 (kLenMask)
+  uint32_t line;
+  uint32_t posting;   // the posting without its line number
+};
+
+constexpr uint32_t kLenMask = (1u << 24) - 1;
+
+// The posting's order among those of one key and line: the earlier sense,
+// then not demoted, then not marked.
+uint32_t PostingOrder(uint32_t posting) {
+  return ((posting >> kPostingSenseShift) & kPostingSenseMask) << 2 |
+         ((posting & kPostingDemoted) ? 2u : 0u) | ((posting & kPostingMarked) ? 1u : 0u);
+}
+
+bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
+  if ((a.len_kind >> 24) != (b.len_kind >> 24)) return (a.len_kind >> 24) < (b.len_kind >> 24);
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
+  if (la > 8 && lb > 8) {
+    const int c = FoldedCompareBytes(image + a.text, la, image + b.text, lb);
+    if (c != 0) return c < 0;
+  } else if (la != lb) {
+    return la < lb;
+  }
+  if (a.line != b.line) return a.line < b.line;
+  return PostingOrder(a.posting) < PostingOrder(b.posting);
+}
+
+bool SameKey(const Record& a, const Record& b, const uint8_t* image) {
+  if (a.len_kind >> 24 != b.len_kind >> 24 || a.prefix != b.prefix) return false;
+  const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
+  if (la <= 8 || lb <= 8) return la == lb;
+  return FoldedCompareBytes(image + a.text, la, image + b.text, lb) == 0;
+}
+
+// The lines and key occurrences of one part of the image.
+struct PartOut {
+  std::vector<uint32_t> lines;  // pairs: offset, marks
+  std::vector<Record> records;  // line numbers local to the part
+};
+
+void Add(PartOut& out, const uint8_t* image, uint32_t at, uint32_t len, KeyKind kind,
+         uint32_t line, uint32_t posting) {
+  if (len == 0 || len > kKeyMostBytes) return;  // longer glosses are found by their words
+  out.records.push_back({FoldedPrefix(image + at, len), at,
+                         len | static_cast<uint32_t>(kind) << 24, line, posting});
+}
+
+// Whether a headword is katakana only (the long vowel mark and the middle dot allowed).
+bool KatakanaOnly(std::string_view w) {
+  if (w.empty() || w.size() % 2) return false;
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(w[i]), b = static_cast<unsigned char>(w[i + 1]);
+    if (!(a == 0xA5 || (a == 0xA1 && (b == 0xBC || b == 0xA6)))) return false;
+  }
+  return true;
+}
+
+void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  out.records.reserve((to - from) / 8);
+  std::vector<GlossPart> glosses;
+  uint32_t sense_size[kPostingSenseMask + 1];
+  uint32_t s = from;
+  while (s < to) {
+    const void* nl = std::memchr(bytes + s, '\n', to - s);
+    const uint32_t e = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - bytes) : to;
+    uint32_t end = e;
+    if (end > s && bytes[end - 1] == '\r') --end;
+    if (end > s) {
+      const uint32_t line = static_cast<uint32_t>(out.lines.size() / 2);
+      const std::string_view text = image.substr(s, end - s);
+      EntryParts parts;
+      glosses.clear();
+      ReadEntry(text, parts, [&](const GlossPart& g) { glosses.push_back(g); });
+      std::fill(std::begin(sense_size), std::end(sense_size), 0);
+      for (const GlossPart& g : glosses) ++sense_size[std::min(g.sense, kPostingSenseMask)];
+      const std::size_t first_record = out.records.size();
+      uint32_t previous_sense = 0;
+      for (const GlossPart& g : glosses) {
+        const uint32_t sense = std::min(g.sense, kPostingSenseMask);
+        uint32_t posting = sense << kPostingSenseShift |
+                           static_cast<uint32_t>(QueryField::kGloss) << kPostingFieldShift;
+        if (sense_size[sense] >= kLooseSense) posting |= kPostingLoose;
+        if (g.sense != previous_sense) posting |= kPostingFirst;
+        previous_sense = g.sense;
+        if (g.demoted) posting |= kPostingDemoted;
+        if (g.marked) posting |= kPostingMarked;
+        Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line, posting);
+        if (g.bare_end < g.body.end)
+          Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line, posting);
+        for (uint32_t i = g.body.at; i < g.body.end;) {
+          if (!IsGlossWordByte(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+          }
+          uint32_t j = i;
+          while (j < g.body.end && IsGlossWordByte(static_cast<unsigned char>(text[j]))) ++j;
+          Add(out, bytes, s + i, j - i, KeyKind::kGlossWord, line, posting);
+          i = j;
+        }
+      }
+      uint32_t jp = (parts.first_demoted ? kPostingDemoted : 0) |
+                    (parts.first_marked ? kPostingMarked : 0);
+      for (int k = 0; k < parts.headword_count; ++k)
+        Add(out, bytes, s + parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at,
+            KeyKind::kJapanese, line,
+            jp | static_cast<uint32_t>(QueryField::kHeadword) << kPostingFieldShift);
+      for (int k = 0; k < parts.reading_count; ++k)
+        Add(out, bytes, s + parts.readings[k].at, parts.readings[k].end - parts.readings[k].at,
+            KeyKind::kJapanese, line,
+            jp | static_cast<uint32_t>(QueryField::kReading) << kPostingFieldShift);
+      if (parts.demoted)
+        for (std::size_t r = first_record; r < out.records.size(); ++r)
+          out.records[r].posting |= kPostingDemoted;
+      uint32_t marks = std::min<uint32_t>(parts.senses, 255) << kLineSensesShift |
+                       std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
+      if (parts.common) marks |= kLineCommon;
+      if (parts.headword_count > 0 &&
+          KatakanaOnly(text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at)))
+        marks |= kLineKatakana;
+      out.lines.push_back(s);
+      out.lines.push_back(marks);
+    }
+    s = e + 1;
+  }
+}
+
+// The compounds of each headword: the Japanese keys that begin with it, in
+// the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
+// the keys that begin with one follow it; a stack holds those still open.
+void MarkCompounds(std::string_view image, const std::vector<uint32_t>& keys, uint32_t japanese,
+                   const std::vector<uint32_t>& postings, uint32_t* lines) {
+  auto text = [&](uint32_t k) { return image.substr(keys[2 * k], keys[2 * k + 1] & 0xFF); };
+  std::vector<uint32_t> count(japanese, 0), open;
+  for (uint32_t k = 0; k < japanese; ++k) {
+    const std::string_view t = text(k);
+    while (!open.empty() && !FoldedStartsWith(t, text(open.back()))) open.pop_back();
+    for (uint32_t o : open) ++count[o];
+    open.push_back(k);
+  }
+  for (uint32_t k = 0; k < japanese; ++k) {
+    const uint32_t n = std::min<uint32_t>(count[k], 255) << kLineCompoundsShift;
+    for (uint32_t p = keys[2 * k + 1] >> 8; p < (keys[2 * k + 3] >> 8); ++p) {
+      if ((postings[p] >> kPostingFieldShift & 3) != static_cast<uint32_t>(QueryField::kHeadword))
+        continue;
+      uint32_t& marks = lines[2 * (postings[p] & kPostingLineMask) + 1];
+      if ((marks >> kLineCompoundsShift) < (n >> kLineCompoundsShift))
+        marks = (marks & ~(0xFFu << kLineCompoundsShift)) | n;
+    }
+  }
+}
+
+uint32_t HeaderCheck(const uint32_t* words) {
+  uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i + 1 < kQueryHeaderWords; ++i) h = (h ^ words[i]) * 16777619u;
+  return h;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDu;
+}
+
+}  // namespace
+
+int FoldedCompare(std::string_view a, std::string_view b) {
+  return FoldedCompareBytes(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+                            reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
+
+bool FoldedStartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && FoldedCompare(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+uint64_t ContentCheck(std::string_view bytes) {
+  constexpr std::size_t kWhole = 1 << 18;   // files up to this size are read whole
+  constexpr std::size_t kSamples = 128;     // else this many runs of kRun bytes
+  constexpr std::size_t kRun = 64;
+  uint64_t h = Mix(0, bytes.size());
+  auto take = [&](std::size_t at, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 8) {
+      uint64_t v = 0;
+      std::memcpy(&v, bytes.data() + at + i, std::min<std::size_t>(8, n - i));
+      h = Mix(h, v);
+    }
+  };
+  if (bytes.size() <= kWhole) {
+    take(0, bytes.size());
+    return h;
+  }
+  const std::size_t step = (bytes.size() - kRun) / (kSamples - 1);
+  for (std::size_t k = 0; k < kSamples; ++k) take(k * step, kRun);
+  return h;
+}
+
+void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
+                     unsigned workers) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  // The file's bytes: image offsets 1 to the closing newline.
+  const uint32_t first = image.size() > 1 ? 1 : static_cast<uint32_t>(image.size());
+  uint32_t last = static_cast<uint32_t>(image.size());
+  while (last > first && bytes[last - 1] == 0) --last;
+
+  if (workers == 0) workers = std::clamp(UsableProcessors(), 1u, 8u);
+  const uint32_t span = last - first;
+  unsigned parts = std::max(1u, std::min<unsigned>(workers, span / (1u << 20) + 1));
+  // Part boundaries on line starts.
+  std::vector<uint32_t> cut(parts + 1, last);
+  cut[0] = first;
+  for (unsigned k = 1; k < parts; ++k) {
+    uint32_t at = std::max(cut[k - 1], first + static_cast<uint32_t>(uint64_t{span} * k / parts));
+    const void* nl = at < last ? std::memchr(bytes + at, '\n', last - at) : nullptr;
+    cut[k] = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - bytes) + 1 : last;
+  }
+  std::vector<PartOut> out(parts);
+  RunParts(parts, [&](unsigned k) { ReadPart(image, cut[k], cut[k + 1], out[k]); });
+
+  std::size_t lines = 0, records = 0;
+  for (const PartOut& p : out) {
+    lines += p.lines.size() / 2;
+    records += p.records.size();
+  }
+  if (lines > kQueryMaxLines)
+    throw QueryError{"the dictionary has more than " + std::to_string(kQueryMaxLines) +
+                     " lines, more than the query index can number"};
+
+  // Buckets by kind and first folded byte, each sorted on its own.
+  constexpr std::size_t kBuckets = 3 * 256;
+  auto bucket_of = [](const Record& r) {
+    return (r.len_kind >> 24) * 256 + static_cast<uint32_t>(r.prefix >> 56);
+  };
+  std::vector<std::size_t> start(kBuckets + 1, 0);
+  std::vector<uint32_t> base(parts, 0);
+  for (unsigned k = 0; k < parts; ++k) {
+    if (k > 0) base[k] = base[k - 1] + static_cast<uint32_t>(out[k - 1].lines.size() / 2);
+    for (const Record& r : out[k].records) ++start[bucket_of(r) + 1];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<Record> all(records);
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (unsigned k = 0; k < parts; ++k) {
+      for (Record r : out[k].records) {
+        r.line += base[k];
+        all[fill[bucket_of(r)]++] = r;
+      }
+      out[k].records = {};
+    }
+  }
+  std::vector<uint32_t> order(kBuckets);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return start[a + 1] - start[a] > start[b + 1] - start[b];
+  });
+  std::atomic<std::size_t> next{0};
+  RunParts(workers, [&](unsigned) {
+    for (std::size_t i; (i = next.fetch_add(1)) < kBuckets;) {
+      const uint32_t b = order[i];
+      std::sort(all.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                all.begin() + static_cast<std::ptrdiff_t>(start[b + 1]),
+                [&](const Record& x, const Record& y) { return RecordLess(x, y, bytes); });
+    }
+  });
+
+  // The words: header, lines, keys, postings.
+  std::vector<uint32_t>& w = index.owned;
+  w.assign(kQueryHeaderWords, 0);
+  w.reserve(kQueryHeaderWords + 2 * lines + records + records / 2);
+  for (const PartOut& p : out) w.insert(w.end(), p.lines.begin(), p.lines.end());
+  std::vector<uint32_t> keys, postings;
+  postings.reserve(records);
+  keys.reserve(records);
+  uint32_t kind_first[3] = {0, 0, 0};
+  bool kind_seen[3] = {false, false, false};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Record& r = all[i];
+    const bool new_key = i == 0 || !SameKey(all[i - 1], r, bytes);
+    if (!new_key && all[i - 1].line == r.line) continue;  // the line's best posting is in
+    if (postings.size() >= kQueryMostPostings)
+      throw QueryError{"the dictionary has more words than the query index can number"};
+    if (new_key) {
+      const uint32_t kind = r.len_kind >> 24;
+      if (!kind_seen[kind]) {
+        kind_seen[kind] = true;
+        kind_first[kind] = static_cast<uint32_t>(keys.size() / 2);
+      }
+      keys.push_back(r.text);
+      keys.push_back((r.len_kind & 0xFF) | static_cast<uint32_t>(postings.size()) << 8);
+    }
+    postings.push_back(r.line | r.posting);
+  }
+  const uint32_t key_count = static_cast<uint32_t>(keys.size() / 2);
+  // A kind without keys starts where the next one does.
+  if (!kind_seen[2]) kind_first[2] = key_count;
+  if (!kind_seen[1]) kind_first[1] = kind_first[2];
+  keys.push_back(0);
+  keys.push_back(static_cast<uint32_t>(postings.size()) << 8);
+  all = {};
+  MarkCompounds(image, keys, kind_first[1], postings, w.data() + kQueryHeaderWords);
+
+  w[0] = kQueryIndexMagic;
+  w[1] = kQueryIndexVersion;
+  w[2] = static_cast<uint32_t>(stamp.size);
+  w[3] = static_cast<uint32_t>(stamp.size >> 32);
+  w[4] = static_cast<uint32_t>(static_cast<uint64_t>(stamp.mtime_sec));
+  w[5] = static_cast<uint32_t>(static_cast<uint64_t>(stamp.mtime_sec) >> 32);
+  w[6] = stamp.mtime_nsec;
+  w[7] = static_cast<uint32_t>(stamp.content);
+  w[8] = static_cast<uint32_t>(stamp.content >> 32);
+  w[9] = static_cast<uint32_t>(lines);
+  w[10] = key_count;
+  w[11] = static_cast<uint32_t>(postings.size());
+  w[12] = static_cast<uint32_t>(kQueryHeaderWords);
+  w[13] = static_cast<uint32_t>(kQueryHeaderWords + 2 * lines);
+  w[14] = static_cast<uint32_t>(w[13] + keys.size());
+  w[15] = kind_first[1];
+  w[16] = kind_first[2];
+  w.insert(w.end(), keys.begin(), keys.end());
+  w.insert(w.end(), postings.begin(), postings.end());
+  w[17] = HeaderCheck(w.data());
+  index.words = w.data();
+  index.count = w.size();
+}
+
+bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp& stamp) {
+  if (count < kQueryHeaderWords || w[0] != kQueryIndexMagic || w[1] != kQueryIndexVersion ||
+      w[17] != HeaderCheck(w))
+    return false;
+  DictionaryStamp got;
+  got.size = uint64_t{w[2]} | uint64_t{w[3]} << 32;
+  got.mtime_sec = static_cast<int64_t>(uint64_t{w[4]} | uint64_t{w[5]} << 32);
+  got.mtime_nsec = w[6];
+  got.content = uint64_t{w[7]} | uint64_t{w[8]} << 32;
+  if (!(got == stamp)) return false;
+  const uint64_t lines = w[9], keys = w[10], postings = w[11];
+  return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords &&
+         w[13] == kQueryHeaderWords + 2 * lines && uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
+         w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
+}
+
+void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
+                 const uint32_t*& end) {
+  const uint32_t* keys = index.key_table();
+  const uint32_t total = index.postings();
+  uint32_t a = k < index.keys() ? keys[2 * k + 1] >> 8 : total;
+  uint32_t b = k < index.keys() ? keys[2 * k + 3] >> 8 : total;
+  a = std::min(a, total);
+  b = std::clamp(b, a, total);
+  begin = index.posting_table() + a;
+  end = index.posting_table() + b;
+}
+
+namespace {
+
+// Key k's text, bounded by the image; empty when out of it.
+std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
+  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
+  const uint32_t at = e[0], len = e[1] & 0xFF;
+  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
+}
+
+// Negative when key k sorts before key; prefix: a key that begins with it
+// counts as equal.
+int CompareKeyTo(const QueryIndex& index, std::string_view image, uint32_t k,
+                 std::string_view key, bool prefix) {
+  std::string_view text = KeyText(index, image, k);
+  if (prefix && text.size() > key.size()) text = text.substr(0, key.size());
+  return FoldedCompare(text, key);
+}
+
+}  // namespace
+
+void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
+              bool prefix, uint32_t& first, uint32_t& last) {
+  const uint32_t end = std::min(index.kind_last(kind), index.keys());
+  uint32_t lo = std::min(index.kind_first(kind), end), hi = end;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (CompareKeyTo(index, image, mid, key, prefix) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  first = lo;
+  hi = end;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (CompareKeyTo(index, image, mid, key, prefix) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  last = lo;
+}
+
+std::string QueryIndexName(const std::string& dictionary) {
+  std::string name = IndexName(dictionary);
+  return name.substr(0, name.size() - 4) + ".zkq";
+}
+
+}  // namespace zelk

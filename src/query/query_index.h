@@ -1,0 +1,154 @@
+// The query engine's own word index: every headword and reading, every
+// gloss as a whole, every gloss word, each with the lines that hold it.
+//
+// It is one array of 32-bit little-endian words, the same in memory (built
+// from an image) and in its file (`DICTIONARY` with the extension replaced
+// by .zkq, beside the viewer's .zkx), which is mapped and used as it lies.
+//
+// File format (word offsets):
+//   0      magic 0x31514B5A ("ZKQ1")
+//   1      kQueryIndexVersion
+//   2, 3   the dictionary's size in bytes, low and high word
+//   4, 5   its modification time, seconds, low and high word
+//   6      its modification time, nanoseconds
+//   7, 8   the content check of the dictionary's bytes (ContentCheck), low, high
+//   9      L, the lines      10  K, the keys       11  P, the postings
+//   12     the offset of the lines   13  of the keys   14  of the postings
+//   15, 16 the first key of kind kGloss, of kind kGlossWord (the keys of
+//          kind kJapanese come first)
+//   17     a check of words 0 to 16 (HeaderCheck)
+// then
+//   lines     L pairs: the image offset of the line's first byte; its marks
+//             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
+//             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
+//             compounds: the Japanese keys that begin with its headword;
+//             each at most 255)
+//   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
+//             the image offset of the key's text (in the first line that
+//             has it); its length (bits 0-7) | its first posting << 8. The
+//             last pair only closes the postings of key K - 1.
+//   postings  P words, by line within each key: line number (bits 0-20) |
+//             sense (bits 21-25, 0 for a headword or reading, at most 31) |
+//             field (bits 26-27, QueryField) | demoted (bit 28: the line
+//             carries (iK) (ik) (oK) (ok), or the sense (arch) (obs) (rare))
+//             | marked (bit 29: the sense is of a register, (hon) (hum)
+//             (col) (sl) and the like, or of an affix only, (suf) (n-pref))
+//             | loose (bit 30: the sense has more than three glosses) |
+//             first (bit 31: the gloss is its sense's first). A headword or
+//             reading takes the marks of the first sense.
+// The lines, keys and postings follow one another, and the file ends with
+// the postings: its length is exactly (offset of the postings + P) words.
+//
+// Key kinds: kJapanese (a headword or reading; each part of a headword list
+// split at ";"), kGloss (a gloss without its leading tags and sense number,
+// and again without a trailing note), kGlossWord (a run of letters, digits
+// and high bytes in a gloss, of any length). Folding: ASCII capitals as
+// small letters, a katakana character as its hiragana.
+//
+// The file follows the viewer's index's rules: it is written to a
+// temporary beside it, synced and renamed into place, only over an
+// ordinary file (or through a link to one), never over the dictionary, and
+// a failed write leaves the old file. It is trusted only when the header
+// fits the dictionary (size, modification time and the content check), the
+// header check holds and the sections fit the file's length; every word
+// read from the sections is bounded before it is followed, so a hostile
+// file gives wrong lines at worst, never a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk {
+
+constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
+constexpr uint32_t kQueryIndexVersion = 1;
+constexpr std::size_t kQueryHeaderWords = 18;
+constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
+
+enum class KeyKind : uint8_t { kJapanese = 0, kGloss = 1, kGlossWord = 2 };
+
+// Posting fields.
+constexpr uint32_t kPostingLineMask = (1u << 21) - 1;
+constexpr int kPostingSenseShift = 21;
+constexpr uint32_t kPostingSenseMask = 31;
+constexpr int kPostingFieldShift = 26;
+constexpr uint32_t kPostingDemoted = 1u << 28;
+constexpr uint32_t kPostingMarked = 1u << 29;
+constexpr uint32_t kPostingLoose = 1u << 30;
+constexpr uint32_t kPostingFirst = 1u << 31;
+constexpr uint32_t kLooseSense = 4;  // glosses that make a sense loose
+// Line marks.
+constexpr uint32_t kLineCommon = 1;
+constexpr uint32_t kLineKatakana = 2;
+constexpr int kLineSensesShift = 8;
+constexpr int kLineGlossesShift = 16;
+constexpr int kLineCompoundsShift = 24;
+// Keys.
+constexpr uint32_t kKeyMostBytes = 255;
+constexpr uint32_t kQueryMostPostings = (1u << 24) - 1;
+
+// What the header records of the dictionary it was built from.
+struct DictionaryStamp {
+  uint64_t size = 0;
+  int64_t mtime_sec = 0;
+  uint32_t mtime_nsec = 0;
+  uint64_t content = 0;
+  bool operator==(const DictionaryStamp&) const = default;
+};
+
+// The content check of a dictionary's bytes: all of them for a small file,
+// else an even spread of samples (a few hundred microseconds at most).
+uint64_t ContentCheck(std::string_view bytes);
+
+struct QueryIndex {
+  const uint32_t* words = nullptr;  // the file's words (mapped, or owned below)
+  std::size_t count = 0;
+  std::vector<uint32_t> owned;      // the words of an index built in memory
+
+  uint32_t lines() const { return words[9]; }
+  uint32_t keys() const { return words[10]; }
+  uint32_t postings() const { return words[11]; }
+  const uint32_t* line_table() const { return words + words[12]; }
+  const uint32_t* key_table() const { return words + words[13]; }
+  const uint32_t* posting_table() const { return words + words[14]; }
+  // The keys of kind: [first, last).
+  uint32_t kind_first(KeyKind kind) const {
+    return kind == KeyKind::kJapanese ? 0 : words[kind == KeyKind::kGloss ? 15 : 16];
+  }
+  uint32_t kind_last(KeyKind kind) const {
+    return kind == KeyKind::kGlossWord ? keys() : words[kind == KeyKind::kJapanese ? 15 : 16];
+  }
+};
+
+// The index of an image in the viewer's layout (a newline at offset 0, the
+// file's bytes from offset 1, a newline after them), stamped with stamp.
+// Built on up to workers threads (0: as many as are worth it). Throws
+// QueryError when the dictionary has more lines than the index can number.
+void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
+                     unsigned workers = 0);
+
+// Whether words (count of them) are a query index of the dictionary whose
+// stamp this is: the header, its check, and the sections against count.
+bool QueryIndexFits(const uint32_t* words, std::size_t count, const DictionaryStamp& stamp);
+
+// Byte comparison under the index's folding; the fold of a byte depends on
+// its place in its character, so both texts are read from their starts.
+int FoldedCompare(std::string_view a, std::string_view b);
+// Whether text begins with prefix under the folding.
+bool FoldedStartsWith(std::string_view text, std::string_view prefix);
+
+// The range [first, last) of key numbers of kind whose text equals key
+// (prefix false) or begins with it (prefix true).
+void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
+              bool prefix, uint32_t& first, uint32_t& last);
+
+// The postings of key k, bounded by the table: [begin, end).
+void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin, const uint32_t*& end);
+
+// The .zkq file name of a dictionary.
+std::string QueryIndexName(const std::string& dictionary);
+
+}  // namespace zelk

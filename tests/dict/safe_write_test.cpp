@@ -1,0 +1,172 @@
+// The whole-or-nothing write: temporaries another run sweeps, signals, the size limit, long names, the file never replaced.
+#include "dict/safe_write.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zelk {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Both ways a temporary is made: without a name until it is whole, and
+// under its name from the start.
+constexpr bool kUnnamedFirst[] = {true, false};
+
+TEST(SafeWriteTest, ATemporaryBeingMadeSurvivesTheSweepOfARunStartingMeanwhile) {
+  // The sweep runs at the worst moment: as soon as the temporary has a
+  // name, before a named one is even locked.
+  for (bool unnamed : kUnnamedFirst) {
+    TempDir dir;
+    const std::string path = dir.Write("words.zkx", "old");
+    SafeWriteOptions options;
+    options.unnamed_first = unnamed;
+    std::string seen;
+    options.named = [&](const std::string& temp) {
+      seen = temp;
+      RemoveStaleTemporaries(path);
+      EXPECT_TRUE(std::filesystem::exists(temp)) << temp;
+    };
+    const SafeWriteResult result = SafeWrite(path, std::string_view("new"), options);
+    EXPECT_TRUE(result.written()) << unnamed << " error " << result.error;
+    EXPECT_EQ(TempDir::Read(path), "new") << unnamed;
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"words.zkx"}) << unnamed;
+    // The name had the temporaries' form.
+    const std::string prefix = dir.File(".words.zkx.zelk-tmp.");
+    EXPECT_EQ(seen.size(), prefix.size() + 6) << seen;
+    EXPECT_EQ(seen.compare(0, prefix.size(), prefix), 0) << seen;
+  }
+}
+
+TEST(SafeWriteTest, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
+  for (bool unnamed : kUnnamedFirst) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      TempDir dir;
+      const std::string path = dir.Write("out", "old");
+      SafeWriteOptions options;
+      options.unnamed_first = unnamed;
+      EXPECT_EXIT(
+          {
+            ::signal(sig, SIG_DFL);
+            SafeWrite(
+                path,
+                [&](const SafeWritePut& put) {
+                  put("half", 4);
+                  ::raise(sig);
+                  return put("rest", 4);
+                },
+                options);
+            ::_exit(0);
+          },
+          ::testing::KilledBySignal(sig), "")
+          << "signal " << sig << " unnamed " << unnamed;
+      EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out"}) << sig << unnamed;
+      EXPECT_EQ(TempDir::Read(path), "old") << sig << unnamed;
+    }
+  }
+}
+
+// Writes 4096 bytes under a file-size limit of 1024, SIGXFSZ at its default
+// (which ends the process); exits with the status of the write.
+[[noreturn]] void WriteUnderSizeLimit(const std::string& path, bool unnamed) {
+  ::signal(SIGXFSZ, SIG_DFL);
+  struct rlimit limit = {1024, 1024};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  SafeWriteOptions options;
+  options.unnamed_first = unnamed;
+  const SafeWriteResult result = SafeWrite(path, std::string(4096, 'x'), options);
+  // The disposition is back as it was.
+  struct sigaction now{};
+  ::sigaction(SIGXFSZ, nullptr, &now);
+  if (now.sa_handler != SIG_DFL) ::_exit(9);
+  ::_exit(result.status == SafeWriteStatus::kCannotWrite && result.error == EFBIG ? 0 : 1);
+}
+
+TEST(SafeWriteDeathTest, TheFileSizeLimitFailsTheWriteAsAFullDiskDoes) {
+  for (bool unnamed : kUnnamedFirst) {
+    TempDir dir;
+    const std::string path = dir.Write("out", "old");
+    EXPECT_EXIT(WriteUnderSizeLimit(path, unnamed), ::testing::ExitedWithCode(0), "") << unnamed;
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out"}) << unnamed;
+    EXPECT_EQ(TempDir::Read(path), "old") << unnamed;
+  }
+}
+
+TEST(SafeWriteTest, TheFileNeverToBeReplacedIsRefusedByAnyName) {
+  TempDir dir;
+  const std::string source = dir.Write("source", "the source");
+  std::filesystem::create_symlink(source, dir.File("link"));
+  std::filesystem::create_hard_link(source, dir.File("hard"));
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink(dir.path(), dir.File("sub/up"));
+  for (const std::string& out : {source, dir.File("link"), dir.File("hard"), dir.File("sub/up/source")}) {
+    SafeWriteOptions options;
+    options.never_over = source;
+    EXPECT_EQ(SafeWrite(out, std::string_view("replaced"), options).status, SafeWriteStatus::kSameFile) << out;
+    EXPECT_EQ(TempDir::Read(source), "the source") << out;
+  }
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"hard", "link", "source", "sub"}));
+  SafeWriteOptions options;
+  options.never_over = source;
+  EXPECT_TRUE(SafeWrite(dir.File("other"), std::string_view("fine"), options).written());
+}
+
+TEST(SafeWriteTest, ATargetNameNearTheLongestGetsATemporaryWithinTheLimit) {
+  for (bool unnamed : kUnnamedFirst) {
+    TempDir dir;
+    const long name_max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 20);
+    for (std::size_t length : {std::size_t{248}, static_cast<std::size_t>(name_max)}) {
+      const std::string name(length, 'w');
+      const std::string path = dir.File(name);
+      SafeWriteOptions options;
+      options.unnamed_first = unnamed;
+      std::string temp;
+      options.named = [&](const std::string& t) { temp = t; };
+      const SafeWriteResult result = SafeWrite(path, std::string_view("index"), options);
+      ASSERT_TRUE(result.written()) << length << " error " << result.error;
+      EXPECT_EQ(TempDir::Read(path), "index");
+      const std::string temp_name = std::filesystem::path(temp).filename().string();
+      EXPECT_LE(temp_name.size(), static_cast<std::size_t>(name_max)) << temp_name;
+      EXPECT_EQ(temp_name.compare(0, temp_name.size() - 6, TemporaryPrefix(dir.path(), name)), 0);
+      std::filesystem::remove(path);
+    }
+  }
+}
+
+TEST(SafeWriteTest, WhatIsNotAnOrdinaryFileOrANewNameIsRefusedUntouched) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.File("nothing"), dir.File("dangling"));
+  std::filesystem::create_symlink("/dev/null", dir.File("to-null"));
+  for (const char* name : {"folder", "fifo", "dangling", "to-null", "none/out"}) {
+    const SafeWriteResult result = SafeWrite(dir.File(name), std::string_view("x"));
+    EXPECT_EQ(result.status, SafeWriteStatus::kCannotOpen) << name;
+  }
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"dangling", "fifo", "folder", "to-null"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The sweep of leftover temporaries at each start of the viewer and of
+# zelk-mkindex removes only temporaries this program made: never a user's
+# file named like the index, never the dictionary, whatever the answer, and
+# through a linked index not in the linked file's folder either. An old
+# leftover of the temporaries' own form goes.
+set -euo pipefail
+bin=${ZELK_BINARY_DIR:?}
+data=${ZELK_DATA_DIR:?}
+[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# listing DIR: its names, hidden ones too, on one line.
+listing() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
+
+# viewer KEYS DICTIONARY: a headless start with KEYS as the answers and keys.
+viewer() {
+  printf '%s' "$1" | ZELK_SCREEN=headless MURVRC="$data" timeout 20 "$bin/zelk" "$2" >"$work/out" 2>&1 ||
+    fail "viewer $2: status $?"
+}
+
+euc() { iconv -f UTF-8 -t EUC-JP; }
+mkdir "$work/a" "$work/store"
+printf '%s\n' "猫 [ねこ] /cat/" | euc >"$work/a/words"
+for name in words.zkx.backup words.zkx.v2023a; do echo "user file" >"$work/a/$name"; done
+# A dictionary named like a leftover of an index called d.zkx.
+printf '%s\n' "犬 [いぬ] /dog/" | euc >"$work/a/d.zkx.backup"
+# A linked index: the linked file's folder holds user files too.
+ln -s "$work/store/linked.zkx" "$work/a/linked.zkx"
+echo "old index" >"$work/store/linked.zkx"
+echo "user file" >"$work/store/linked.zkx.backup"
+cp "$work/a/words" "$work/a/linked"
+touch -d '1 hour ago' "$work/a"/* "$work/store"/*
+user_files="d.zkx.backup linked linked.zkx words words.zkx.backup words.zkx.v2023a "
+
+for keys in n yq; do
+  viewer "$keys" "$work/a/d.zkx.backup"
+  viewer "$keys" "$work/a/linked"
+done
+want="d.zkx d.zkx.backup linked linked.zkx words words.zkx.backup words.zkx.v2023a "
+[ "$(listing "$work/a")" = "$want" ] || fail "viewer: the folder holds '$(listing "$work/a")'"
+[ "$(listing "$work/store")" = "linked.zkx linked.zkx.backup " ] || fail "viewer: store holds '$(listing "$work/store")'"
+[ -L "$work/a/linked.zkx" ] || fail "the linked index is no longer a link"
+grep -q "犬" <(iconv -f EUC-JP -t UTF-8 "$work/a/d.zkx.backup") || fail "the dictionary d.zkx.backup was changed"
+# A valid index: no question, nothing removed.
+viewer q "$work/a/d.zkx.backup"
+grep -q "Create one\|Recreate" "$work/out" && fail "a valid index was questioned"
+[ "$(listing "$work/a")" = "$want" ] || fail "valid index: the folder holds '$(listing "$work/a")'"
+rm "$work/a/d.zkx"
+
+# zelk-mkindex: the same user files stay; its own old leftovers go, a fresh one stays.
+echo "left by a crash" >"$work/a/.words.zkx.zelk-tmp.AbC123"
+echo "left by a crash" >"$work/a/.words.zkx.zelk-tmp.zz9ZZ0"
+touch -d '1 hour ago' "$work/a"/.words*
+echo "just made" >"$work/a/.words.zkx.zelk-tmp.Fresh0"
+"$bin/zelk-mkindex" "$work/a/words" >/dev/null || fail "zelk-mkindex: status $?"
+"$bin/zelk-mkindex" "$work/a/d.zkx.backup" >/dev/null || fail "zelk-mkindex d.zkx.backup: status $?"
+want=".words.zkx.zelk-tmp.Fresh0 d.zkx d.zkx.backup linked linked.zkx words words.zkx words.zkx.backup words.zkx.v2023a "
+[ "$(listing "$work/a")" = "$want" ] || fail "zelk-mkindex: the folder holds '$(listing "$work/a")'"
+for name in words.zkx.backup words.zkx.v2023a; do
+  [ "$(cat "$work/a/$name")" = "user file" ] || fail "$name was changed"
+done
+echo "leftover sweep: all checks passed"
