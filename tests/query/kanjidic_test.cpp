@@ -1,6 +1,9 @@
 // KANJIDIC: real lines into fields, the file's load, lookup, and the ranking on the whole KANJIDIC.
 #include "query/kanjidic.h"
 
+#include "query/query.h"
+#include "query/query_index.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -356,6 +359,63 @@ TEST(KanjidicSearch, EngineResult) {
   EXPECT_EQ(result.total, 3u);
 }
 
+// The query engine over a KANJIDIC image ranks by SearchKanjidic; over
+// EDICT it does not.
+TEST(KanjidicSearch, EngineOverKanjidic) {
+  const std::string image = "\n" + Euc(
+      "# KANJIDIC JIS X 0208 Kanji Information File/\n"
+      "仔 3B46 U4ed4 B9 G9 S5 シ コ サイ T1 ねこ {offspring} {cat's cradle}\n"
+      "描 4941 U63cf B64 G8 S11 F1384 ビョウ えが.く か.く {sketch} {category}\n"
+      "猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n"
+      "食 3F29 U98df B184 G2 S9 F328 J4 ショク ジキ く.う く.らう た.べる は.む T1 ぐい {eat} {food}\n") +
+      "\n";
+  QueryIndex index;
+  BuildQueryIndex(image, DictionaryStamp{}, index, 1);
+  const QueryEngine engine(image, index);
+  const struct {
+    const char* text;
+    int romaji;
+    const char* kanji;
+  } cases[] = {
+      {"cat", 0, "猫 仔"},       // the meaning, then a word of a meaning; not 描's category
+      {"neko", 0, "猫 仔"},      // romaji: its kana ねこ, a reading, then a name reading
+      {"taberu", 1, "食"},
+      {"たべる", 0, "食"},
+      {"ｼｮｸ", 0, "食"},          // half-width katakana, folded as over EDICT
+      {"  eat ", 0, "食"},
+  };
+  for (const auto& c : cases) {
+    QueryRequest request;
+    request.text = Euc(c.text);
+    request.romaji = c.romaji;
+    const QueryResult result = engine.Search(request);
+    std::string kanji;
+    for (const QueryHit& h : result.hits) {
+      if (!kanji.empty()) kanji += ' ';
+      kanji += Utf8(std::string(h.text.substr(0, 2)));
+      EXPECT_EQ(image.substr(h.line, h.text.size()), h.text) << c.text;
+    }
+    EXPECT_EQ(kanji, c.kanji) << c.text;
+  }
+  QueryRequest neko;
+  neko.text = "neko";
+  const QueryResult result = engine.Search(neko);
+  ASSERT_FALSE(result.hits.empty());
+  EXPECT_TRUE(result.hits[0].romaji);
+  EXPECT_EQ(result.kana, Euc("ねこ"));
+
+  // EDICT lines are searched as EDICT: the KANJIDIC ranking is not used.
+  const std::string edict = "\n" + Euc("猫 [ねこ] /(n) cat/(P)/\n") + "\n";
+  QueryIndex edict_index;
+  BuildQueryIndex(edict, DictionaryStamp{}, edict_index, 1);
+  const QueryEngine edict_engine(edict, edict_index);
+  QueryRequest cat;
+  cat.text = "cat";
+  const QueryResult edict_result = edict_engine.Search(cat);
+  ASSERT_EQ(edict_result.hits.size(), 1u);
+  EXPECT_EQ(edict_result.hits[0].field, QueryField::kGloss);
+}
+
 // The whole KANJIDIC of the kanjidic package, as the tests' data holds it.
 std::string KanjidicPath() {
   const char* data = std::getenv("ZELK_DATA_DIR");
@@ -381,6 +441,25 @@ TEST(KanjidicSearch, WholeKanjidic) {
     ASSERT_FALSE(hits.empty()) << c.query;
     EXPECT_EQ(Utf8(std::string(hits[0].entry->kanji)), c.first) << c.query;
     EXPECT_EQ(hits[0].tier, QueryTier::kExact) << c.query;
+  }
+  // The engine over the whole file ranks alike (romaji through its kana).
+  {
+    const std::string image = "\n" + TempDir::Read(KanjidicPath()) + "\n";
+    QueryIndex index;
+    BuildQueryIndex(image, DictionaryStamp{}, index);
+    const QueryEngine engine(image, index);
+    const struct {
+      const char* query;
+      const char* first;
+    } firsts[] = {{"cat", "猫"}, {"water", "水"}, {"たべる", "食"}, {"ねこ", "猫"}, {"neko", "猫"}};
+    for (const auto& c : firsts) {
+      QueryRequest request;
+      request.text = Euc(c.query);
+      const QueryResult result = engine.Search(request);
+      ASSERT_FALSE(result.hits.empty()) << c.query;
+      EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), c.first) << c.query;
+      EXPECT_EQ(result.hits[0].tier, QueryTier::kExact) << c.query;
+    }
   }
   // The kanji read しょく are all exact, those whose main on reading it is
   // (職 F305, 食 F328) before one that has it as a rarer reading (続 F192).
