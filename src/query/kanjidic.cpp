@@ -1,6 +1,7 @@
 // KANJIDIC's lines into fields, the loaded file, lookup by kanji and the learner's ranking.
 #include "query/kanjidic.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ constexpr unsigned char kLastKanjiRow = 0xF4;       // JIS row 84, the last of l
 constexpr unsigned char kLastKatakanaFold = 0xF3;   // ン: the last katakana with a hiragana
 
 constexpr std::string_view kHeader = "# KANJIDIC";
+constexpr char kBesideName[] = "kanjidic";  // KANJIDIC's name in the dictionary's folder
 
 // The radicals by classical number (index 0 unused).
 constexpr std::array<std::string_view, 215> kRadicals = {
@@ -348,6 +350,18 @@ std::string ReadingKey(std::string_view reading) {
     i += n;
   }
   return key;
+}
+
+std::string KanjidicPath(const std::string& option, const std::string& dictionary,
+                         const std::string& packaged) {
+  if (!option.empty()) return option;
+  const std::size_t slash = dictionary.rfind('/');
+  const std::string beside =
+      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + kBesideName;
+  struct stat st{};
+  if (::stat(beside.c_str(), &st) == 0) return beside;
+  if (::stat(packaged.c_str(), &st) == 0) return packaged;
+  return {};
 }
 
 Kanjidic::Kanjidic(std::string_view text) { Read(text); }

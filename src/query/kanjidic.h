@@ -104,6 +104,15 @@ std::vector<std::string_view> KanjiOfWord(std::string_view word);
 // hiragana (ショク → しょく, た.べる → たべる).
 std::string ReadingKey(std::string_view reading);
 
+// Debian's KANJIDIC, from the kanjidic package.
+constexpr char kPackagedKanjidic[] = "/usr/share/edict/kanjidic";
+
+// Where a front end finds KANJIDIC: the file the user named (option) when
+// given, else "kanjidic" in the dictionary's folder when there is one, else
+// the packaged one when it is there; empty when there is none.
+std::string KanjidicPath(const std::string& option, const std::string& dictionary,
+                         const std::string& packaged = kPackagedKanjidic);
+
 // One ranked kanji and why it matched.
 struct KanjiHit {
   const KanjiEntry* entry = nullptr;

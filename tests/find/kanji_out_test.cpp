@@ -1,26 +1,12 @@
-// zelk-find --kanji: where KANJIDIC is looked for, and the block of a kanji with fields missing.
+// zelk-find --kanji: the block of a kanji with fields missing, and its tab-separated line.
 #include "kanji_out.h"
 
 #include <gtest/gtest.h>
 
 #include "support/euc.h"
-#include "support/temp_dir.h"
 
 namespace zelk::test {
 namespace {
-
-TEST(KanjiOut, KanjidicPathOrder) {
-  TempDir dir;
-  const std::string packaged = dir.Write("packaged", "");
-  const std::string words = dir.File("words");  // need not exist
-  // Nothing beside the dictionary: the packaged one, else none.
-  EXPECT_EQ(KanjidicPath("", words, packaged), packaged);
-  EXPECT_EQ(KanjidicPath("", words, dir.File("none")), "");
-  // Beside the dictionary, before the packaged one; the option before both.
-  const std::string beside = dir.Write("kanjidic", "");
-  EXPECT_EQ(KanjidicPath("", words, packaged), beside);
-  EXPECT_EQ(KanjidicPath("mine", words, packaged), "mine");
-}
 
 TEST(KanjiOut, BlockWithFieldsMissing) {
   // 唖: no grade, frequency, JLPT level or name reading.

@@ -196,6 +196,19 @@ TEST(Kanjidic, ReadingKeys) {
   for (const auto& c : cases) EXPECT_EQ(Utf8(ReadingKey(Euc(c.reading))), c.key) << c.reading;
 }
 
+TEST(Kanjidic, PathOrder) {
+  TempDir dir;
+  const std::string packaged = dir.Write("packaged", "");
+  const std::string words = dir.File("words");  // need not exist
+  // Nothing beside the dictionary: the packaged one, else none.
+  EXPECT_EQ(KanjidicPath("", words, packaged), packaged);
+  EXPECT_EQ(KanjidicPath("", words, dir.File("none")), "");
+  // Beside the dictionary, before the packaged one; the option before both.
+  const std::string beside = dir.Write("kanjidic", "");
+  EXPECT_EQ(KanjidicPath("", words, packaged), beside);
+  EXPECT_EQ(KanjidicPath("mine", words, packaged), "mine");
+}
+
 TEST(Kanjidic, LoadAndFind) {
   TempDir dir;
   const std::string path =

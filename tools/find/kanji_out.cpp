@@ -1,8 +1,6 @@
 // zelk-find --kanji: finding KANJIDIC, and each kanji's fields as a block for a learner or as tabs.
 #include "kanji_out.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -12,14 +10,8 @@ namespace zelk {
 
 namespace {
 
-constexpr char kBesideName[] = "kanjidic";
 constexpr char kBold[] = "\x1b[1m";
 constexpr char kPlain[] = "\x1b[0m";
-
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 std::string Utf8(std::string_view euc) {
   std::string out;
@@ -39,17 +31,6 @@ std::string Joined(const std::vector<std::string_view>& list, const char* separa
 std::string Number(int n) { return n == 0 ? std::string() : std::to_string(n); }
 
 }  // namespace
-
-std::string KanjidicPath(const std::string& option, const std::string& dictionary,
-                         const std::string& packaged) {
-  if (!option.empty()) return option;
-  const std::size_t slash = dictionary.rfind('/');
-  const std::string beside =
-      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + kBesideName;
-  if (Exists(beside)) return beside;
-  if (Exists(packaged)) return packaged;
-  return {};
-}
 
 std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color) {
   std::string radical =

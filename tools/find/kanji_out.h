@@ -10,15 +10,6 @@
 
 namespace zelk {
 
-// Debian's KANJIDIC, from the kanjidic package.
-constexpr char kPackagedKanjidic[] = "/usr/share/edict/kanjidic";
-
-// Where KANJIDIC is: the file of --kanjidic when given, else "kanjidic" in
-// the dictionary's folder when there is one, else the packaged one when it
-// is there; empty when there is none.
-std::string KanjidicPath(const std::string& option, const std::string& dictionary,
-                         const std::string& packaged = kPackagedKanjidic);
-
 // One kanji's block in UTF-8, ending in a newline: the kanji, then a line
 // per field ("  meanings   cat"), "-" for a field KANJIDIC does not give;
 // with tsv the fields on one line, separated by tabs, empty when not given:
