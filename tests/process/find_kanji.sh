@@ -105,3 +105,16 @@ expect 2 "--kanjidic without a value"
 run -d "$work/dict/words" -K $'\xff'
 expect 2 "-K with a word that is not UTF-8"
 [ "$(wc -l <"$work/err")" -eq 1 ] && [ ! -s "$work/out" ] || fail "not UTF-8: $(cat "$work/err")"
+
+# The whole KANJIDIC as the dictionary (prepared beside the tests' data):
+# ranked by meaning, then reading, by frequency; and -K finds it beside.
+kd=${ZELK_DATA_DIR:?}/kanjidic
+[ -e "$kd" ] || fail "$kd is missing (package kanjidic, scripts/prepare-data)"
+for pair in cat:猫 water:水 たべる:食 ねこ:猫 neko:猫; do
+  run -d "$kd" -n 1 "${pair%%:*}"
+  expect 0 "-d kanjidic ${pair%%:*}"
+  [ "$(cut -d' ' -f1 "$work/out")" = "${pair#*:}" ] || fail "-d kanjidic ${pair%%:*}: $(cut -c1-40 "$work/out")"
+done
+run -d "$ZELK_DATA_DIR/mirdo" -K --tsv 猫
+expect 0 "-K beside mirdo"
+[ "$(cut -f1,2 "$work/out")" = $'猫\tcat' ] || fail "-K beside mirdo: $(cat "$work/out")"
