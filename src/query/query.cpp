@@ -312,9 +312,15 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   }
 
   const std::size_t base_forms = s.forms.size();
+  // A form's words view its text, which moves when forms grows (a short
+  // string lives inside the Form): they are taken again after each growth.
+  auto rewords = [&] {
+    for (Searcher::Form& f : s.forms) f.words = Words(f.text);
+  };
   auto run = [&](bool with_prefix) {
     s.found.clear();
     s.forms.resize(base_forms);
+    rewords();
     s.deinflections.clear();
     if (english >= 0) s.English(english, with_prefix);
     for (int j : japanese) {
@@ -329,6 +335,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     run(true);
     result.prefix_only = !s.found.empty();
   }
+  rewords();
 
   // Each line once, at its best rank, then in rank order.
   auto key = [&](const Found& f) { return RankKey(f, s.Marks(f.line_no)); };
