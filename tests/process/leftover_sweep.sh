@@ -57,7 +57,7 @@ touch -d '1 hour ago' "$work/a"/.words*
 echo "just made" >"$work/a/.words.zkx.zelk-tmp.Fresh0"
 "$bin/zelk-mkindex" "$work/a/words" >/dev/null || fail "zelk-mkindex: status $?"
 "$bin/zelk-mkindex" "$work/a/d.zkx.backup" >/dev/null || fail "zelk-mkindex d.zkx.backup: status $?"
-want=".words.zkx.zelk-tmp.Fresh0 d.zkx d.zkx.backup linked linked.zkx words words.zkx words.zkx.backup words.zkx.v2023a "
+want=".words.zkx.zelk-tmp.Fresh0 d.zkq d.zkx d.zkx.backup linked linked.zkx words words.zkq words.zkx words.zkx.backup words.zkx.v2023a "
 [ "$(listing "$work/a")" = "$want" ] || fail "zelk-mkindex: the folder holds '$(listing "$work/a")'"
 for name in words.zkx.backup words.zkx.v2023a; do
   [ "$(cat "$work/a/$name")" = "user file" ] || fail "$name was changed"
