@@ -159,6 +159,9 @@ class Searcher {
   void Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
+    // A line that starts outside the image's text holds nothing (a hostile index).
+    const uint32_t start = index_.line_table()[2 * f.line_no];
+    if (start == 0 || start >= image_.size() || image_[start] == '\n') return;
     f.tier = tier;
     f.romaji = forms[form].romaji;
     f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);

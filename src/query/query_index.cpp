@@ -241,7 +241,7 @@ void MarkCompounds(std::string_view image, const std::vector<uint32_t>& keys, ui
   }
 }
 
-uint32_t HeaderCheck(const uint32_t* words) {
+uint32_t HeaderCheckOf(const uint32_t* words) {
   uint32_t h = 2166136261u;
   for (std::size_t i = 0; i + 1 < kQueryHeaderWords; ++i) h = (h ^ words[i]) * 16777619u;
   return h;
@@ -253,6 +253,8 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 }
 
 }  // namespace
+
+uint32_t QueryHeaderCheck(const uint32_t* words) { return HeaderCheckOf(words); }
 
 int FoldedCompare(std::string_view a, std::string_view b) {
   return FoldedCompareBytes(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
@@ -445,14 +447,14 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w[16] = kind_first[2];
   w.insert(w.end(), keys.begin(), keys.end());
   w.insert(w.end(), postings.begin(), postings.end());
-  w[17] = HeaderCheck(w.data());
+  w[17] = HeaderCheckOf(w.data());
   index.words = w.data();
   index.count = w.size();
 }
 
 bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp& stamp) {
   if (count < kQueryHeaderWords || w[0] != kQueryIndexMagic || w[1] != kQueryIndexVersion ||
-      w[17] != HeaderCheck(w))
+      w[17] != HeaderCheckOf(w))
     return false;
   DictionaryStamp got;
   got.size = uint64_t{w[2]} | uint64_t{w[3]} << 32;

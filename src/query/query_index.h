@@ -134,6 +134,9 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
 // stamp this is: the header, its check, and the sections against count.
 bool QueryIndexFits(const uint32_t* words, std::size_t count, const DictionaryStamp& stamp);
 
+// The check of header words 0 to 16, word 17 of a whole index.
+uint32_t QueryHeaderCheck(const uint32_t* words);
+
 // Byte comparison under the index's folding; the fold of a byte depends on
 // its place in its character, so both texts are read from their starts.
 int FoldedCompare(std::string_view a, std::string_view b);
