@@ -267,7 +267,7 @@ bool FoldedStartsWith(std::string_view text, std::string_view prefix) {
 
 uint64_t ContentCheck(std::string_view bytes) {
   constexpr std::size_t kWhole = 1 << 18;   // files up to this size are read whole
-  constexpr std::size_t kSamples = 128;     // else this many runs of kRun bytes
+  constexpr std::size_t kSamples = 32;      // else this many runs of kRun bytes, a page each
   constexpr std::size_t kRun = 64;
   uint64_t h = Mix(0, bytes.size());
   auto take = [&](std::size_t at, std::size_t n) {
