@@ -288,9 +288,26 @@ class Searcher {
     }
   }
 
+  // Whether a headword of the line is text byte for byte (katakana as katakana).
+  bool HeadwordIs(uint32_t line_no, std::string_view text) const {
+    const std::string_view line = LineText(line_no);
+    EntryParts parts;
+    ReadEntry(line, parts, [](const GlossPart&) {});
+    for (int k = 0; k < parts.headword_count; ++k)
+      if (line.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at) == text)
+        return true;
+    return false;
+  }
+
   void Japanese(int form, bool with_prefix) {
     const std::string& k = forms[form].text;
-    Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) { Add(p, QueryTier::kExact, form); });
+    // A headword as typed before one equal only as kana of the other kind
+    // or through its reading: コーヒー gives the line of コーヒー first.
+    Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) {
+      const bool as_typed = (p >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kHeadword) &&
+                            HeadwordIs(p & kPostingLineMask, k);
+      Add(p, QueryTier::kExact, form, !as_typed);
+    });
     if (with_prefix)
       Postings(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });
   }

@@ -20,7 +20,9 @@
 // cat)") comes after one equal as it stands, just below the sense rule;
 // and for a headword or reading match the longer gloss list comes first
 // (of two common homographs the richer entry is the everyday word: いく
-// gives 行く before 幾), the shorter rule being about glosses. English
+// gives 行く before 幾), the shorter rule being about glosses. Of the
+// whole glosses "QUERY" and "to QUERY" the one more lines have comes first,
+// and of Japanese matches a headword as typed. English
 // before romaji within a rank: a romaji match never ranks above an English
 // match of the same or a better rank.
 #pragma once

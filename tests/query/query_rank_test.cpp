@@ -25,6 +25,9 @@ const char kWords[] =
     "猫舌 [ねこじた] /(n) aversion to hot food/(P)/\n"
     "キャット /(n) cat/(P)/\n"
     "子猫 [こねこ] /(n) kitten/young cat/\n"
+    // A headword as typed first.
+    "珈琲 [コーヒー] /(n) coffee/(P)/\n"
+    "コーヒー /(n) coffee/(P)/\n"
     // Common first, whatever the file's order.
     "戊 [ぼ] /(n) glop/\n"
     "己 [き] /(n) glop/(P)/\n"
@@ -150,6 +153,8 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"reading and kana headword alike; prefixes only with --all", "ねこ", false,
        {"猫 0", "ネコ 0"}},
       {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
+      {"a headword as typed before the same kana as a reading", "コーヒー", false,
+       {"コーヒー 0", "珈琲 0"}},
       {"common first", "glop", false, {"己 0", "戊 0"}},
       {"the earlier sense first", "frob", false, {"辛 0", "庚 0"}},
       {"a register, then an affix, after the plain word", "wibble", false,
