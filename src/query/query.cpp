@@ -3,6 +3,7 @@
 #include "query/query.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -189,7 +190,7 @@ class Searcher {
     int deinflection = -1;  // into Searcher::deinflections
     std::vector<std::string_view> words;  // of an English form
   };
-  std::vector<Form> forms;
+  std::deque<Form> forms;  // a deque: words point into the texts, which must not move
   std::vector<Deinflection> deinflections;
 
   std::string_view LineText(uint32_t line_no) const {
