@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "dict/dict_state.h"
@@ -37,6 +38,13 @@ constexpr auto kPoll = std::chrono::milliseconds(100);
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "zelk-mkindex: %s\n", reason.c_str());
   return 1;
+}
+
+// Status 1 when what was printed on standard output could not be written
+// (a full disk, /dev/full); otherwise status.
+int Flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  return Fail(std::string("cannot write to standard output: ") + std::strerror(errno ? errno : EIO));
 }
 
 // The first line of a message that holds text, without its line end.
@@ -86,7 +94,13 @@ std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& reques
 // Names each step on standard error once the work has taken over a second.
 class Progress {
  public:
-  Progress() : start_(Clock::now()), thread_([this] { Watch(); }) {}
+  // Without a thread to be had, the work goes on without progress lines.
+  Progress() : start_(Clock::now()) {
+    try {
+      thread_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~Progress() { Finish(); }
 
   void Step(const std::string& step) {
@@ -101,7 +115,7 @@ class Progress {
       done_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (shown_) {
       const std::chrono::duration<double> took = Clock::now() - start_;
       std::fprintf(stderr, "zelk-mkindex: done in %.1f s\n", took.count());
@@ -129,7 +143,7 @@ class Progress {
   std::string step_;
   bool done_ = false;
   bool shown_ = false;
-  std::thread thread_;  // last: starts once the members above are ready
+  std::thread thread_;
 };
 
 // Where the viewer's own progress lines go: they are not this tool's output.
@@ -224,7 +238,7 @@ int MakeIndex(const Arguments& args) {
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
   std::printf("zelk-mkindex: query index of %s written to %s\n", names.Dname.c_str(),
               ZKQname.c_str());
-  return 0;
+  return Flushed(0);
 }
 
 }  // namespace
@@ -237,7 +251,7 @@ int main(int argc, char** argv) {
                 "  --slots N   the index table's slots (default %zu, this build's)\n"
                 "Exit status 0 when the index is written, 1 with the reason otherwise.\n",
                 kUsage, zelk::kIndexSlots);
-    return 0;
+    return Flushed(0);
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);

@@ -1,0 +1,74 @@
+"""Starts zelk-serve on a copy of the tests' dictionary, with hostile lines
+added, and drives Debian's Chromium headless through chromedriver."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+# Lines whose text is markup: the page must show it as characters.
+HOSTILE_LINES = [
+    '<hostile> [はっく] /(n) <img src=x onerror="document.title=\'pwned\'"> hostile markup/(P)/',
+    'ハック [はっく] /(n) hostile <b>bold and <script>document.title="pwned"<\\script>/',
+]
+
+
+class Server:
+    """zelk-serve on words.txt (lines of EDICT, in UTF-8 here) plus
+    HOSTILE_LINES, in EUC-JP in a temporary folder, on a free port of 127.0.0.1."""
+
+    def __init__(self, extra_args=(), dictionary=None):
+        binary = os.environ['ZELK_BINARY_DIR']
+        self.dir = tempfile.mkdtemp(prefix='zelk-browser-')
+        if dictionary:
+            self.start(binary, dictionary, extra_args)
+            return
+        words = os.path.join(self.dir, 'words')
+        here = os.path.dirname(os.path.abspath(__file__))
+        with open(os.path.join(here, 'words.txt'), encoding='utf-8') as f:
+            lines = f.read().splitlines()
+        with open(words, 'wb') as f:
+            for line in lines + HOSTILE_LINES:
+                f.write(line.encode('euc_jp') + b'\n')
+        subprocess.run([os.path.join(binary, 'tests', 'zelk-test-query-index'), words],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.start(binary, words, extra_args)
+
+    def start(self, binary, words, extra_args):
+        self.process = subprocess.Popen(
+            [os.path.join(binary, 'zelk-serve'), '-d', words, '--port', '0', *extra_args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.url = self.process.stdout.readline().strip()
+        if not self.url.startswith('http://127.0.0.1:'):
+            raise RuntimeError('zelk-serve did not start: ' + self.url + self.process.stderr.read())
+
+    def close(self):
+        self.process.terminate()
+        status = self.process.wait(timeout=10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return status
+
+
+def chromium(width=1280, height=900):
+    """Headless Chromium; as root it needs --no-sandbox, and a profile of its own."""
+    profile = tempfile.mkdtemp(prefix='zelk-chromium-')
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+    for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                '--no-first-run', '--disable-extensions', '--lang=en-US',
+                '--user-data-dir=' + profile, f'--window-size={width},{height}'):
+        options.add_argument(arg)
+    service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
+    driver = webdriver.Chrome(service=service, options=options)
+    driver.zelk_profile = profile
+    return driver
+
+
+def quit_chromium(driver):
+    profile = getattr(driver, 'zelk_profile', None)
+    driver.quit()
+    if profile:
+        shutil.rmtree(profile, ignore_errors=True)

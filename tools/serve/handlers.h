@@ -1,0 +1,66 @@
+// zelk-serve's handlers: a request in, an answer out, over the query engine.
+//
+// Routes (GET and HEAD only; any other method is 405):
+//   /                 the page
+//   /zelk.js, /zelk.css   its script and style
+//   /api/search?q=WORD&limit=N   the ranked entries as JSON
+//   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
+//                     when the server has no KANJIDIC)
+// Every other path, "/../" and its encoded forms included, is 404: only
+// the built-in assets exist. Before any route, the Host header must name
+// the address the server listens on (or localhost), so that a page of
+// another site cannot reach it through a name of its own that resolves to
+// this machine (DNS rebinding): 403 otherwise.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "query/query.h"
+#include "web_message.h"
+
+namespace zelk {
+
+constexpr std::size_t kMaxQueryChars = 256;  // q longer than this: 400
+constexpr std::size_t kDefaultLimit = 50;    // entries of an answer without limit=
+constexpr std::size_t kMaxLimit = 1000;      // limit= at most
+
+// What the Host header may name.
+struct HostRule {
+  std::string address;  // the address listened on, as given ("127.0.0.1", "::1", "0.0.0.0")
+  int port = 0;         // the port listened on
+};
+
+// Whether a Host header value names the server: "localhost" or the address
+// listened on (any IP address when it listens on all of them), with the
+// port listened on or none.
+bool HostAllowed(const HostRule& rule, std::string_view host);
+
+// The core the handlers run over; every member but kanji must be set.
+struct ServeSite {
+  // The engine's search over the served dictionary.
+  std::function<QueryResult(const QueryRequest&)> search;
+  // EUC-JP to UTF-8 (bytes that do not convert become U+FFFD).
+  std::function<std::string(std::string_view)> to_utf8;
+  // UTF-8 to EUC-JP; false when a character has no EUC-JP form.
+  std::function<bool(std::string_view, std::string&)> to_euc;
+  // The JSON of /api/kanji for one UTF-8 word; empty: no KANJIDIC.
+  std::function<std::string(std::string_view)> kanji;
+  HostRule host;
+};
+
+WebResponse Respond(const ServeSite& site, const WebRequest& request);
+
+// The JSON body of /api/search (also what the tests compare).
+std::string SearchJson(const ServeSite& site, const std::string& query, std::size_t limit);
+
+// The headers every answer carries (the policy, nosniff, ...), for the
+// answers the server writes itself (503, 414, 431).
+void AddSafetyHeaders(WebResponse& response);
+
+// A JSON error body: {"error": message}.
+std::string ErrorJson(std::string_view message);
+
+}  // namespace zelk

@@ -1,0 +1,10 @@
+// zelk-serve's entry point.
+#include <csignal>
+
+#include "serve.h"
+
+int main(int argc, char** argv) {
+  // A client that goes away is a failed write, not the end of the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  return zelk::ServeMain(argc, argv, zelk::Environment::FromProcess());
+}

@@ -1,0 +1,119 @@
+// Strict decoding of the request target.
+#include "query_string.h"
+
+#include <cstdint>
+
+namespace zelk {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool PercentDecode(std::string_view text, bool plus_is_space, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%') {
+      if (i + 2 >= text.size()) return false;
+      const int hi = HexValue(text[i + 1]);
+      const int lo = HexValue(text[i + 2]);
+      if (hi < 0 || lo < 0) return false;
+      out += static_cast<char>(hi << 4 | lo);
+      i += 2;
+    } else if (c == '+' && plus_is_space) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return true;
+}
+
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned c = p[i];
+    std::size_t len;
+    uint32_t cp, min;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+ParsedTarget ParseTarget(std::string_view target) {
+  ParsedTarget t;
+  const std::size_t mark = target.find('?');
+  const std::string_view path = target.substr(0, mark);
+  if (!PercentDecode(path, false, t.path) || !IsUtf8(t.path)) {
+    t.error = "the path is not valid percent-encoded UTF-8";
+    return t;
+  }
+  if (mark != std::string_view::npos) {
+    std::string_view query = target.substr(mark + 1);
+    const std::size_t hash = query.find('#');
+    query = query.substr(0, hash);
+    while (!query.empty()) {
+      const std::size_t amp = query.find('&');
+      const std::string_view pair = query.substr(0, amp);
+      query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+      if (pair.empty()) continue;
+      const std::size_t eq = pair.find('=');
+      std::string name, value;
+      if (!PercentDecode(pair.substr(0, eq), true, name) ||
+          (eq != std::string_view::npos && !PercentDecode(pair.substr(eq + 1), true, value))) {
+        t.error = "the query holds a '%' that is not followed by two hexadecimal digits";
+        return t;
+      }
+      if (!IsUtf8(name) || !IsUtf8(value)) {
+        t.error = "the query is not valid UTF-8";
+        return t;
+      }
+      t.params.emplace_back(std::move(name), std::move(value));
+    }
+  }
+  t.ok = true;
+  return t;
+}
+
+const std::string* Param(const ParsedTarget& target, std::string_view name) {
+  for (const auto& [n, v] : target.params)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+}  // namespace zelk

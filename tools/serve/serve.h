@@ -1,0 +1,41 @@
+// zelk-serve: the dictionary as a local web page.
+#pragma once
+
+#include <string>
+
+#include "dict/environment.h"
+#include "handlers.h"
+#include "query/kanjidic.h"
+#include "served_dictionary.h"
+
+namespace zelk {
+
+struct ServeOptions {
+  std::string dictionary;          // -d; empty: found as zelk-find finds it
+  std::string kanjidic;            // --kanjidic; empty: beside the dictionary, else Debian's
+  std::string listen = "127.0.0.1";
+  int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
+  bool build = false;              // --build: a missing or stale query index built in memory
+  bool help = false;
+};
+
+// KANJIDIC when --kanjidic does not name it: "kanjidic" in the dictionary's
+// folder, else the file of Debian's kanjidic package, else none (empty).
+std::string FindKanjidic(const std::string& dictionary);
+
+// The handlers' core over a served dictionary and, when not null, KANJIDIC;
+// both must outlive the site.
+ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host);
+
+// Reads the options; false with a one-line reason in error.
+bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std::string& error);
+
+// Whether an address is one of this machine's loopback addresses.
+bool IsLoopback(const std::string& address);
+
+// The whole program: loads, listens, prints the address, serves until
+// SIGINT or SIGTERM. Returns the exit status: 0 after a signal, 2 when it
+// cannot start.
+int ServeMain(int argc, const char* const* argv, const Environment& env);
+
+}  // namespace zelk

@@ -1,0 +1,248 @@
+// zelk-serve's options, start-up and signals.
+#include "serve.h"
+
+#include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "dict/file_names.h"
+#include "kanji_answer.h"
+#include "query/kanjidic.h"
+#include "served_dictionary.h"
+#include "web_server.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr char kProgramName[] = "zelk-serve";
+constexpr int kStartFailed = 2;
+
+constexpr char kHelp[] =
+    "Usage: zelk-serve [-d DICTIONARY] [--port N] [--listen ADDRESS]\n"
+    "Serves the dictionary as a web page on this machine: open the address it\n"
+    "prints in a browser. Stop it with Ctrl-C (SIGINT) or SIGTERM.\n"
+    "\n"
+    "  -d FILE           the dictionary (default: kanjipath of murv.rc, else ./mirdo);\n"
+    "                    its query index (FILE's stem + .zkq) must exist: see zelk-mkindex\n"
+    "  --build           build a missing or stale query index in memory for this run\n"
+    "  --kanjidic FILE   KANJIDIC, for the kanji of the headwords (default: kanjidic\n"
+    "                    beside the dictionary, else Debian's; without one, none)\n"
+    "  --port N          the port (default 8423; 0: a free one)\n"
+    "  --listen ADDRESS  the address to listen on (default 127.0.0.1); any other\n"
+    "                    than a loopback address lets other machines reach it\n"
+    "  -h, --help        print this help\n"
+    "\n"
+    "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
+    "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD.\n";
+
+constexpr char kDebianKanjidic[] = "/usr/share/edict/kanjidic";
+
+void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
+
+bool ParsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 65535) return false;
+  port = n;
+  return true;
+}
+
+bool IsAddress(const std::string& a) {
+  unsigned char buf[16];
+  return inet_pton(AF_INET, a.c_str(), buf) == 1 || inet_pton(AF_INET6, a.c_str(), buf) == 1;
+}
+
+// What SIGINT and SIGTERM do: a thread of its own waits for them (they are
+// blocked in every other thread) and stops the server, which lets the
+// requests in flight finish.
+class SignalStop {
+ public:
+  SignalStop() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  void Watch(WebServer& server) {
+    thread_ = std::thread([this, &server] {
+      const timespec slice{0, 200 * 1000 * 1000};
+      while (!done_) {
+        if (sigtimedwait(&set_, nullptr, &slice) > 0) {
+          server.Stop();
+          return;
+        }
+      }
+    });
+  }
+  ~SignalStop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  sigset_t set_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::string FindKanjidic(const std::string& dictionary) {
+  const std::size_t slash = dictionary.rfind('/');
+  const std::string beside =
+      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + "kanjidic";
+  for (const std::string& candidate : {beside, std::string(kDebianKanjidic)}) {
+    struct stat st{};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+  }
+  return {};
+}
+
+bool IsLoopback(const std::string& address) {
+  unsigned char buf[16];
+  if (inet_pton(AF_INET, address.c_str(), buf) == 1) return buf[0] == 127;
+  if (inet_pton(AF_INET6, address.c_str(), buf) == 1) {
+    static const unsigned char kOne[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return std::memcmp(buf, kOne, 16) == 0;
+  }
+  return false;
+}
+
+bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std::string& error) {
+  opt.port = kDefaultPort;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      const std::size_t eq = a.find('=');
+      if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+        out = a.substr(eq + 1);
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    const std::string name = a.substr(0, a.find('='));
+    std::string v;
+    if (a == "-h" || a == "--help") {
+      opt.help = true;
+    } else if (a == "--build") {
+      opt.build = true;
+    } else if (a == "-d") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "-d needs a file name";
+        return false;
+      }
+      opt.dictionary = v;
+    } else if (name == "--port") {
+      if (!value(v)) return false;
+      if (!ParsePort(v, opt.port)) {
+        error = "--port takes a number from 0 to 65535, not '" + v + "'";
+        return false;
+      }
+    } else if (name == "--kanjidic") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--kanjidic needs a file name";
+        return false;
+      }
+      opt.kanjidic = v;
+    } else if (name == "--listen") {
+      if (!value(v)) return false;
+      if (!IsAddress(v)) {
+        error = "--listen takes an IP address, not '" + v + "'";
+        return false;
+      }
+      opt.listen = v;
+    } else {
+      error = (a.size() > 0 && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host) {
+  ServeSite site;
+  site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
+  site.to_utf8 = ServedDictionary::ToUtf8;
+  site.to_euc = ServedDictionary::ToEuc;
+  site.host = host;
+  if (kanjidic) {
+    site.kanji = [kanjidic](std::string_view word) {
+      std::string euc;
+      if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
+      return KanjiJson(*kanjidic, euc, word, ServedDictionary::ToUtf8);
+    };
+  }
+  return site;
+}
+
+int ServeMain(int argc, const char* const* argv, const Environment& env) {
+  ServeOptions opt;
+  std::string error;
+  if (!ParseServeOptions(argc, argv, opt, error)) {
+    Say(error + " (see zelk-serve --help)");
+    return kStartFailed;
+  }
+  if (opt.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  FileNames names;
+  Murvrc(names, env);
+  if (!opt.dictionary.empty()) {
+    names.Dname = opt.dictionary;
+    names.ZKXname = IndexName(opt.dictionary);
+  }
+  SignalStop signals;
+  try {
+    const ServedDictionary dictionary(names.Dname, opt.build);
+    // KANJIDIC is optional unless named: without it the page has no kanji panel.
+    Kanjidic kanjidic;
+    bool have_kanjidic = false;
+    const std::string kanji_file = opt.kanjidic.empty() ? FindKanjidic(names.Dname) : opt.kanjidic;
+    if (!kanji_file.empty()) {
+      std::string why;
+      have_kanjidic = kanjidic.Load(kanji_file, why);
+      if (!have_kanjidic && !opt.kanjidic.empty()) throw ServeError{why};
+    }
+    ServeSite site = SiteOver(dictionary, have_kanjidic ? &kanjidic : nullptr, HostRule{opt.listen, 0});
+
+    WebServer server(site);
+    if (!server.Bind(opt.listen, opt.port)) {
+      const int why = errno;
+      throw ServeError{"cannot listen on " + opt.listen + " port " + std::to_string(opt.port) + ": " +
+                       (why ? std::strerror(why) : "the address cannot be used")};
+    }
+    site.host.port = server.port();
+    if (!IsLoopback(opt.listen))
+      Say("warning: listening on " + opt.listen + ", so other machines can reach this server");
+    const std::string host = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
+    std::printf("http://%s:%d/\n", host.c_str(), server.port());
+    std::fflush(stdout);
+    signals.Watch(server);
+    server.Run();
+  } catch (const ServeError& e) {
+    Say(e.message);
+    return kStartFailed;
+  }
+  return 0;
+}
+
+}  // namespace zelk
