@@ -25,6 +25,7 @@ head -n 40000 "$edict" >"$work/n/words"
 slots=1000000
 "$bin/zelk-mkindex" "$work/n/words" --slots $slots >/dev/null || fail "zelk-mkindex with threads: status $?"
 mv "$work/n/words.zkx" "$work/threads.zkx"
+mv "$work/n/words.zkq" "$work/threads.zkq"
 
 # Nothing may be started after the limit: exec, and the keys from a file.
 one_thread() {
@@ -35,6 +36,7 @@ one_thread "$bin/zelk-mkindex" "$work/n/words" --slots $slots >"$work/out" 2>"$w
 [ "$status" -eq 0 ] || fail "zelk-mkindex on one thread: status $status: $(cat "$work/err")"
 grep -q "^zelk-mkindex: .* index entries of .*/words written to" "$work/out" || fail "zelk-mkindex said $(cat "$work/out")"
 cmp -s "$work/n/words.zkx" "$work/threads.zkx" || fail "zelk-mkindex on one thread wrote another index"
+cmp -s "$work/n/words.zkq" "$work/threads.zkq" || fail "zelk-mkindex on one thread wrote another query index"
 
 # The viewer builds with its own table: only a build with room for these words.
 if [ "$("$bin/zelk-mkindex" --help | sed -n 's/.*(default \([0-9]*\).*/\1/p')" -lt $slots ]; then
