@@ -56,10 +56,9 @@ expect 0 "cata"
 [ "$(cat "$work/out")" = "bad �� /(n) catalyst/" ] || fail "cata: $(cat "$work/out")"
 
 # The conversions are tables of the program's own: no iconv module is
-# loaded for English or Japanese words or for lines with JIS X 0212. (A
-# word ending in hiragana loads the deinflection rules, which are read
-# through iconv.)
-LD_DEBUG=files "$bin" -d "$work/words" cat 猫 >/dev/null 2>"$work/loaded" || fail "cat 猫 under LD_DEBUG"
+# loaded for English or Japanese words (deinflected ones too) or for lines
+# with JIS X 0212.
+LD_DEBUG=files "$bin" -d "$work/words" cat 猫 たべた >/dev/null 2>"$work/loaded" || fail "cat 猫 たべた under LD_DEBUG"
 grep -q "file=" "$work/loaded" || fail "LD_DEBUG shows no loading here: $(head -3 "$work/loaded")"
 ! grep -qi "gconv" "$work/loaded" || fail "a conversion module was loaded: $(grep -i gconv "$work/loaded" | head -1)"
 
