@@ -63,7 +63,8 @@ struct QueryRequest {
   std::string text;        // as typed, in EUC-JP (front ends convert from UTF-8)
   int romaji = 0;          // 0: letters are English, and romaji too when every letter
                            // converts; 1: romaji for hiragana only (-r); 2: katakana (-k)
-  bool deinflect = false;  // look for dictionary forms even when the word itself is found (-i)
+  bool deinflect = false;  // kept for the front ends' -i: the ranks always hold the
+                           // dictionary forms (of a word ending in hiragana)
   bool all = false;        // prefix matches always, after the others
   std::size_t limit = SIZE_MAX;  // hits returned at most
 };
