@@ -248,10 +248,13 @@ class Searcher {
     if (words.empty()) return;
     // "QUERY" and "to QUERY": the one more glosses are first (fish: the
     // noun, go: the verb).
+    // The common lines count; all lines only when neither kind has one.
     const std::string verb = "to " + e;
-    std::size_t as_is = 0, as_verb = 0;
-    Postings(KeyKind::kGloss, e, false, [&](uint32_t) { ++as_is; });
-    Postings(KeyKind::kGloss, verb, false, [&](uint32_t) { ++as_verb; });
+    std::size_t as_is = 0, as_verb = 0, common_as_is = 0, common_as_verb = 0;
+    auto common = [&](uint32_t p) { return (Marks(p & kPostingLineMask) & kLineCommon) != 0; };
+    Postings(KeyKind::kGloss, e, false, [&](uint32_t p) { ++as_is, common_as_is += common(p); });
+    Postings(KeyKind::kGloss, verb, false, [&](uint32_t p) { ++as_verb, common_as_verb += common(p); });
+    if (common_as_is + common_as_verb > 0) as_is = common_as_is, as_verb = common_as_verb;
     Postings(KeyKind::kGloss, e, false,
              [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_is < as_verb); });
     Postings(KeyKind::kGloss, verb, false,
