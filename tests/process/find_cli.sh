@@ -74,6 +74,12 @@ run -d "$work/words" --color=always 猫
 expect 0 "colour"
 [ "$(cat "$work/out")" = $'\e[1;31m猫\e[0m [\e[32mねこ\e[0m] /(n) cat/' ] ||
   fail "colour: $(cat -v "$work/out")"
+# The matched gloss words, a phrase whole.
+run -d "$work/words" --color=always cat "rare kanji"
+printf '%b\n' '\e[1m猫\e[0m [\e[32mねこ\e[0m] /(n) \e[1;31mcat\e[0m/' \
+  '\e[1m丂\e[0m [\e[32mこう\e[0m] /(n) a rare kanji/\e[1;31mcat\e[0m/' \
+  '\e[1m丂\e[0m [\e[32mこう\e[0m] /(n) a \e[1;31mrare kanji\e[0m/cat/' |
+  diff -u - "$work/out" || fail "colour of glosses"
 for choice in --color=never --color=auto --color; do  # a bare --color is auto, as in grep
   run -d "$work/words" "$choice" 猫
   ! grep -q $'\e' "$work/out" || fail "$choice: colour into a file"
