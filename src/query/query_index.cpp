@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -216,6 +217,21 @@ void EmitBucket(const Record* begin, const Record* end, const uint8_t* image, Bu
   }
 }
 
+// Whether a key is kana only (hiragana, katakana, the long vowel mark).
+bool KanaOnly(std::string_view w) {
+  if (w.size() % 2) return false;
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(w[i]), b = static_cast<unsigned char>(w[i + 1]);
+    if (!(a == 0xA4 || a == 0xA5 || (a == 0xA1 && b == 0xBC))) return false;
+  }
+  return true;
+}
+
+// A count of compounds as eight bits: 16 log2(count + 1), at most 255.
+uint32_t CompoundsMark(uint32_t count) {
+  return static_cast<uint32_t>(std::min(255.0, 16 * std::log2(count + 1.0)));
+}
+
 // The compounds of each headword: the Japanese keys that begin with it,
 // in the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
 // the keys that begin with key k follow it; how far is found by galloping.
@@ -231,6 +247,8 @@ void MarkCompounds(std::string_view image, const uint32_t* keys, uint32_t japane
       const uint32_t to = std::min(japanese, from + kChunk);
       for (uint32_t k = from; k < to; ++k) {
         const std::string_view t = text(k);
+        // The words that begin with kana are no compounds of that kana.
+        if (KanaOnly(t)) continue;
         // The last key after k that begins with t: between k + step / 2 and k + step.
         uint32_t step = 1;
         while (k + step < japanese && begins(k + step, t)) step *= 2;
@@ -240,7 +258,7 @@ void MarkCompounds(std::string_view image, const uint32_t* keys, uint32_t japane
           if (begins(mid, t)) lo = mid;
           else hi = mid;
         }
-        const uint32_t n = std::min<uint32_t>(lo - k, 255) << kLineCompoundsShift;
+        const uint32_t n = CompoundsMark(lo - k) << kLineCompoundsShift;
         if (n == 0) continue;
         for (uint32_t p = keys[2 * k + 1] >> 8; p < (keys[2 * k + 3] >> 8); ++p) {
           if ((postings[p] >> kPostingFieldShift & 3) != static_cast<uint32_t>(QueryField::kHeadword))

@@ -21,7 +21,8 @@
 //   lines     L pairs: the image offset of the line's first byte; its marks
 //             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
 //             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
-//             compounds: the Japanese keys that begin with its headword;
+//             compounds: the Japanese keys that begin with its headword,
+//             as 16 log2(count + 1), none for a headword of kana only;
 //             each at most 255)
 //   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
 //             the image offset of the key's text (in the first line that
