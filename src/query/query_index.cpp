@@ -314,8 +314,9 @@ uint64_t ContentCheck(std::string_view bytes) {
     take(0, bytes.size());
     return h;
   }
-  const std::size_t step = (bytes.size() - kRun) / (kSamples - 1);
-  for (std::size_t k = 0; k < kSamples; ++k) take(k * step, kRun);
+  // From the first byte to the last.
+  for (std::size_t k = 0; k < kSamples; ++k)
+    take(static_cast<std::size_t>(uint64_t{bytes.size() - kRun} * k / (kSamples - 1)), kRun);
   return h;
 }
 
