@@ -167,6 +167,28 @@ TEST(QueryFiles, TheIndexIsNeverWrittenOverTheDictionaryOrADevice) {
   EXPECT_EQ(f.Index(), old);
 }
 
+// A large dictionary is checked by samples, its first and last bytes among them.
+TEST(QueryFiles, ALargeDictionaryEditedAtItsEndIsStale) {
+  TempDir dir;
+  std::string text;
+  for (int k = 0; text.size() < (1u << 20); ++k)
+    text += Euc("猫 [ねこ] /(n) cat number ") + std::to_string(k) + "/\n";
+  FileNames names;
+  names.Dname = dir.Write("big", text);
+  WriteQueryIndexFile(OpenQueryFiles(names, true)->index, QueryIndexName(names.Dname), names.Dname);
+  EXPECT_FALSE(OpenQueryFiles(names, false)->built);
+  struct stat before{};
+  ASSERT_EQ(::stat(names.Dname.c_str(), &before), 0);
+  for (std::size_t at : {std::size_t{0}, text.size() - 3}) {
+    std::string edited = text;
+    edited[at] = edited[at] == '9' ? '8' : '9';
+    dir.Write("big", edited);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, names.Dname.c_str(), times, 0), 0);
+    EXPECT_THROW(OpenQueryFiles(names, false), QueryError) << "edited at " << at;
+  }
+}
+
 // Sections full of words that point anywhere, behind a header that fits:
 // every search stays inside the index and the image.
 TEST(QueryFiles, HostileSectionsBehindAFittingHeaderNeverFault) {
