@@ -238,3 +238,36 @@ TEST(QueryFiles, AnImageInMemoryGetsTheSameIndex) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// Any bytes as a dictionary: the build and the search stay inside them.
+TEST(QueryIndexBuild, AnyBytesAreADictionary) {
+  std::mt19937 rng(5);
+  const char kPool[] = "/([]);{} \n\r,PaZ1-\xA4\xA5\xA1\xBC\x8E\x8F\xB0\xFF";
+  for (int round = 0; round < 300; ++round) {
+    std::string image = "\n";
+    const std::size_t n = rng() % 400;
+    for (std::size_t i = 0; i < n; ++i)
+      image += rng() % 4 ? kPool[rng() % (sizeof kPool - 1)] : static_cast<char>(rng());
+    image += '\n';
+    QueryIndex index;
+    BuildQueryIndex(image, {}, index, 1 + round % 3);
+    ASSERT_TRUE(QueryIndexFits(index.words, index.count, {})) << round;
+    QueryEngine engine(image, index);
+    for (const char* typed : {"a", "P", "Z1", "\xA4\xA2", "to a", "(", "/"}) {
+      QueryRequest request;
+      request.text = typed;
+      request.all = true;
+      for (const QueryHit& h : engine.Search(request).hits) {
+        ASSERT_GE(h.text.data(), image.data());
+        ASSERT_LE(h.text.data() + h.text.size(), image.data() + image.size());
+        ASSERT_LE(h.match_at + h.match_len, h.text.size());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test
