@@ -9,6 +9,7 @@
 #include "input/romaji.h"
 #include "lookup/deinflect.h"
 #include "query/entry_parts.h"
+#include "query/kanjidic.h"
 
 namespace zelk {
 
@@ -361,7 +362,9 @@ std::string Tidy(std::string_view text) {
 }  // namespace
 
 QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
-    : image_(image), index_(index) {}
+    : image_(image), index_(index) {
+  if (IsKanjidic(image)) kanjidic_ = std::make_shared<const Kanjidic>(image);
+}
 
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
   QueryResult result;
@@ -390,7 +393,15 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     japanese.push_back(0);
   }
   for (Searcher::Form& f : s.forms) f.words = Words(f.text);
+  if (kanjidic_) {  // KANJIDIC ranks by meaning, then reading, by frequency
+    std::vector<KanjiQueryForm> forms;
+    for (const Searcher::Form& f : s.forms) forms.push_back({f.text, f.romaji});
+    SearchKanjidic(*kanjidic_, forms, request, result);
+    return result;
+  }
 
+  // The forms are a deque, so the words of one, which view its text, stay
+  // valid while deinflected forms are added behind it.
   const std::size_t base_forms = s.forms.size();
   auto run = [&](bool with_prefix) {
     s.found.clear();

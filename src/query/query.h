@@ -30,6 +30,9 @@
 //     list, then dictionary order.
 // The shorter gloss list comes last: ahead of the rules before it, it would
 // put ブック before 本 for book and 幾 before 行く for いく.
+//
+// KANJIDIC (one kanji a line) ranks by its own fields instead, in the same
+// tiers: see SearchKanjidic in query/kanjidic.h.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +89,8 @@ struct QueryError {
   std::string message;
 };
 
+class Kanjidic;  // query/kanjidic.h
+
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,
@@ -98,6 +103,9 @@ class QueryEngine {
  private:
   std::string_view image_;
   const QueryIndex& index_;
+  // Set when the image is KANJIDIC, whose lines rank by their own fields
+  // (query/kanjidic.h: SearchKanjidic).
+  std::shared_ptr<const Kanjidic> kanjidic_;
 };
 
 // The engine over its files or over an image in memory, with what it needs.
