@@ -367,8 +367,24 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     std::sort(sample.begin(), sample.end(), PrefixLess);
     for (std::size_t b = 1; b < buckets; ++b) cuts.push_back(sample[b * sample.size() / buckets]);
   }
+  // The cuts a record's kind and first twelve bits may lie among, so that
+  // its bucket is searched among a few cuts only.
+  constexpr int kSlotBits = 12;
+  auto slot_of = [](uint32_t kind, uint64_t p0) {
+    return kind << kSlotBits | static_cast<uint32_t>(p0 >> (64 - kSlotBits));
+  };
+  std::vector<uint32_t> slot_first(3u << kSlotBits, 0), slot_last(3u << kSlotBits, 0);
+  for (uint32_t slot = 0, i = 0; slot < (3u << kSlotBits); ++slot) {
+    while (i < cuts.size() && slot_of(cuts[i].len_kind >> 24, cuts[i].p0) < slot) ++i;
+    slot_first[slot] = i;
+    uint32_t j = i;
+    while (j < cuts.size() && slot_of(cuts[j].len_kind >> 24, cuts[j].p0) == slot) ++j;
+    slot_last[slot] = j;
+  }
   auto bucket_of = [&](const Record& r) {
-    return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), r, PrefixLess) -
+    const uint32_t slot = slot_of(r.len_kind >> 24, r.p0);
+    return static_cast<std::size_t>(std::upper_bound(cuts.begin() + slot_first[slot],
+                                                     cuts.begin() + slot_last[slot], r, PrefixLess) -
                                     cuts.begin());
   };
   std::vector<uint32_t> base(parts, 0);
