@@ -24,13 +24,14 @@ make_words() {
 start_server() {
   "$bin" "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     [ -s "$work/server.out" ] && break
     kill -0 "$server_pid" 2>/dev/null || fail "zelk-serve $*: ended at start: $(cat "$work/server.err")"
     sleep 0.05
   done
   url=$(head -1 "$work/server.out")
-  [[ "$url" =~ ^http://127\.0\.0\.1:([0-9]+)/$ ]] || fail "zelk-serve printed '$url', not its address"
+  [[ "$url" =~ ^http://127\.0\.0\.1:([0-9]+)/$ ]] ||
+    fail "zelk-serve $* printed '$url', not its address: $(cat "$work/server.err")"
   port=${BASH_REMATCH[1]}
 }
 
