@@ -180,8 +180,6 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
 ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host) {
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
-  site.to_utf8 = ServedDictionary::ToUtf8;
-  site.to_euc = ServedDictionary::ToEuc;
   site.host = host;
   if (kanjidic) {
     site.kanji = [kanjidic](std::string_view word) {
