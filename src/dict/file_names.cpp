@@ -6,7 +6,8 @@
 // which keeps any directory path the system can open whole. A line whose first word
 // begins with "kanjipath" in any letter case is the directory line: its
 // second word, with a separator appended, becomes kanjidir, and nothing
-// after that line is read. All names are held in strings, so no value is
+// after that line is read. Only the first kResourceBytes of the file are
+// read at all. All names are held in strings, so no value is
 // cut or refused for its length; a path the system cannot open simply
 // fails to open later.
 #include "dict/file_names.h"
@@ -32,6 +33,9 @@ constexpr char kFirstWordEnds[] = " \t";
 constexpr char kSecondWordEnds[] = " \t\f\r\n";
 constexpr char kIndexSuffix[] = ".zkx";
 constexpr int kLineBytes = 4096;  // of a resource file line, the rest of it ignored
+// Of the whole resource file, far more than any real one holds; the rest is
+// ignored, so that a huge file (a sparse one of gigabytes) cannot hold the start.
+constexpr long kResourceBytes = 1 << 20;
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -58,12 +62,14 @@ bool DirectoryLine(const char* rcstr, std::string& kanjidir) {
 }
 
 // One line, cut at kLineBytes, into rcstr (kLineBytes + 1 bytes) with a zero
-// after it; the rest of a longer line is passed over. False at the end.
-bool ReadLine(std::FILE* rc, char* rcstr) {
-  int c = std::getc(rc);
+// after it; the rest of a longer line is passed over. False at the end, or
+// once budget bytes of the file have been read.
+bool ReadLine(std::FILE* rc, char* rcstr, long& budget) {
+  auto next = [&] { return budget-- > 0 ? std::getc(rc) : EOF; };
+  int c = next();
   if (c == EOF) return false;
   int length = 0;
-  for (; c != EOF; c = std::getc(rc)) {
+  for (; c != EOF; c = next()) {
     if (length < kLineBytes) rcstr[length++] = static_cast<char>(c);
     if (c == '\n') break;
   }
@@ -73,7 +79,8 @@ bool ReadLine(std::FILE* rc, char* rcstr) {
 
 void ReadResourceFile(std::FILE* rc, std::string& kanjidir) {
   char rcstr[kLineBytes + 1];
-  while (ReadLine(rc, rcstr)) {
+  long budget = kResourceBytes;
+  while (ReadLine(rc, rcstr, budget)) {
     if (DirectoryLine(rcstr, kanjidir)) break;
   }
 }

@@ -1,4 +1,5 @@
-// The answers to "zelk --help" and "zelk --version".
+// The answers to "zelk --help" and "zelk --version", and their exit status.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,16 +32,23 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-bool AnswerInfoRequest(const char* arg, Console& con) {
+std::optional<int> AnswerInfoRequest(const char* arg, Console& con) {
   if (std::strcmp(arg, "--help") == 0) {
     std::fputs(kUsage, con.out);
   } else if (std::strcmp(arg, "--version") == 0) {
     std::fprintf(con.out, "zelk %s\n", kSver);
   } else {
-    return false;
+    return std::nullopt;
   }
-  std::fflush(con.out);
-  return true;
+  // An answer that could not be written (standard output on a full disk,
+  // /dev/full) is a failure, not a success.
+  if (std::fflush(con.out) != 0 || std::ferror(con.out)) {
+    const int error = errno ? errno : EIO;
+    std::fprintf(con.err, "zelk: cannot write to standard output: %s\n", std::strerror(error));
+    std::fflush(con.err);
+    return kInfoWriteFailedStatus;
+  }
+  return 0;
 }
 
 }  // namespace zelk

@@ -1,6 +1,8 @@
 // The program's whole state and its entry, callable in-process.
 #pragma once
 
+#include <optional>
+
 #include "dict/dict_state.h"
 #include "platform/screen_state.h"
 #include "dict/environment.h"
@@ -28,9 +30,13 @@ struct Zelk {
   TextCursor cur;
 };
 
+constexpr int kInfoWriteFailedStatus = 1;
+
 // For "--help" and "--version": prints the usage or the version on con.out
-// and returns true. Any other argument is left alone (false).
-bool AnswerInfoRequest(const char* arg, Console& con);
+// and returns the exit status: 0, or kInfoWriteFailedStatus, with a line on
+// con.err, when the answer could not be written. Any other argument is left
+// alone (nullopt).
+std::optional<int> AnswerInfoRequest(const char* arg, Console& con);
 
 // Runs the program: start-up, then the search loop until the user quits.
 // Returns the process's exit status; a start-up failure's message has then

@@ -160,7 +160,8 @@ void SearchLoop(Graphics& gr, Keyboard& keys, Zelk& z) {
 
 int ZelkMain(int argc, const char* const* argv, const Environment& env, Graphics& gr,
              Keyboard& keys, Console& con, Zelk& z) {
-  if (argc > 1 && argv[1] && AnswerInfoRequest(argv[1], con)) return 0;
+  if (argc > 1 && argv[1])
+    if (const std::optional<int> status = AnswerInfoRequest(argv[1], con)) return *status;
   try {
     StartUp(argc, argv, env, gr, keys, con, z);
   } catch (const ExitRequest& request) {

@@ -18,6 +18,7 @@ constexpr int kSchKanaBytes = kMaxTyped / kKanaBytes * kKanaBytes;
 // The prompt row (its y and the mode label's x are the driver's layout).
 constexpr int kEchoX = 220;     // x of the first typed character's echo
 constexpr int kEchoStep = 9;
+constexpr int kBlankSide = 8;   // the saved image blank is 8x8
 constexpr int kKanaEchoFromRight = 300;  // the kana echo starts at maxx - 300
 constexpr int kUnlimitedFromRight = 210; // F1's text starts at maxx - 210
 constexpr char kUnlimitedText[] = "Unlimited Display Mode";
@@ -40,6 +41,11 @@ struct InputState {
   int pcolk = 0;
   int pcolsav = 0;
   int Smode = 0;
+  // The first typed byte whose echo waits for the rest of its character.
+  int echo_from = 0;
+  // Set at Enter: a kana mode line held typed text, none of it converted,
+  // so the key is empty without the user asking for the whole index.
+  bool key_lost = false;
 };
 
 constexpr const char* kStype[3] = {"(A)", "(H)", "(K)"};

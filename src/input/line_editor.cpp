@@ -1,9 +1,52 @@
 // The search line editor: echo, Backspace, F1 and F3, and a conversion step per key.
+//
+// A character of EUC-JP typed on the line (from the input method, or as
+// bytes) is echoed as its 16x16 glyph where the echo of its first byte
+// would stand, once its last byte has arrived; each byte still takes its
+// 9-pixel cell, so what follows is placed as for one-byte text. Bytes of a
+// character cut short by an ASCII byte or by Enter are echoed one by one,
+// as one-byte text is.
+#include "font/euc_char.h"
 #include "input/input_state.h"
 
 namespace zelk {
 
 namespace {
+
+// The bytes a character takes that begins with the byte b of 0x80 or above.
+int CharLength(unsigned char b) { return b == kSingleShift3 ? 3 : 2; }
+
+bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The start of the last character of the typed bytes sch[0..is): a byte
+// below 0x80 is one character, a byte of 0x80 or above starts one of
+// CharLength bytes, all of 0x80 or above.
+int LastCharStart(const char* sch, int is) {
+  int start = 0;
+  for (int i = 0; i < is;) {
+    start = i;
+    if (!IsHigh(sch[i])) {
+      ++i;
+      continue;
+    }
+    const int end = i + CharLength(static_cast<unsigned char>(sch[i]));
+    ++i;
+    while (i < end && i < is && IsHigh(sch[i])) ++i;
+  }
+  return start;
+}
+
+// Whether sch[start..is) is a whole character of two or three bytes.
+bool WholeWideChar(const char* sch, int start, int is) {
+  if (start >= is || !IsHigh(sch[start])) return false;
+  const int length = CharLength(static_cast<unsigned char>(sch[start]));
+  if (is - start != length) return false;
+  for (int i = start + 1; i < is; ++i)
+    if (!IsHigh(sch[i])) return false;
+  return true;
+}
+
+int EchoX(int at) { return kEchoX + kEchoStep * at; }
 
 void ToLower(char* s) {
   for (; *s; ++s)
@@ -35,6 +78,68 @@ void ExtendedKey(InputContext& ctx, int scan, int row) {
   }
 }
 
+// Drawn before the line is lower-cased, so a letter shows as typed; the
+// bytes that wait are all of 0x80 or above, which lower-casing keeps.
+void EchoByte(InputContext& ctx, int at, int row) {
+  const char ops[2] = {ctx.input.sch[at], 0};
+  ctx.gr.outtextxy(EchoX(at), row, ops);
+}
+
+// The bytes from echo_from up to at, still waiting for the rest of their
+// character, are echoed one by one.
+void EchoWaitingBytes(InputContext& ctx, int at, int row) {
+  InputState& in = ctx.input;
+  for (int i = in.echo_from; i < at; ++i) EchoByte(ctx, i, row);
+  in.echo_from = at;
+}
+
+// The character ending at the byte just typed, at sch[at]: a byte below
+// 0x80 is echoed at once; one of 0x80 or above waits for the rest of its
+// character, which is then drawn as one glyph at the first byte's cell.
+void Echo(InputContext& ctx, int at, int row) {
+  InputState& in = ctx.input;
+  if (!IsHigh(in.sch[at])) {
+    EchoWaitingBytes(ctx, at, row);
+    EchoByte(ctx, at, row);
+    in.echo_from = at + 1;
+    return;
+  }
+  const int start = LastCharStart(in.sch, at + 1);
+  if (start > in.echo_from) EchoWaitingBytes(ctx, start, row);
+  if (!WholeWideChar(in.sch, start, at + 1)) return;
+  const EucChar ch = NextEucChar(ctx.font, reinterpret_cast<const uint8_t*>(in.sch + start),
+                                 static_cast<std::size_t>(at + 1 - start));
+  TextCursor glyph_at{EchoX(start), ctx.cur.prow};
+  OutKanji(ctx.font, ctx.gr, glyph_at, ch.glyph);
+  in.echo_from = at + 1;
+}
+
+// Backspace: the last character goes whole when it is a two- or
+// three-byte character, else its last byte, as for one-byte text.
+void Backspace(InputContext& ctx, int row) {
+  InputState& in = ctx.input;
+  TextCursor& cur = ctx.cur;
+  const int start = LastCharStart(in.sch, in.is);
+  if (WholeWideChar(in.sch, start, in.is)) {
+    in.is = start;
+    in.sch[start] = 0;
+    in.ksch[start] = 0;
+    cur.pcol = EchoX(start);
+    // The glyph's 16x16 dots, from prow - 4 down, erased in four blanks.
+    const int top = cur.prow - kGlyphRaise;
+    for (int dy = 0; dy < kGlyphSize; dy += kBlankSide)
+      for (int dx = 0; dx < kGlyphSize; dx += kBlankSide)
+        PutSaved(ctx, cur.pcol + dx, top + dy, ctx.drv.blank);
+  } else {
+    --in.is;
+    in.sch[in.is] = 0;
+    in.ksch[in.is] = 0;
+    cur.pcol -= kEchoStep;
+    PutSaved(ctx, cur.pcol, row, ctx.drv.blank);
+  }
+  if (in.echo_from > in.is) in.echo_from = in.is;
+}
+
 }  // namespace
 
 // sch and ksch are not cleared: typed characters are stored from position 0
@@ -48,6 +153,8 @@ void RunLineEditor(InputContext& ctx) {
   in.ktarg[0] = 0;
   in.is = 0;
   in.ksp = 0;
+  in.echo_from = 0;
+  in.key_lost = false;
 
   for (;;) {
     const int c = ReadKey(ctx);
@@ -57,11 +164,7 @@ void RunLineEditor(InputContext& ctx) {
       continue;
     }
     if (c == kBackspaceKey && in.is > 0) {
-      --in.is;
-      in.sch[in.is] = 0;
-      in.ksch[in.is] = 0;
-      cur.pcol -= kEchoStep;
-      PutSaved(ctx, cur.pcol, row, ctx.drv.blank);
+      Backspace(ctx, row);
       continue;
     }
     // A printable byte beyond the 29th is dropped and then treated like a
@@ -71,8 +174,7 @@ void RunLineEditor(InputContext& ctx) {
       in.sch[in.is + 1] = 0;
       in.ksch[in.is] = static_cast<char>(c);
       in.ksch[in.is + 1] = 0;
-      const char ops[2] = {static_cast<char>(c), 0};
-      ctx.gr.outtextxy(cur.pcol, row, ops);
+      Echo(ctx, in.is, row);
       cur.pcol += kEchoStep;
       ++in.is;
     }
@@ -80,7 +182,12 @@ void RunLineEditor(InputContext& ctx) {
     ToLower(in.ksch);
     ConversionStep(ctx);
   }
+  EchoWaitingBytes(ctx, in.is, row);
   EndOfLine(ctx);
+  // Letters typed in a kana mode that converted to nothing are no key: the
+  // empty key would show the whole index, which only Enter on an empty
+  // line asks for.
+  in.key_lost = in.Smode != 0 && in.is > 0 && in.sch[0] == 0;
 }
 
 }  // namespace zelk

@@ -1,7 +1,10 @@
-// Deinflection: a breadth-first search over the rule table, and the part-of-speech classes of a dictionary line.
+// Deinflection: a cheapest-first search over the rule table, and the part-of-speech classes of a dictionary line.
 #include "lookup/deinflect.h"
 
+#include <algorithm>
+#include <queue>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "lookup/deinflect_rules.h"
@@ -14,7 +17,9 @@ namespace {
 struct Form {
   std::string text;
   WordClasses classes = 0;
-  std::vector<std::string> chain;
+  std::vector<std::string> chain;  // the names shown, outermost first
+  int cost = 0;
+  size_t steps = 0;                // rules undone, stem rows included
 };
 
 size_t EucCharLength(unsigned char lead) {
@@ -30,32 +35,101 @@ bool StartsCharacter(std::string_view s, size_t pos) {
   return i == pos;
 }
 
+// The last character of s as a number (its bytes, at most three); 0 for none.
+uint32_t LastCharacter(std::string_view s) {
+  size_t i = 0, last = 0;
+  while (i < s.size()) {
+    last = i;
+    i += EucCharLength(static_cast<unsigned char>(s[i]));
+  }
+  if (i != s.size() || s.empty()) return 0;  // cut short: no whole last character
+  uint32_t code = 0;
+  for (size_t k = last; k < s.size(); ++k) code = code << 8 | static_cast<unsigned char>(s[k]);
+  return code;
+}
+
+// The rules by the last character of their FROM, each list in table order,
+// so that only the rules that can match a form's ending are tried.
+struct RuleIndex {
+  std::unordered_map<uint32_t, std::vector<const DeinflectRule*>> by_last;
+  std::vector<const DeinflectRule*> without_ending;
+};
+
+const RuleIndex& Rules() {
+  static const RuleIndex index = [] {
+    RuleIndex r;
+    for (const DeinflectRule& rule : DeinflectRules()) {
+      if (rule.from.empty())
+        r.without_ending.push_back(&rule);
+      else
+        r.by_last[LastCharacter(rule.from)].push_back(&rule);
+    }
+    return r;
+  }();
+  return index;
+}
+
 // The form that undoing rule on form gives; false when the rule does not apply.
 bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   const std::string& text = form.text;
   if ((rule.in & form.classes) == 0 || !text.ends_with(rule.from)) return false;
+  if (rule.from.empty() && form.steps == 0) return false;  // never to the word as typed
   size_t stem = text.size() - rule.from.size();
   if (!StartsCharacter(text, stem) || stem + rule.to.size() == 0) return false;
   result->text = text.substr(0, stem) + rule.to;
   result->classes = rule.out;
   result->chain = form.chain;
-  result->chain.push_back(rule.name);
+  // A stem row is named only as the outermost rule (see IsStemRule), where
+  // it is a step of its own.
+  const bool stem_row = IsStemRule(rule);
+  if (form.steps == 0 || !stem_row) result->chain.push_back(rule.name);
+  result->cost = form.cost + rule.cost + (form.steps == 0 && stem_row ? kOutermostStemCost : 0);
+  result->steps = form.steps + 1;
   return true;
 }
 
-// Every form reachable from word, breadth first, each (text, classes) once; the first is word itself.
+// A form waiting in the search: cheapest first, then first found.
+struct Waiting {
+  int cost;
+  size_t seq;  // index into the pool
+  bool operator>(const Waiting& o) const {
+    return cost != o.cost ? cost > o.cost : seq > o.seq;
+  }
+};
+
+// Forms found but not yet taken, at most this many times the forms taken.
+constexpr size_t kPoolPerForm = 24;
+
+// Every form reachable from word, cheapest first, each (text, classes) once;
+// the first is word itself.
 std::vector<Form> Reach(std::string_view word) {
-  std::vector<Form> forms{{std::string(word), word_class::kAny, {}}};
-  std::set<std::pair<std::string, WordClasses>> seen{{forms[0].text, forms[0].classes}};
-  for (size_t next = 0; next < forms.size(); ++next) {
-    if (forms[next].chain.size() >= kMaxDeinflectDepth) break;  // the rest are as deep
-    const Form current = forms[next];  // forms grows below
-    for (const DeinflectRule& rule : DeinflectRules()) {
+  const RuleIndex& index = Rules();
+  std::vector<Form> pool{{std::string(word), word_class::kTyped, {}, 0, 0}};
+  std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
+  waiting.push({0, 0});
+  std::set<std::pair<std::string, WordClasses>> taken;
+  std::vector<Form> forms;
+  std::vector<const DeinflectRule*> candidates;
+  while (!waiting.empty() && forms.size() < kMaxDeinflectForms) {
+    const size_t next = waiting.top().seq;
+    waiting.pop();
+    if (!taken.emplace(pool[next].text, pool[next].classes).second) continue;
+    forms.push_back(std::move(pool[next]));
+    const Form& current = forms.back();
+    if (current.steps >= kMaxDeinflectDepth) continue;
+    // The rules that may match, in table order.
+    candidates.clear();
+    auto bucket = index.by_last.find(LastCharacter(current.text));
+    if (bucket != index.by_last.end()) candidates = bucket->second;
+    candidates.insert(candidates.end(), index.without_ending.begin(), index.without_ending.end());
+    std::sort(candidates.begin(), candidates.end());  // the table is one array
+    for (const DeinflectRule* rule : candidates) {
       Form result;
-      if (!Undo(rule, current, &result)) continue;
-      if (!seen.emplace(result.text, result.classes).second) continue;
-      if (forms.size() >= kMaxDeinflectForms) return forms;
-      forms.push_back(std::move(result));
+      if (!Undo(*rule, current, &result)) continue;
+      if (taken.count({result.text, result.classes})) continue;
+      if (pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
+      waiting.push({result.cost, pool.size()});
+      pool.push_back(std::move(result));
     }
   }
   return forms;
@@ -83,7 +157,8 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
     WordClasses classes = forms[i].classes & word_class::kDictionary;
     if (classes == 0 || forms[i].text == word) continue;  // an internal step, or back where it began
     if (!given.emplace(forms[i].text, classes).second) continue;
-    candidates.push_back({std::move(forms[i].text), classes, std::move(forms[i].chain)});
+    candidates.push_back(
+        {std::move(forms[i].text), classes, std::move(forms[i].chain), forms[i].cost});
   }
   return candidates;
 }

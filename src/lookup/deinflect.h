@@ -1,10 +1,22 @@
 // Deinflection: the dictionary forms an inflected Japanese word may come from.
 //
-// The rules are data (deinflect_rules.txt, compiled in): each rewrites a
-// kana ending into a dictionary-form ending, names the word classes the
-// word it applies to may have and the class the result must have. Rules are
-// applied repeatedly, breadth first, so chains such as causative-passive-
-// negative-past are undone one step at a time.
+// The rules are data (deinflect_rules.txt, compiled in as EUC-JP): each
+// rewrites a kana ending into a dictionary-form ending, names the word
+// classes the word it applies to may have and the class the result must
+// have, and has a cost. Rules are applied repeatedly, cheapest chain first,
+// so chains such as causative-passive-negative-past are undone one step at
+// a time.
+//
+// Order of the candidates: by the sum of the costs of the rules undone, the
+// cheapest first; candidates of equal cost in the order the rules were
+// applied (the table's order within each step). A usual inflection step
+// costs 10; the steps that only join an ending to the stem of one word
+// class (the "stem rows" of the table) cost little or nothing, so a chain's
+// cost is about ten times the inflections it undoes; the table makes rare,
+// written, dialect and easily-confused analyses dearer. So the regular
+// analysis with the fewest steps comes first: できます gives できる (polite
+// of an ichidan verb) before でく, 古ければ gives 古い before 古ける, and a
+// noun taking する comes before a godan verb in す of the same spelling.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +33,16 @@ struct Deinflection {
   std::string form;                // the candidate dictionary form, EUC-JP
   WordClasses classes = 0;         // the line must carry a tag of one of these
   std::vector<std::string> chain;  // rule names, the outermost (last inflection) first
+  int cost = 0;                    // the chain's cost (see the order above)
 };
 
-// Every candidate for word (EUC-JP), nearest first (fewest rules undone);
-// the word itself is not among them. Each candidate's chain is not empty,
-// its form is not empty, its classes are part-of-speech classes (the
-// internal steps between two rules, such as the ます-form, are not
-// candidates), and no (form, classes) pair comes twice. The search is
-// bounded: a few hundred forms, chains of at most eight rules, and no
-// candidates at all for a word longer than 256 bytes.
+// Every candidate for word (EUC-JP), in the order above; the word itself is
+// not among them. Each candidate's chain is not empty, its form is not
+// empty, its classes are part-of-speech classes (the internal steps between
+// two rules, such as the ます-form or a verb stem, are not candidates), and
+// no (form, classes) pair comes twice. The search is bounded: a few hundred
+// forms, chains of at most twelve rules, and no candidates at all for a word
+// longer than 256 bytes.
 std::vector<Deinflection> Deinflect(std::string_view word);
 
 // The word classes named by the part-of-speech tags of a dictionary line

@@ -1,8 +1,6 @@
 // The deinflection rule table: class names, the parser of the rule file, and the compiled-in table.
 #include "lookup/deinflect_rules.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <utility>
 
@@ -17,8 +15,9 @@ struct NamedClass {
   WordClasses bit;
 };
 
-// EDICT's tags. Debian's EDICT tags i-adjectives adj-i (いい: adj-ix); older
-// files use plain adj, mapped the same way.
+// EDICT's tags. Debian's EDICT tags i-adjectives adj-i; older files use
+// plain adj, mapped the same way. いい (adj-ix) inflects as よい (よかった,
+// よくない), so only its polite いいです is its own.
 constexpr std::array kTags = {
     NamedClass{"v1", kV1},       NamedClass{"v1-s", kV1},     NamedClass{"v5k", kV5k},
     NamedClass{"v5k-s", kV5kS},  NamedClass{"v5g", kV5g},     NamedClass{"v5s", kV5s},
@@ -27,12 +26,12 @@ constexpr std::array kTags = {
     NamedClass{"v5u", kV5u},     NamedClass{"v5u-s", kV5uS},  NamedClass{"v5aru", kV5aru},
     NamedClass{"vk", kVk},       NamedClass{"vs", kVs},       NamedClass{"vs-i", kVsI},
     NamedClass{"vs-s", kVsS},    NamedClass{"vz", kVz},       NamedClass{"adj-i", kAdjI},
-    NamedClass{"adj-ix", kAdjI}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
+    NamedClass{"adj-ix", kAdjIx}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
 };
 
 constexpr std::array kInternalClasses = {
-    NamedClass{"masu", kMasu},
-    NamedClass{"final", kFinal},
+    NamedClass{"masu", kMasu},     NamedClass{"final", kFinal}, NamedClass{"a-stem", kAStem},
+    NamedClass{"i-stem", kIStem},  NamedClass{"te", kTe},
 };
 
 template <size_t N>
@@ -74,38 +73,37 @@ WordClasses ClassList(std::string_view list) {
   }
 }
 
+// The cost field: a number from 0 to kMaxRuleCost; -1 when it is not one.
+int Cost(std::string_view field) {
+  if (field.empty() || field.size() > 3) return -1;
+  int cost = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return -1;
+    cost = cost * 10 + (c - '0');
+  }
+  return cost <= kMaxRuleCost ? cost : -1;
+}
+
 // Parses one rule line; returns the reason when it is malformed.
 std::string ParseRule(std::string_view line, DeinflectRule* rule) {
   std::string_view from = NextField(&line);
   std::string_view to = NextField(&line);
   std::string_view in = NextField(&line);
   std::string_view out = NextField(&line);
+  std::string_view cost = NextField(&line);
   std::string_view name = Trimmed(line);
-  if (name.empty()) return "expected FROM TO IN OUT NAME";
-  rule->from = from;
+  if (name.empty()) return "expected FROM TO IN OUT COST NAME";
+  rule->from = from == "-" ? std::string() : std::string(from);
   rule->to = to == "-" ? std::string() : std::string(to);
   rule->in = ClassList(in);
   rule->out = ClassList(out);
+  rule->cost = Cost(cost);
   rule->name = name;
   if (rule->in == 0) return "unknown class in IN: " + std::string(in);
   if (rule->out == 0) return "unknown class in OUT: " + std::string(out);
+  if (rule->cost < 0) return "COST is not a number from 0 to " + std::to_string(kMaxRuleCost) + ": " + std::string(cost);
   if (rule->from == rule->to) return "FROM and TO are the same";
   return {};
-}
-
-// The EUC-JP form of UTF-8 text; false if a character has no EUC-JP form.
-bool Utf8ToEucStrict(std::string_view utf8, std::string* euc) {
-  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  euc->assign(utf8.size() * 2 + 16, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  size_t src_left = utf8.size();
-  char* dst = euc->data();
-  size_t dst_left = euc->size();
-  bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  euc->resize(euc->size() - dst_left);
-  return ok && src_left == 0;
 }
 
 struct Table {
@@ -115,12 +113,7 @@ struct Table {
 
 Table LoadTable() {
   Table table;
-  std::string euc;
-  if (!Utf8ToEucStrict(DeinflectRulesText(), &euc)) {
-    table.error = "the rule file does not convert to EUC-JP";
-    return table;
-  }
-  if (!ParseDeinflectRules(euc, &table.rules, &table.error)) table.rules.clear();
+  if (!ParseDeinflectRules(DeinflectRulesText(), &table.rules, &table.error)) table.rules.clear();
   return table;
 }
 

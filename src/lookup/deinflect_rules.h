@@ -33,30 +33,49 @@ inline constexpr WordClasses kVs = 1u << 15;    // a noun that takes する
 inline constexpr WordClasses kVsI = 1u << 16;   // する
 inline constexpr WordClasses kVsS = 1u << 17;   // 愛する
 inline constexpr WordClasses kVz = 1u << 18;    // 信ずる
-inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, adj-ix, and the older plain adj
+inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, and the older plain adj
 inline constexpr WordClasses kAdjNa = 1u << 20; // 静か: takes な before a noun
-inline constexpr WordClasses kDictionary = (1u << 21) - 1;
+inline constexpr WordClasses kAdjIx = 1u << 21; // いい, whose other forms are those of よい
+inline constexpr WordClasses kDictionary = (1u << 22) - 1;
 
+inline constexpr WordClasses kAStem = 1u << 25;  // a godan verb's irrealis stem: 書か(ない)
+inline constexpr WordClasses kIStem = 1u << 26;  // a continuative stem: 書き(ます), 食べ(たい)
+inline constexpr WordClasses kTe = 1u << 27;     // a te-form: 書いて(いる), 読んで(しまう)
 inline constexpr WordClasses kMasu = 1u << 28;   // a polite form in ます
 inline constexpr WordClasses kFinal = 1u << 29;  // takes no further inflection
-// The word as typed may be of any class.
+// The stem classes: a rule that applies to a stem only (a "stem row") joins
+// an ending to the stem of one word class; its name is part of the chain
+// only when it is the outermost rule (休み ← continuative of 休む), not
+// under the ending that needs the stem (休みます ← polite of 休む).
+inline constexpr WordClasses kStems = kAStem | kIStem | kTe;
 inline constexpr WordClasses kAny = ~WordClasses{0};
+// The word as typed may be of any class but an irrealis stem, which is never
+// a word of its own (書か).
+inline constexpr WordClasses kTyped = kAny & ~kAStem;
 }  // namespace word_class
 
 // Bounds that keep the search small whatever the input.
-inline constexpr size_t kMaxDeinflectDepth = 8;        // rules in one chain
-inline constexpr size_t kMaxDeinflectForms = 400;      // forms reached, the typed word included
+inline constexpr size_t kMaxDeinflectDepth = 12;       // rules in one chain, stem rows included
+inline constexpr size_t kMaxDeinflectForms = 600;      // forms reached, the typed word included
 inline constexpr size_t kMaxDeinflectWordBytes = 256;  // a longer word has no candidates
+inline constexpr int kMaxRuleCost = 100;
+// What a stem row costs more on the word as typed, where the stem stands as
+// a form of its own (休み、, 書いて): as much as a usual inflection.
+inline constexpr int kOutermostStemCost = 10;
 
-// One rule of the table: FROM ending, TO ending, IN and OUT classes, NAME
-// (the format is described at the top of deinflect_rules.txt).
+// One rule of the table: FROM ending, TO ending, IN and OUT classes, COST,
+// NAME (the format is described at the top of deinflect_rules.txt).
 struct DeinflectRule {
-  std::string from;  // not empty
-  std::string to;    // may be empty
+  std::string from;  // may be empty: the rule then never applies to the word as typed
+  std::string to;    // may be empty; not both
   WordClasses in = 0;
   WordClasses out = 0;
+  int cost = 0;      // 0 to 100
   std::string name;
 };
+
+// Whether rule is a stem row: it applies to stems only.
+inline bool IsStemRule(const DeinflectRule& rule) { return (rule.in & ~word_class::kStems) == 0; }
 
 // The class bit of a class name of the rule file (an EDICT tag or an
 // internal class name), 0 for an unknown name.
@@ -66,17 +85,18 @@ WordClasses RuleClassNamed(std::string_view name);
 WordClasses TagClass(std::string_view tag);
 
 // Parses rule-file text (its syntax is ASCII, so UTF-8 and EUC-JP text
-// parse alike). On a malformed line, returns false with the line number and
+// parse alike; the endings are kept as they are written). On a malformed line, returns false with the line number and
 // the reason in *error; *rules then holds the rules before it.
 bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
                          std::string* error);
 
-// The rule file as compiled in, UTF-8 (generated from deinflect_rules.txt).
+// The rule file as compiled in: deinflect_rules.txt converted to EUC-JP
+// when the program is built (embed_text.cmake), so nothing converts at run
+// time.
 std::string_view DeinflectRulesText();
 
-// The compiled-in rules with their endings in EUC-JP, converted and parsed
-// on first use. Empty if the text does not convert or parse, which the tests
-// rule out (DeinflectRulesError says why).
+// The compiled-in rules, parsed on first use. Empty if the text does not
+// parse, which the tests rule out (DeinflectRulesError says why).
 const std::vector<DeinflectRule>& DeinflectRules();
 const std::string& DeinflectRulesError();
 

@@ -8,7 +8,10 @@
 // ", " but the one that ends the line, and a control byte is never drawn,
 // nor the byte before it unless that control byte ends the line (LF, or CR
 // then LF).
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "font/euc_char.h"
 #include "lookup/lookup.h"
@@ -35,7 +38,7 @@ void Advance(LookupContext& ctx, int width) {
 void Glyph(LookupContext& ctx, int glyph) {
   if (FarRight(ctx)) return;
   if (!RowShows(ctx)) {
-    ctx.look.redraw = true;
+    ctx.look.clipped = true;
     ctx.cur.pcol += kGlyphAdvance;
     return;
   }
@@ -52,7 +55,7 @@ void Text(LookupContext& ctx, const char* piece, int length) {
   if (RowShows(ctx)) {
     ctx.gr.outtextxy(ctx.cur.pcol, ctx.cur.prow, piece);
   } else {
-    ctx.look.redraw = true;
+    ctx.look.clipped = true;
   }
   ctx.cur.pcol += kTextCell * length;
 }
@@ -65,13 +68,20 @@ std::size_t EucGlyph(LookupContext& ctx, std::size_t i) {
   return ch.bytes;
 }
 
+// Where a wrapped row of the entry starts: klast once a glyph of the line's
+// body has set it for this entry, else the entry's own left margin, so no
+// row starts where an earlier entry left klast, or left of the frame.
+int WrapX(const LookupContext& ctx) {
+  return ctx.look.body_glyph ? ctx.drv.klast : kLeftMargin;
+}
+
 // A glyph of the line that would not fit wholly on the screen starts a new
-// row at klast, like Latin text past the wrap margin, so no character of
+// row at WrapX, like Latin text past the wrap margin, so no character of
 // a long run of kanji or kana is lost past the right edge. A glyph that
 // fits is drawn where it stands, however close to the edge.
 void WrapBeforeGlyph(LookupContext& ctx) {
   if (ctx.cur.pcol <= ctx.drv.maxx - (kGlyphSize - 1)) return;
-  ctx.cur.pcol = ctx.drv.klast;
+  ctx.cur.pcol = WrapX(ctx);
   ctx.cur.prow += kRowHeight;
 }
 
@@ -84,6 +94,7 @@ void BodyBracket(LookupContext& ctx, unsigned col) {
 void SetKlast(LookupContext& ctx) {
   const int half = ctx.drv.maxx / 2;
   ctx.drv.klast = ctx.cur.pcol > half - kKlastPast ? half : ctx.cur.pcol + kKlastPast;
+  ctx.look.body_glyph = true;
 }
 
 // True when the byte at i ends the line: LF, or CR followed by LF.
@@ -95,28 +106,31 @@ bool LineEndAt(const ImageBytes& db, std::size_t i) {
 
 }  // namespace
 
-void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
+void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s, uint32_t word_len) {
   const ImageBytes& db = ctx.dict.db;
   const std::size_t size = db.size();
   LookupState& look = ctx.look;
   look.redraw = false;
+  look.clipped = false;
+  look.body_glyph = false;
   if (m >= size || s >= size) return;
   TextCursor& cur = ctx.cur;
   ScreenState& drv = ctx.drv;
   const int first_row = cur.prow;
-  const int klast_before = drv.klast;
 
   // The word through which the entry matched; it ends at the first ASCII
-  // byte that is not a letter, at the latest at the line's newline.
-  for (std::size_t i = m; i < size;) {
+  // byte that is not a letter, at the latest at the line's newline; or
+  // after word_len bytes, of which only control bytes are not drawn.
+  const std::size_t word_end = word_len == 0 ? size : std::min<std::size_t>(size, m + word_len);
+  for (std::size_t i = m; i < word_end;) {
     const unsigned b = db[i];
     if (b >= 0x80) {
       i += EucGlyph(ctx, i);
       continue;
     }
-    if (!IsLetter(b)) break;
+    if (word_len == 0 ? !IsLetter(b) : b == '\n') break;
     const char one[2] = {static_cast<char>(b), '\0'};
-    Text(ctx, one, 1);
+    if (b >= 0x20) Text(ctx, one, 1);
     ++i;
   }
   Advance(ctx, kMatchGap);
@@ -181,7 +195,7 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
       ops[0] = '\0';
     }
     if (cur.pcol > drv.maxx - kWrapMargin) {
-      cur.pcol = drv.klast;
+      cur.pcol = WrapX(ctx);
       cur.prow += kRowHeight;
     }
     // An empty piece draws nothing, so it is not handed to the screen.
@@ -189,21 +203,88 @@ void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s) {
   }
 
   // Clipped: drawn again on a new page if all its rows fit there.
-  const int last_row = cur.prow;
-  if (look.redraw) {
-    look.redraw = kFirstRow + (last_row - first_row) <= drv.maxy - kPageMargin;
-    look.redraw_m = m;
-    look.redraw_s = s;
-    look.redraw_klast = klast_before;
-  }
+  look.redraw = look.clipped && kFirstRow + (cur.prow - first_row) <= drv.maxy - kPageMargin;
   cur.prow += kRowHeight;
   cur.pcol = kLeftMargin;
 }
 
+void StartPages(LookupState& look, const ScreenState& drv) {
+  look.drawn.clear();
+  look.pages.assign(1, PageStart{0, drv.klast});
+}
+
 namespace {
 
-// The answer at the paging prompt: "q", "Q", "a", "A", "m" or "M".
-unsigned char PagingAnswer(Keyboard& keys) {
+constexpr unsigned kArrowRow = 0x22, kLeftArrow = 0x2B;  // ← of JIS row 2
+
+// Text of the chain row: ASCII as Latin text, EUC-JP as glyphs.
+void ChainPiece(LookupContext& ctx, const std::string& text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    if (bytes[i] >= 0x80) {
+      const EucChar ch = NextEucChar(ctx.font, bytes + i, text.size() - i);
+      Glyph(ctx, ch.glyph);
+      i += ch.bytes;
+      continue;
+    }
+    const char one[2] = {static_cast<char>(bytes[i] >= 0x20 ? bytes[i] : ' '), '\0'};
+    Text(ctx, one, 1);
+    ++i;
+  }
+}
+
+// The row before a deinflected entry: たべた ← past of たべる.
+void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
+  ctx.cur.pcol = kLeftMargin;
+  ChainPiece(ctx, e.chain_word);
+  Advance(ctx, kTextCell);
+  Glyph(ctx, jis2index(ctx.font, kArrowRow, kLeftArrow));
+  ChainPiece(ctx, " " + e.chain_text + " of ");
+  ChainPiece(ctx, e.chain_form);
+  ctx.cur.prow += kRowHeight;
+  ctx.cur.pcol = kLeftMargin;
+}
+
+// An entry of the walk with, in a list walk, its chain row; look.redraw
+// then says whether the two would fit a page of their own.
+void DrawItem(LookupContext& ctx, const DrawnEntry& entry) {
+  LookupState& look = ctx.look;
+  const ListEntry* e =
+      look.list && entry.item >= 0 && static_cast<std::size_t>(entry.item) < look.list->size()
+          ? &(*look.list)[static_cast<std::size_t>(entry.item)]
+          : nullptr;
+  const int first_row = ctx.cur.prow;
+  const int klast_before = ctx.drv.klast;
+  bool clipped = false;
+  if (e && !e->chain_text.empty()) {
+    look.clipped = false;
+    DrawChainRow(ctx, *e);
+    clipped = look.clipped;
+  }
+  DrawEntry(ctx, entry.m, entry.s, e ? e->word_len : 0);
+  if (clipped || look.clipped) {
+    look.redraw = kFirstRow + (ctx.cur.prow - kRowHeight - first_row) <= ctx.drv.maxy - kPageMargin;
+  }
+  if (look.redraw) {
+    look.redraw_item = entry;
+    look.redraw_klast = klast_before;
+  }
+}
+
+}  // namespace
+
+void ShowEntry(LookupContext& ctx, const DrawnEntry& entry) {
+  ctx.look.drawn.push_back(entry);
+  DrawItem(ctx, entry);
+}
+
+namespace {
+
+// What PagingAnswer gives for PgUp and Up.
+constexpr int kPageBack = -2;
+
+// The answer at the paging prompt: "q", "Q", "a", "A", "m", "M", or kPageBack.
+int PagingAnswer(Keyboard& keys) {
   for (;;) {
     int key = keys.getch();
     if (key == kNoKey) throw WindowClosed{};
@@ -212,13 +293,100 @@ unsigned char PagingAnswer(Keyboard& keys) {
       const int scan = keys.getch();
       if (scan == kNoKey) throw WindowClosed{};
       if (scan == kScanPgDn || scan == kScanDown) return 'm';
+      if (scan == kScanPgUp || scan == kScanUp) return kPageBack;
       continue;
     }
     if (key == kSpaceKey) return 'm';
     if (key == kEscapeKey) return 'a';
-    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') {
-      return static_cast<unsigned char>(key);
+    if (key == 'q' || key == 'Q' || key == 'a' || key == 'A' || key == 'm' || key == 'M') return key;
+  }
+}
+
+bool IsMore(int answer) { return answer == 'm' || answer == 'M'; }
+
+// The count of a list walk for page, after a prompt of prompt_chars.
+void DrawCount(LookupContext& ctx, std::size_t page, int prompt_chars) {
+  if (!ctx.look.list) return;
+  const int x = kPagePromptX + kTextCell * (prompt_chars + 1);
+  // The strip ends with the saved image bline: (maxx - 19) pixels from x 4.
+  const int strip_end = kPromptStripX + ctx.drv.maxx - kBlineFromRight + 1;
+  if (strip_end <= x) return;
+  const std::string text =
+      ListCountText(ctx.look, page, static_cast<std::size_t>((strip_end - x) / kTextCell));
+  if (!text.empty()) ctx.gr.outtextxy(x, ctx.drv.maxy - kPagePromptFromBottom, text.c_str());
+}
+
+void DrawPagePrompt(LookupContext& ctx, std::size_t page) {
+  const ScreenState& drv = ctx.drv;
+  if (drv.bline.size() >= kImageHeaderBytes) {
+    ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
+  }
+  ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
+  DrawCount(ctx, page, static_cast<int>(sizeof kPagePrompt - 1));
+}
+
+// What drawing the newest page left, for the walk to go on from when that
+// page is shown again after earlier ones.
+struct PageEnd {
+  TextCursor cur;
+  int klast = 0;
+  unsigned khi = 0, klo = 0;
+  bool redraw = false;
+  DrawnEntry redraw_item;
+  int redraw_klast = 0;
+};
+
+PageEnd SavePageEnd(const LookupContext& ctx) {
+  const LookupState& look = ctx.look;
+  return PageEnd{ctx.cur,     ctx.drv.klast,     look.khi,         look.klo,
+                 look.redraw, look.redraw_item, look.redraw_klast};
+}
+
+void RestorePageEnd(LookupContext& ctx, const PageEnd& end) {
+  LookupState& look = ctx.look;
+  ctx.cur = end.cur;
+  ctx.drv.klast = end.klast;
+  look.khi = end.khi;
+  look.klo = end.klo;
+  look.redraw = end.redraw;
+  look.redraw_item = end.redraw_item;
+  look.redraw_klast = end.redraw_klast;
+}
+
+// Draws page p of the walk again, from its first entry and klast.
+void RedrawPage(LookupContext& ctx, std::size_t p) {
+  LookupState& look = ctx.look;
+  const std::size_t end = p + 1 < look.pages.size() ? look.pages[p + 1].first : look.drawn.size();
+  DrawFrameAndHeading(ctx.gr, ctx.drv);
+  ctx.cur.pcol = kLeftMargin;
+  ctx.cur.prow = kFirstRow;
+  ctx.drv.klast = look.pages[p].klast;
+  look.khi = look.klo = 0;
+  for (std::size_t i = look.pages[p].first; i < end; ++i) DrawItem(ctx, look.drawn[i]);
+}
+
+// The prompt at a full page, and the pages already drawn shown again on
+// PgUp and then on "more"; returns the answer given on the newest page
+// ("m" or "M" there, to go on), or "q", "Q", "a", "A" from any page.
+int AskAtFullPage(LookupContext& ctx) {
+  LookupState& look = ctx.look;
+  const std::size_t newest = look.pages.size() - 1;
+  std::size_t shown = newest;
+  const PageEnd end = SavePageEnd(ctx);
+  DrawPagePrompt(ctx, shown);
+  for (;;) {
+    const int answer = PagingAnswer(ctx.keys);
+    if (answer == kPageBack) {
+      if (shown == 0) continue;  // the first page: nothing before it
+      RedrawPage(ctx, --shown);
+    } else if (IsMore(answer) && shown < newest) {
+      RedrawPage(ctx, ++shown);
+    } else {
+      if (shown != newest) RestorePageEnd(ctx, end);
+      return answer;
     }
+    if (shown == newest) RestorePageEnd(ctx, end);
+    DrawPagePrompt(ctx, shown);
   }
 }
 
@@ -229,12 +397,9 @@ int PageCheck(LookupContext& ctx) {
   LookupState& look = ctx.look;
   // A redrawn entry that fills the new page asks again at once.
   while (ctx.cur.prow > drv.maxy - kPageMargin) {
-    if (drv.bline.size() >= kImageHeaderBytes) {
-      ctx.gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
-    }
-    ctx.gr.outtextxy(kPagePromptX, drv.maxy - kPagePromptFromBottom, kPagePrompt);
-    drv.resp = PagingAnswer(ctx.keys);
-    if (drv.resp != 'm' && drv.resp != 'M') {
+    const int answer = AskAtFullPage(ctx);
+    drv.resp = static_cast<unsigned char>(answer);
+    if (!IsMore(answer)) {
       look.redraw = false;
       return 0;
     }
@@ -242,13 +407,41 @@ int PageCheck(LookupContext& ctx) {
     DrawFrameAndHeading(ctx.gr, drv);
     ctx.cur.pcol = kLeftMargin;
     ctx.cur.prow = kFirstRow;
+    if (look.redraw) drv.klast = look.redraw_klast;
+    look.pages.push_back(PageStart{look.drawn.size(), drv.klast});
     if (look.redraw) {
-      drv.klast = look.redraw_klast;
-      DrawEntry(ctx, look.redraw_m, look.redraw_s);
+      ShowEntry(ctx, look.redraw_item);
       look.redraw = false;
     }
   }
   return 1;
+}
+
+void DrawListCount(LookupContext& ctx, int prompt_chars) {
+  if (ctx.look.pages.empty()) return;
+  DrawCount(ctx, ctx.look.pages.size() - 1, prompt_chars);
+}
+
+std::string ListCountText(const LookupState& look, std::size_t page, std::size_t room) {
+  if (!look.list || look.list->empty() || page >= look.pages.size()) return {};
+  // The lines begun on this page and before it.
+  const std::size_t end = page + 1 < look.pages.size() ? look.pages[page + 1].first : look.drawn.size();
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    shown = std::max(shown, static_cast<std::size_t>(look.drawn[i].item + 1));
+  }
+  const std::size_t total = look.list->size();
+  const std::size_t pages = std::max(look.list_pages, page + 1);
+  auto form = [&](const char* format) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, shown, total, page + 1, pages);
+    return std::string(text);
+  };
+  for (const char* format : {"%zu of %zu, page %zu of %zu", "%zu of %zu, p. %zu/%zu", "%zu/%zu %zu/%zu"}) {
+    std::string text = form(format);
+    if (text.size() <= room) return text;
+  }
+  return form("%zu/%zu %zu/%zu").substr(0, room);
 }
 
 }  // namespace zelk

@@ -1,7 +1,9 @@
 // The lookup of a search key in the index and the display of the matches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +49,34 @@ constexpr uint32_t kHitSentinel = 0xFFFFFFFF;  // hittab[0]; equals no line star
 constexpr char kNoMatchText[] = "No Match Found";
 constexpr char kPagePrompt[] = "(Q)uit or (M)ore of this search or (A)nother search: ";
 
+// An entry drawn in this walk: its matched offset and its line start, and
+// for a list walk its place in the list.
+struct DrawnEntry {
+  uint32_t m = 0, s = 0;
+  int item = -1;  // index in LookupState::list, or -1 in the index walk
+};
+
+// A line of a list walk (the learner search), in the order to be shown. It
+// is drawn as the index walk draws an entry, its matched word being the
+// word_len bytes at m (spaces and all, for a phrase). A dictionary form
+// found by deinflection has a row before it that says how: the word as
+// searched, an arrow, the chain ("past of polite"), "of" and the form.
+struct ListEntry {
+  uint32_t m = 0, s = 0;
+  uint32_t word_len = 0;   // 0: up to the first ASCII byte that is no letter
+  std::string chain_word;  // EUC-JP
+  std::string chain_text;  // ASCII; empty: no chain row
+  std::string chain_form;  // EUC-JP
+};
+
+// A page of this walk as it was first drawn: its first entry in
+// LookupState::drawn and klast before that entry. Drawing the same entries
+// from the same klast draws the same page, dot for dot.
+struct PageStart {
+  std::size_t first = 0;
+  int klast = 0;
+};
+
 struct LookupState {
   uint32_t it = 0;
   uint32_t lo = 0, hi = 0;
@@ -64,9 +94,23 @@ struct LookupState {
   // were clipped: if it fits a page, "more" at the paging prompt draws it
   // again, whole, at the top of the next page, with klast as it began.
   bool redraw = false;
-  uint32_t redraw_m = 0, redraw_s = 0;
+  DrawnEntry redraw_item;
   int redraw_klast = 0;
+  bool clipped = false;  // a row of the entry being drawn fell past the page-full line
+  // Whether a glyph of the body of the entry being drawn has set klast;
+  // until one has, its wrapped rows start at the left margin.
+  bool body_glyph = false;
   TextSearchState search;        // the walk's own state: the lines met, its counts
+
+  // Every entry drawn in this walk, in order, and where each page began,
+  // so that PgUp can show an earlier page again as it was.
+  std::vector<DrawnEntry> drawn;
+  std::vector<PageStart> pages;
+
+  // The list of a list walk, and the pages it takes in all; null and 0 in
+  // the index walk. The prompt strip then also shows where the page is.
+  const std::vector<ListEntry>* list = nullptr;
+  std::size_t list_pages = 0;
 };
 
 struct LookupContext {
@@ -92,18 +136,44 @@ int addhit(LookupState& look, uint32_t x);
 
 // Draws one entry matched at offset m in the line starting at s, from
 // (cur.pcol, cur.prow); leaves pcol at the margin and prow one row below
-// the entry. Rows past the page-full line (maxy - kPageMargin, the last row
-// whose glyphs stay above the prompt strip) are not drawn; look.redraw
-// then says whether the entry would fit on a page of its own. Offsets
-// outside the image draw nothing.
-void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s);
+// the entry. The matched word is the word_len bytes at m, or with word_len
+// 0 the bytes up to the first ASCII byte that is no letter. Rows past the
+// page-full line (maxy - kPageMargin, the last row whose glyphs stay above
+// the prompt strip) are not drawn; look.redraw then says whether the entry
+// would fit on a page of its own. Offsets outside the image draw nothing.
+void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s, uint32_t word_len = 0);
+
+// Searches nothing: shows the lines of list in its order, with the same
+// entry display and paging as RunLookup, the prompt strip also telling
+// how many lines there are and which page is shown ("12 of 38, page 1 of
+// 3"). Returns 0, or 1 with "No Match Found" for an empty list. The list
+// must outlive the end prompt that follows (DrawListCount).
+int RunListLookup(LookupContext& ctx, const std::vector<ListEntry>& list);
+
+// After the prompt text of prompt_chars characters at the strip's left, the
+// place of the newest page of the last list walk; nothing after the index
+// walk. The count is cut to fit the strip.
+void DrawListCount(LookupContext& ctx, int prompt_chars);
+
+// The text DrawListCount draws for page (0 the first) in at most room
+// characters: "12 of 38, page 1 of 3", shorter forms when that does not fit.
+std::string ListCountText(const LookupState& look, std::size_t page, std::size_t room);
+
+// Starts the record of the pages of a walk: the first page begins here.
+void StartPages(LookupState& look, const ScreenState& drv);
+
+// Draws an entry of the walk (DrawEntry, or a list entry with its chain
+// row) and records it for its page.
+void ShowEntry(LookupContext& ctx, const DrawnEntry& entry);
 
 // After each index position: 1 to go on, 0 when the walk ends (drv.resp set).
-// At a full page it asks; "m", "M", Space, PgDn and Down give a new page,
-// which begins with the entry clipped at the end of the last one, if any;
-// "a", "A" and Escape give "a", "q" and "Q" quit, and the scan code of
-// every other extended key is passed over. Throws WindowClosed when the
-// keys end.
+// At a full page it asks; "m", "M", Space, PgDn and Down give the next
+// page: a new one begins with the entry clipped at the end of the last one,
+// if any. PgUp and Up show the page before, drawn again exactly as it was
+// first drawn (nothing on the first page); going forward from there shows
+// the pages already seen again, then goes on with the walk. "a", "A" and
+// Escape give "a", "q" and "Q" quit, and the scan code of every other
+// extended key is passed over. Throws WindowClosed when the keys end.
 int PageCheck(LookupContext& ctx);
 
 }  // namespace zelk

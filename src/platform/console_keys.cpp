@@ -54,8 +54,11 @@ extern "C" void RestoreTerminalAndRaise(int sig) {
   raise(sig);
 }
 
-// SIGTSTP: the terminal goes back, the process stops, and once continued
-// the read goes on raw. Async-signal-safe as above, and sigprocmask.
+// SIGTSTP, SIGTTIN and SIGTTOU: the terminal goes back, the process stops,
+// and once continued the read goes on raw. The handler runs with SIGTTOU
+// blocked, so that its tcsetattr works from the background too (where it
+// would otherwise stop the process with the terminal still raw).
+// Async-signal-safe as above, and sigprocmask.
 extern "C" void RestoreTerminalAndStop(int sig) {
   const bool was_raw = g_raw_on;
   Cooked();
@@ -76,15 +79,18 @@ extern "C" void RestoreTerminalAndStop(int sig) {
   }
 }
 
+bool IsStopSignal(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU; }
+
 void CatchSignal(int sig, void (*handler)(int)) {
   if (sig <= 0 || sig >= kSignalSlots) return;
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (IsStopSignal(sig)) sigaddset(&action.sa_mask, SIGTTOU);
   g_caught[sig] = false;
   if (sigaction(sig, nullptr, &g_previous[sig]) != 0 || Ignored(g_previous[sig])) return;
   // A stop the process was told to ignore, or one it handles itself, stays so.
-  if (sig == SIGTSTP && !(g_previous[sig].sa_flags & SA_SIGINFO) &&
+  if (IsStopSignal(sig) && !(g_previous[sig].sa_flags & SA_SIGINFO) &&
       g_previous[sig].sa_handler != SIG_DFL)
     return;
   g_caught[sig] = true;
@@ -101,7 +107,7 @@ template <typename Each>
 void ForEachSignal(Each each) {
   for (int sig : kEndingSignals) each(sig, RestoreTerminalAndRaise);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig, RestoreTerminalAndRaise);
-  each(SIGTSTP, RestoreTerminalAndStop);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) each(sig, RestoreTerminalAndStop);
 }
 
 int ReadByte(int fd) {

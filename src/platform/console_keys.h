@@ -12,8 +12,9 @@ namespace zelk {
 // sends no signal, Enter as 13, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z as their
 // codes. The terminal's settings are back before the call returns, and also
 // when a signal that ends the process arrives during the wait (the signal
-// then takes its usual course). SIGTSTP gives the settings back, stops the
-// process, and once it is continued the wait goes on raw.
+// then takes its usual course). SIGTSTP, SIGTTIN and SIGTTOU give the
+// settings back, stop the process, and once it is continued the wait goes
+// on raw.
 int ReadConsoleKey(int fd);
 
 }  // namespace zelk

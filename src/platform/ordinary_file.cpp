@@ -110,8 +110,11 @@ int OpenOutputFile(const std::string& path) {
   std::string target;
   if (!FollowTrustedLinks(path, target)) return -1;
   struct stat st{};
-  const int fd = KeepOrdinary(
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666), st);
+  const int opened = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  // A FIFO without a reader (or a device without its driver) says ENXIO:
+  // not an ordinary file either way.
+  if (opened < 0 && errno == ENXIO) errno = EINVAL;
+  const int fd = KeepOrdinary(opened, st);
   if (fd < 0) return -1;
   // Emptied only once it is known to be an ordinary file; then it blocks
   // as files do.
@@ -129,16 +132,7 @@ std::FILE* OpenOutputStream(const std::string& path, const char* mode) {
 }
 
 std::string OpenFailureText(int error) {
-  switch (error) {
-    case EINVAL:
-      return "not an ordinary file";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-      return "permission denied, or a link that may not be followed";
-    default:
-      return std::strerror(error);
-  }
+  return error == EINVAL ? "not an ordinary file" : std::strerror(error);
 }
 
 }  // namespace zelk

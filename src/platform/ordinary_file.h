@@ -40,16 +40,16 @@ std::FILE* OpenOrdinaryStream(const std::string& path, const char* mode);
 
 // A descriptor for writing path from its start: an ordinary file, emptied,
 // or a new one (0666 less the umask), reached through trusted links only.
-// -1 otherwise, with errno as for OpenOrdinaryFile (a FIFO without a
-// reader: ENXIO), and nothing changed.
+// -1 otherwise, with errno as for OpenOrdinaryFile (EINVAL for a FIFO,
+// with or without a reader), and nothing changed.
 int OpenOutputFile(const std::string& path);
 
 // The same as a stream for writing ("w" or "wb"); nullptr when refused.
 std::FILE* OpenOutputStream(const std::string& path, const char* mode);
 
 // The reason for a refusal with errno error, as a message says it:
-// "not an ordinary file" for EINVAL, "is a directory", "a link that may
-// not be followed", or the system's text.
+// "not an ordinary file" for EINVAL, else the system's text (a link that
+// may not be followed is EACCES, "Permission denied", as from the kernel).
 std::string OpenFailureText(int error);
 
 }  // namespace zelk

@@ -3,8 +3,11 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/ordinary_file.h"
 #include "platform/palette.h"
 
 namespace zelk {
@@ -47,9 +50,21 @@ bool WritePng(const std::string& path, const PngImage& image, std::string* error
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr)) {
+  // Opened without waiting, and only an ordinary file or a new one: a FIFO
+  // or a device is no place for a picture.
+  std::FILE* out = OpenOutputStream(path, "wb");
+  if (!out) {
+    SetError(error, path + ": " + OpenFailureText(errno));
+    return false;
+  }
+  if (!png_image_write_to_stdio(&png, out, 0, image.rgb.data(), 0, nullptr)) {
     SetError(error, path + ": " + png.message);
     png_image_free(&png);
+    std::fclose(out);
+    return false;
+  }
+  if (std::fclose(out) != 0) {
+    SetError(error, path + ": " + std::strerror(errno));
     return false;
   }
   return true;
@@ -59,7 +74,16 @@ bool ReadPng(const std::string& path, PngImage* image, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+  std::FILE* in = OpenOrdinaryStream(path, "rb");
+  if (!in) {
+    SetError(error, path + ": " + OpenFailureText(errno));
+    return false;
+  }
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{in};
+  if (!png_image_begin_read_from_stdio(&png, in)) {
     SetError(error, path + ": " + png.message);
     png_image_free(&png);
     return false;

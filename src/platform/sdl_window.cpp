@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/euc_text.h"
 #include "platform/key_codes.h"
@@ -28,7 +30,8 @@ namespace zelk {
   X(SetWindowMinimumSize) X(DestroyWindow) X(CreateRenderer) X(DestroyRenderer)                \
   X(GetRendererOutputSize) X(CreateTexture)                                                    \
   X(DestroyTexture) X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)        \
-  X(RenderPresent) X(StartTextInput) X(StopTextInput) X(WaitEvent)
+  X(RenderPresent) X(StartTextInput) X(StopTextInput) X(WaitEvent) X(GetVersion)             \
+  X(GetNumVideoDrivers) X(GetVideoDriver)
 
 // SDL's functions as found in the loaded library, each typed as SDL's
 // header declares it; all of them are set once the library is loaded.
@@ -42,15 +45,13 @@ namespace {
 
 constexpr const char* kTitle = "ZELK";
 
-// The byte that follows 0 for an extended key, or 0 for none (Down and
-// PgDn are in key_codes.h, since the prompts act on them).
+// The byte that follows 0 for an extended key, or 0 for none (Up, Down,
+// PgUp and PgDn are in key_codes.h, since the prompts act on them).
 constexpr uint8_t kScanF1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
-constexpr uint8_t kScanUp = 0x48;
 constexpr uint8_t kScanLeft = 0x4B;
 constexpr uint8_t kScanRight = 0x4D;
 constexpr uint8_t kScanHome = 0x47;
 constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanPgUp = 0x49;
 constexpr uint8_t kScanIns = 0x52;
 constexpr uint8_t kScanDel = 0x53;
 
@@ -154,6 +155,37 @@ bool RealVideoDriver(const SdlApi& sdl, const char* name) {
   return name && sdl.strcasecmp(name, "offscreen") != 0 && sdl.strcasecmp(name, "dummy") != 0;
 }
 
+// Whether a Wayland client can name no display socket here: no socket
+// handed down, no absolute socket path, and no absolute XDG_RUNTIME_DIR.
+// Wayland's client library then prints its own "XDG_RUNTIME_DIR is invalid
+// or not set" line on standard error when SDL tries it, before any message
+// of ours, although nothing is wrong but the missing display.
+bool WaylandUnreachable() {
+  if (std::getenv("WAYLAND_SOCKET")) return false;
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (display && display[0] == '/') return false;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return !runtime || runtime[0] != '/';
+}
+
+// Where Wayland cannot be reached and the user has chosen no driver, SDL is
+// offered its other real drivers, in its own order. A list of drivers is
+// understood from SDL 2.0.22 on; an older SDL tries them all as before.
+void LeaveOutUnreachableWayland(const SdlApi& sdl) {
+  if (std::getenv("SDL_VIDEODRIVER") || !WaylandUnreachable()) return;
+  SDL_version version{};
+  sdl.GetVersion(&version);
+  if (SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 0, 22)) return;
+  std::string drivers;
+  for (int i = 0; i < sdl.GetNumVideoDrivers(); ++i) {
+    const char* name = sdl.GetVideoDriver(i);
+    if (!RealVideoDriver(sdl, name) || sdl.strcasecmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
 WindowScreen::WindowScreen(std::string snapshot_dir)
@@ -174,6 +206,7 @@ bool WindowScreen::VideoReady() {
   // Signals keep their usual effect; SDL would turn them into a quit event
   // that nobody reads while the program works.
   sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LeaveOutUnreachableWayland(*sdl_);
   if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
     video_error_ = SdlReason(*sdl_, "no display");
     return false;

@@ -2,8 +2,10 @@
 #include "platform/trace_screen.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/ordinary_file.h"
 #include "platform/trace_format.h"
 
 namespace zelk {
@@ -12,23 +14,42 @@ std::shared_ptr<TraceScreen> TraceScreen::Open(const std::string& path,
                                                std::shared_ptr<Graphics> graphics,
                                                std::shared_ptr<Keyboard> keys,
                                                std::string* error) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
+  // Opened without waiting, and only an ordinary file or a new one: a FIFO
+  // would hold the start, and a device such as /dev/full takes nothing.
+  std::FILE* out = OpenOutputStream(path, "w");
   if (!out) {
-    if (error) *error = "cannot write the trace file " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot write the trace file " + path + ": " + OpenFailureText(errno);
     return nullptr;
   }
-  return std::make_shared<TraceScreen>(out, std::move(graphics), std::move(keys));
+  auto trace = std::make_shared<TraceScreen>(out, std::move(graphics), std::move(keys));
+  trace->path_ = path;
+  return trace;
 }
 
 TraceScreen::TraceScreen(std::FILE* out, std::shared_ptr<Graphics> graphics,
                          std::shared_ptr<Keyboard> keys)
     : out_(out), graphics_(std::move(graphics)), keys_(std::move(keys)) {}
 
-TraceScreen::~TraceScreen() { std::fclose(out_); }
+TraceScreen::~TraceScreen() {
+  Flush();
+  if (std::fclose(out_) != 0) Warn(errno);
+}
 
 void TraceScreen::Line(const std::string& line) {
   std::fputs(line.c_str(), out_);
   std::fputc('\n', out_);
+}
+
+void TraceScreen::Flush() {
+  if (std::fflush(out_) != 0 || std::ferror(out_)) Warn(errno);
+}
+
+void TraceScreen::Warn(int error) {
+  if (warned_) return;
+  warned_ = true;
+  const std::string what = path_.empty() ? "the trace" : "the trace file " + path_;
+  std::fprintf(stderr, "zelk: cannot write %s: %s; the trace is incomplete\n", what.c_str(),
+               std::strerror(error ? error : EIO));
 }
 
 void TraceScreen::initgraph(int* driver, int* mode, const char* dir) {
@@ -69,11 +90,11 @@ void TraceScreen::putimage(int x, int y, const void* buf, int op) {
 void TraceScreen::closegraph() {
   graphics_->closegraph();
   Line("closegraph");
-  std::fflush(out_);
+  Flush();
 }
 
 int TraceScreen::getch() {
-  std::fflush(out_);
+  Flush();
   int key = keys_->getch();
   Line(TraceGetch(key));
   return key;

@@ -15,10 +15,12 @@ namespace zelk {
 // outtextxy, getimage, putimage, closegraph and getch with the byte it
 // returned (also kNoKey, before graphics mode). The file is flushed before
 // every key read, so a reader sees every call made before the program
-// waits. putpixel and the queries are not written.
+// waits. putpixel and the queries are not written. The first write that
+// fails (a full disk) is reported once on standard error; the program goes on.
 class TraceScreen : public Graphics, public Keyboard {
  public:
-  // Opens path for writing; nullptr when it cannot, error then says why.
+  // Opens path for writing, without waiting, when it is an ordinary file or
+  // a new one; nullptr otherwise (a FIFO, a device), error then says why.
   static std::shared_ptr<TraceScreen> Open(const std::string& path,
                                            std::shared_ptr<Graphics> graphics,
                                            std::shared_ptr<Keyboard> keys, std::string* error);
@@ -48,8 +50,12 @@ class TraceScreen : public Graphics, public Keyboard {
 
  private:
   void Line(const std::string& line);
+  void Flush();
+  void Warn(int error);
 
   std::FILE* out_;
+  std::string path_;
+  bool warned_ = false;
   std::shared_ptr<Graphics> graphics_;
   std::shared_ptr<Keyboard> keys_;
 };

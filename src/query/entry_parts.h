@@ -47,212 +47,222 @@ inline bool IsGlossWordByte(unsigned char c) {
 
 namespace entry_detail {
 
-inline bool Tag(std::string_view t, std::string_view name) {
-  // t is the inside of one "(...)" group: comma-separated tags.
-  std::size_t at = 0;
-  while (at <= t.size()) {
-    std::size_t end = t.find(',', at);
-    if (end == std::string_view::npos) end = t.size();
-    if (t.substr(at, end - at) == name) return true;
-    at = end + 1;
-  }
-  return false;
-}
+// What a tag says of its entry or sense.
+enum : uint8_t {
+  kTagKnown = 1,      // one of EDICT's tags
+  kTagSpelling = 2,   // (iK) (ik) (oK) (ok): an irregular or out-dated spelling
+  kTagDemoting = 4,   // (arch) (obs) (rare)
+  kTagRegister = 8,   // a register other than the plain one: (hon) (col) (sl) (abbr) ...
+  kTagAffix = 16,     // a part of speech of affixes: (suf) (n-pref) (ctr)
+};
+
+struct TagInfo {
+  std::string_view name;
+  uint8_t flags;
+  bool operator<(std::string_view t) const { return name < t; }
+};
 
 // The tags of EDICT's leading groups: parts of speech, fields, registers,
-// notes on the spelling. A group of anything else ("(rip) open") is text.
-inline bool KnownTag(std::string_view t) {
-  static constexpr std::string_view kTags[] = {
-    "Buddh",
-    "Christn",
-    "MA",
-    "P",
-    "Shinto",
-    "X",
-    "abbr",
-    "adj",
-    "adj-f",
-    "adj-i",
-    "adj-ix",
-    "adj-kari",
-    "adj-ku",
-    "adj-na",
-    "adj-nari",
-    "adj-no",
-    "adj-pn",
-    "adj-shiku",
-    "adj-t",
-    "adv",
-    "adv-to",
-    "anat",
-    "arch",
-    "archit",
-    "astron",
-    "ateji",
-    "aux",
-    "aux-adj",
-    "aux-v",
-    "aviat",
-    "baseb",
-    "biochem",
-    "biol",
-    "bot",
-    "bus",
-    "char",
-    "chem",
-    "chn",
-    "col",
-    "comp",
-    "conj",
-    "cop",
-    "cop-da",
-    "ctr",
-    "dated",
-    "derog",
-    "eK",
-    "econ",
-    "ek",
-    "engr",
-    "exp",
-    "fam",
-    "fem",
-    "finc",
-    "food",
-    "genet",
-    "geol",
-    "geom",
-    "gikun",
-    "hanaf",
-    "hist",
-    "hon",
-    "hum",
-    "iK",
-    "id",
-    "ik",
-    "int",
-    "io",
-    "joc",
-    "law",
-    "ling",
-    "litf",
-    "m-sl",
-    "mahj",
-    "male",
-    "male-sl",
-    "math",
-    "med",
-    "mil",
-    "music",
-    "n",
-    "n-adv",
-    "n-pref",
-    "n-suf",
-    "n-t",
-    "net-sl",
-    "num",
-    "oK",
-    "obs",
-    "obsc",
-    "ok",
-    "on-mim",
-    "pej",
-    "physics",
-    "pn",
-    "poet",
-    "pol",
-    "pref",
-    "proverb",
-    "prt",
-    "rare",
-    "sens",
-    "shogi",
-    "sl",
-    "sports",
-    "suf",
-    "sumo",
-    "tradem",
-    "uK",
-    "uk",
-    "unc",
-    "v1",
-    "v1-s",
-    "v2a",
-    "v2a-s",
-    "v2b-k",
-    "v2b-s",
-    "v2d-k",
-    "v2d-s",
-    "v2g-k",
-    "v2g-s",
-    "v2h-k",
-    "v2h-s",
-    "v2k-k",
-    "v2k-s",
-    "v2m-k",
-    "v2m-s",
-    "v2n-k",
-    "v2n-s",
-    "v2r",
-    "v2r-k",
-    "v2r-s",
-    "v2s-s",
-    "v2t-k",
-    "v2t-s",
-    "v2w-s",
-    "v2y-k",
-    "v2y-s",
-    "v2z-s",
-    "v4b",
-    "v4g",
-    "v4h",
-    "v4k",
-    "v4m",
-    "v4n",
-    "v4r",
-    "v4s",
-    "v4t",
-    "v5",
-    "v5aru",
-    "v5b",
-    "v5g",
-    "v5k",
-    "v5k-s",
-    "v5m",
-    "v5n",
-    "v5r",
-    "v5r-i",
-    "v5s",
-    "v5t",
-    "v5u",
-    "v5u-s",
-    "v5z",
-    "vi",
-    "vidg",
-    "vk",
-    "vn",
-    "vr",
-    "vs",
-    "vs-c",
-    "vs-i",
-    "vs-s",
-    "vt",
-    "vulg",
-    "vz",
-    "yoji",
-    "zool"};
-  if (!t.empty() && t.back() == ':') return true;  // a dialect: "(ksb:)"
-  return std::binary_search(std::begin(kTags), std::end(kTags), t);
+// notes on the spelling, sorted by name.
+inline uint8_t TagFlags(std::string_view t) {
+  static constexpr TagInfo kTags[] = {
+      {"Buddh", 0},
+      {"Christn", 0},
+      {"MA", 0},
+      {"P", 0},
+      {"Shinto", 0},
+      {"X", kTagRegister},
+      {"abbr", kTagRegister},
+      {"adj", 0},
+      {"adj-f", 0},
+      {"adj-i", 0},
+      {"adj-ix", 0},
+      {"adj-kari", 0},
+      {"adj-ku", 0},
+      {"adj-na", 0},
+      {"adj-nari", 0},
+      {"adj-no", 0},
+      {"adj-pn", 0},
+      {"adj-shiku", 0},
+      {"adj-t", 0},
+      {"adv", 0},
+      {"adv-to", 0},
+      {"anat", 0},
+      {"arch", kTagDemoting},
+      {"archit", 0},
+      {"astron", 0},
+      {"ateji", 0},
+      {"aux", 0},
+      {"aux-adj", 0},
+      {"aux-v", 0},
+      {"aviat", 0},
+      {"baseb", 0},
+      {"biochem", 0},
+      {"biol", 0},
+      {"bot", 0},
+      {"bus", 0},
+      {"char", 0},
+      {"chem", 0},
+      {"chn", kTagRegister},
+      {"col", kTagRegister},
+      {"comp", 0},
+      {"conj", 0},
+      {"cop", 0},
+      {"cop-da", 0},
+      {"ctr", kTagAffix},
+      {"dated", 0},
+      {"derog", kTagRegister},
+      {"eK", 0},
+      {"econ", 0},
+      {"ek", 0},
+      {"engr", 0},
+      {"exp", 0},
+      {"fam", kTagRegister},
+      {"fem", kTagRegister},
+      {"finc", 0},
+      {"food", 0},
+      {"genet", 0},
+      {"geol", 0},
+      {"geom", 0},
+      {"gikun", 0},
+      {"hanaf", 0},
+      {"hist", 0},
+      {"hon", kTagRegister},
+      {"hum", kTagRegister},
+      {"iK", kTagSpelling},
+      {"id", 0},
+      {"ik", kTagSpelling},
+      {"int", 0},
+      {"io", 0},
+      {"joc", kTagRegister},
+      {"law", 0},
+      {"ling", 0},
+      {"litf", 0},
+      {"m-sl", kTagRegister},
+      {"mahj", 0},
+      {"male", kTagRegister},
+      {"male-sl", kTagRegister},
+      {"math", 0},
+      {"med", 0},
+      {"mil", 0},
+      {"music", 0},
+      {"n", 0},
+      {"n-adv", 0},
+      {"n-pref", kTagAffix},
+      {"n-suf", kTagAffix},
+      {"n-t", 0},
+      {"net-sl", kTagRegister},
+      {"num", 0},
+      {"oK", kTagSpelling},
+      {"obs", kTagDemoting},
+      {"obsc", 0},
+      {"ok", kTagSpelling},
+      {"on-mim", 0},
+      {"pej", kTagRegister},
+      {"physics", 0},
+      {"pn", 0},
+      {"poet", kTagRegister},
+      {"pol", kTagRegister},
+      {"pref", kTagAffix},
+      {"proverb", 0},
+      {"prt", 0},
+      {"rare", kTagDemoting},
+      {"sens", 0},
+      {"shogi", 0},
+      {"sl", kTagRegister},
+      {"sports", 0},
+      {"suf", kTagAffix},
+      {"sumo", 0},
+      {"tradem", 0},
+      {"uK", 0},
+      {"uk", 0},
+      {"unc", 0},
+      {"v1", 0},
+      {"v1-s", 0},
+      {"v2a", 0},
+      {"v2a-s", 0},
+      {"v2b-k", 0},
+      {"v2b-s", 0},
+      {"v2d-k", 0},
+      {"v2d-s", 0},
+      {"v2g-k", 0},
+      {"v2g-s", 0},
+      {"v2h-k", 0},
+      {"v2h-s", 0},
+      {"v2k-k", 0},
+      {"v2k-s", 0},
+      {"v2m-k", 0},
+      {"v2m-s", 0},
+      {"v2n-k", 0},
+      {"v2n-s", 0},
+      {"v2r", 0},
+      {"v2r-k", 0},
+      {"v2r-s", 0},
+      {"v2s-s", 0},
+      {"v2t-k", 0},
+      {"v2t-s", 0},
+      {"v2w-s", 0},
+      {"v2y-k", 0},
+      {"v2y-s", 0},
+      {"v2z-s", 0},
+      {"v4b", 0},
+      {"v4g", 0},
+      {"v4h", 0},
+      {"v4k", 0},
+      {"v4m", 0},
+      {"v4n", 0},
+      {"v4r", 0},
+      {"v4s", 0},
+      {"v4t", 0},
+      {"v5", 0},
+      {"v5aru", 0},
+      {"v5b", 0},
+      {"v5g", 0},
+      {"v5k", 0},
+      {"v5k-s", 0},
+      {"v5m", 0},
+      {"v5n", 0},
+      {"v5r", 0},
+      {"v5r-i", 0},
+      {"v5s", 0},
+      {"v5t", 0},
+      {"v5u", 0},
+      {"v5u-s", 0},
+      {"v5z", 0},
+      {"vi", 0},
+      {"vidg", 0},
+      {"vk", 0},
+      {"vn", 0},
+      {"vr", 0},
+      {"vs", 0},
+      {"vs-c", 0},
+      {"vs-i", 0},
+      {"vs-s", 0},
+      {"vt", 0},
+      {"vulg", kTagRegister},
+      {"vz", 0},
+      {"yoji", 0},
+      {"zool", 0}};
+  if (!t.empty() && t.back() == ':') return kTagKnown;  // a dialect: "(ksb:)"
+  const TagInfo* end = std::end(kTags);
+  const TagInfo* at = std::lower_bound(std::begin(kTags), end, t);
+  return at != end && at->name == t ? static_cast<uint8_t>(at->flags | kTagKnown) : 0;
 }
 
-inline bool TagGroup(std::string_view t) {
+// What a group "(a,b,c)" says: its tags' flags together; kTagKnown only when
+// every tag is known, kTagAffix only when every tag is an affix's.
+inline uint8_t GroupFlags(std::string_view t) {
+  uint8_t any = 0, all = kTagKnown | kTagAffix;
   std::size_t at = 0;
   while (at <= t.size()) {
     std::size_t end = t.find(',', at);
     if (end == std::string_view::npos) end = t.size();
-    if (!KnownTag(t.substr(at, end - at))) return false;
+    const uint8_t f = TagFlags(t.substr(at, end - at));
+    any |= f;
+    all &= f;
     at = end + 1;
   }
-  return true;
+  return static_cast<uint8_t>((any & ~(kTagKnown | kTagAffix)) | all);
 }
 
 inline bool AllDigits(std::string_view t) {
@@ -260,34 +270,6 @@ inline bool AllDigits(std::string_view t) {
   for (char c : t)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-inline bool OrthographyTag(std::string_view t) {
-  return Tag(t, "iK") || Tag(t, "ik") || Tag(t, "oK") || Tag(t, "ok");
-}
-inline bool DemotingTag(std::string_view t) {
-  return Tag(t, "arch") || Tag(t, "obs") || Tag(t, "rare");
-}
-// A part-of-speech group of affixes only: "(suf)", "(n-suf)", "(pref,ctr)".
-inline bool AffixGroup(std::string_view t) {
-  if (t.empty()) return false;
-  std::size_t at = 0;
-  while (at <= t.size()) {
-    std::size_t end = t.find(',', at);
-    if (end == std::string_view::npos) end = t.size();
-    const std::string_view tag = t.substr(at, end - at);
-    if (tag != "suf" && tag != "pref" && tag != "n-suf" && tag != "n-pref" && tag != "ctr")
-      return false;
-    at = end + 1;
-  }
-  return true;
-}
-// The tags of a register other than the plain one.
-inline bool RegisterTag(std::string_view t) {
-  for (std::string_view r : {"hon", "hum", "pol", "col", "sl", "vulg", "male", "fem", "chn", "fam",
-                             "derog", "net-sl", "m-sl", "male-sl", "X", "joc", "pej", "poet", "abbr"})
-    if (Tag(t, r)) return true;
-  return false;
 }
 
 // Splits [at, end) of a headword or reading field at ';', each part
@@ -303,8 +285,8 @@ inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* o
       while (open > at && line[open] != '(') --open;
       if (line[open] != '(' || open == at) break;
       const std::string_view mark = line.substr(open + 1, e - 1 - (open + 1));
-      if (Tag(mark, "P")) parts.common = true;
-      if (OrthographyTag(mark)) parts.demoted = true;
+      if (mark == "P") parts.common = true;
+      if (GroupFlags(mark) & kTagSpelling) parts.demoted = true;
       e = open;
     }
     if (e > at) out[count++] = {at, e};
@@ -365,12 +347,13 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
               sense_demoted = false;
               sense_marked = false;
             }
-          } else if (!TagGroup(t)) {
-            break;
+          } else {
+            const uint8_t flags = GroupFlags(t);
+            if (!(flags & kTagKnown)) break;
+            if (flags & kTagSpelling) parts.demoted = true;
+            demoting = demoting || (flags & kTagDemoting);
+            marking = marking || (flags & (kTagRegister | kTagAffix));
           }
-          if (OrthographyTag(t)) parts.demoted = true;
-          demoting = demoting || DemotingTag(t);
-          marking = marking || RegisterTag(t) || AffixGroup(t);
         }
         b = c + 1;
       }

@@ -249,6 +249,12 @@ class Searcher {
   const QueryIndex& index_;
 };
 
+// Whether a word may be an inflected form: inflections end in hiragana.
+bool EndsInHiragana(std::string_view w) {
+  return w.size() >= 2 && static_cast<unsigned char>(w[w.size() - 2]) == 0xA4 &&
+         static_cast<unsigned char>(w.back()) >= 0xA1;
+}
+
 // The text as the index compares it: spaces trimmed and single.
 std::string Tidy(std::string_view text) {
   std::string out;
@@ -304,7 +310,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     if (english >= 0) s.English(english, with_prefix);
     for (int j : japanese) {
       s.Japanese(j, with_prefix);
-      if (!s.forms[j].text.empty()) s.Deinflected(j);
+      if (EndsInHiragana(s.forms[j].text)) s.Deinflected(j);
     }
   };
   run(request.all);

@@ -110,7 +110,8 @@ struct QueryFiles {
 // (QueryIndexName), or with build, when that is missing or does not fit,
 // builds it in memory (nothing is written). Throws QueryError with one line
 // naming the file: a dictionary that cannot be opened, or an index that is
-// missing or stale without build ("...; run zelk-mkindex FILE (or use --build)").
+// missing or stale without build ("FILE.zkq: stale index of FILE; run
+// zelk-mkindex FILE (or use --build)").
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 
 // The engine over an image already in memory (the viewer's DictState::db,
@@ -119,6 +120,10 @@ std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 // disk, else built from the image when build is set, else QueryError.
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
                                            const std::string& ZKQname, bool build);
+
+// Builds the index of an image in memory (as OpenQueryImage takes it) of the
+// dictionary Dname, stamped with Dname as it is on disk; throws QueryError.
+void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, QueryIndex& index);
 
 // The stamp of a dictionary file as it is on disk (size, modification
 // time, content check); false when it cannot be read.

@@ -54,7 +54,7 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
   if (!TakeIndex(q, stamp)) {
     const bool missing = !q.index_file.IsOpen();
     if (!build)
-      throw QueryError{q.ZKQname + ": " + (missing ? "no query index" : "stale query index") +
+      throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
                        " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
     BuildQueryIndex(q.image, stamp, q.index);
     q.built = true;
@@ -87,17 +87,29 @@ std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build) {
   return q;
 }
 
+namespace {
+
+DictionaryStamp StampOfImage(std::string_view image, const std::string& Dname) {
+  struct stat st{};
+  if (::stat(Dname.c_str(), &st) != 0) throw QueryError{Dname + ": " + Reason(errno)};
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  const std::string_view bytes = image.size() > size ? image.substr(1, size) : std::string_view();
+  return StampFrom(st, bytes);
+}
+
+}  // namespace
+
+void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, QueryIndex& index) {
+  BuildQueryIndex(image, StampOfImage(image, Dname), index);
+}
+
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
                                            const std::string& ZKQname, bool build) {
   auto q = std::make_unique<QueryFiles>();
   q->Dname = Dname;
   q->ZKQname = ZKQname;
   q->image = image;
-  struct stat st{};
-  if (::stat(Dname.c_str(), &st) != 0) throw QueryError{Dname + ": " + Reason(errno)};
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
-  const std::string_view bytes = image.size() > size ? image.substr(1, size) : std::string_view();
-  TakeOrBuild(*q, StampFrom(st, bytes), build);
+  TakeOrBuild(*q, StampOfImage(image, Dname), build);
   return q;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "dict/file_names.h"
@@ -34,12 +35,13 @@ struct Folder {
   }
 };
 
-// The first eight folded bytes, big-endian, zeros after a shorter text.
-uint64_t FoldedPrefix(const uint8_t* text, uint32_t len) {
+// The first sixteen folded bytes as two big-endian words, zeros after a
+// shorter text.
+void FoldedPrefix(const uint8_t* text, uint32_t len, uint64_t& p0, uint64_t& p1) {
   Folder fold;
-  uint64_t v = 0;
-  for (uint32_t i = 0; i < 8; ++i) v = v << 8 | (i < len ? fold(text[i]) : 0);
-  return v;
+  p0 = p1 = 0;
+  for (uint32_t i = 0; i < 8; ++i) p0 = p0 << 8 | (i < len ? fold(text[i]) : 0);
+  for (uint32_t i = 8; i < 16; ++i) p1 = p1 << 8 | (i < len ? fold(text[i]) : 0);
 }
 
 int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::size_t nb) {
@@ -54,7 +56,7 @@ int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::
 
 // One key occurrence of the build: the key's text in the image and the posting.
 struct Record {
-  uint64_t prefix;
+  uint64_t p0, p1;  // FoldedPrefix
   uint32_t text;
   uint32_t len_kind;  // length | kind << 24 (kLenMask)
   uint32_t line;
@@ -70,11 +72,19 @@ uint32_t PostingOrder(uint32_t posting) {
          ((posting & kPostingDemoted) ? 2u : 0u) | ((posting & kPostingMarked) ? 1u : 0u);
 }
 
+// The order of the kinds and prefixes, which the buckets of the sort follow.
+bool PrefixLess(const Record& a, const Record& b) {
+  if ((a.len_kind >> 24) != (b.len_kind >> 24)) return (a.len_kind >> 24) < (b.len_kind >> 24);
+  if (a.p0 != b.p0) return a.p0 < b.p0;
+  return a.p1 < b.p1;
+}
+
 bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
   if ((a.len_kind >> 24) != (b.len_kind >> 24)) return (a.len_kind >> 24) < (b.len_kind >> 24);
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (a.p0 != b.p0) return a.p0 < b.p0;
+  if (a.p1 != b.p1) return a.p1 < b.p1;
   const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
-  if (la > 8 && lb > 8) {
+  if (la > 16 && lb > 16) {
     const int c = FoldedCompareBytes(image + a.text, la, image + b.text, lb);
     if (c != 0) return c < 0;
   } else if (la != lb) {
@@ -85,9 +95,9 @@ bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
 }
 
 bool SameKey(const Record& a, const Record& b, const uint8_t* image) {
-  if (a.len_kind >> 24 != b.len_kind >> 24 || a.prefix != b.prefix) return false;
+  if (a.len_kind >> 24 != b.len_kind >> 24 || a.p0 != b.p0 || a.p1 != b.p1) return false;
   const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
-  if (la <= 8 || lb <= 8) return la == lb;
+  if (la <= 16 || lb <= 16) return la == lb;
   return FoldedCompareBytes(image + a.text, la, image + b.text, lb) == 0;
 }
 
@@ -100,8 +110,9 @@ struct PartOut {
 void Add(PartOut& out, const uint8_t* image, uint32_t at, uint32_t len, KeyKind kind,
          uint32_t line, uint32_t posting) {
   if (len == 0 || len > kKeyMostBytes) return;  // longer glosses are found by their words
-  out.records.push_back({FoldedPrefix(image + at, len), at,
-                         len | static_cast<uint32_t>(kind) << 24, line, posting});
+  Record r{0, 0, at, len | static_cast<uint32_t>(kind) << 24, line, posting};
+  FoldedPrefix(image + at, len, r.p0, r.p1);
+  out.records.push_back(r);
 }
 
 // Whether a headword is katakana only (the long vowel mark and the middle dot allowed).
@@ -181,6 +192,27 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       out.lines.push_back(marks);
     }
     s = e + 1;
+  }
+}
+
+// The keys and postings of one sorted bucket; first postings counted from
+// the bucket's own.
+struct BucketOut {
+  std::vector<uint32_t> keys;  // pairs, as in the table
+  std::vector<uint8_t> kinds;  // of each key
+  std::vector<uint32_t> postings;
+};
+
+void EmitBucket(const Record* begin, const Record* end, const uint8_t* image, BucketOut& o) {
+  for (const Record* r = begin; r < end; ++r) {
+    const bool new_key = r == begin || !SameKey(r[-1], *r, image);
+    if (!new_key && r[-1].line == r->line) continue;  // the line's best posting is in
+    if (new_key) {
+      o.keys.push_back(r->text);
+      o.keys.push_back((r->len_kind & 0xFF) | static_cast<uint32_t>(o.postings.size()) << 8);
+      o.kinds.push_back(static_cast<uint8_t>(r->len_kind >> 24));
+    }
+    o.postings.push_back(r->line | r->posting);
   }
 }
 
@@ -283,41 +315,72 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     throw QueryError{"the dictionary has more than " + std::to_string(kQueryMaxLines) +
                      " lines, more than the query index can number"};
 
-  // Buckets by kind and first folded byte, each sorted on its own.
-  constexpr std::size_t kBuckets = 3 * 256;
-  auto bucket_of = [](const Record& r) {
-    return (r.len_kind >> 24) * 256 + static_cast<uint32_t>(r.prefix >> 56);
-  };
-  std::vector<std::size_t> start(kBuckets + 1, 0);
-  std::vector<uint32_t> base(parts, 0);
-  for (unsigned k = 0; k < parts; ++k) {
-    if (k > 0) base[k] = base[k - 1] + static_cast<uint32_t>(out[k - 1].lines.size() / 2);
-    for (const Record& r : out[k].records) ++start[bucket_of(r) + 1];
-  }
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<Record> all(records);
+  // A sample sort: buckets cut at sampled prefixes (records of one prefix
+  // always share a bucket), filled by each part side by side, then each
+  // bucket sorted on its own.
+  const std::size_t buckets = std::clamp<std::size_t>(records / 2048, 1, 4096);
+  std::vector<Record> cuts;
   {
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (unsigned k = 0; k < parts; ++k) {
-      for (Record r : out[k].records) {
-        r.line += base[k];
-        all[fill[bucket_of(r)]++] = r;
-      }
-      out[k].records = {};
-    }
+    std::vector<Record> sample;
+    const std::size_t want = buckets * 8;
+    const std::size_t step = std::max<std::size_t>(1, records / want);
+    std::size_t i = 0;
+    for (const PartOut& p : out)
+      for (const Record& r : p.records)
+        if (i++ % step == 0) sample.push_back(r);
+    std::sort(sample.begin(), sample.end(), PrefixLess);
+    for (std::size_t b = 1; b < buckets; ++b) cuts.push_back(sample[b * sample.size() / buckets]);
   }
-  std::vector<uint32_t> order(kBuckets);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return start[a + 1] - start[a] > start[b + 1] - start[b];
+  auto bucket_of = [&](const Record& r) {
+    return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), r, PrefixLess) -
+                                    cuts.begin());
+  };
+  std::vector<uint32_t> base(parts, 0);
+  for (unsigned k = 1; k < parts; ++k)
+    base[k] = base[k - 1] + static_cast<uint32_t>(out[k - 1].lines.size() / 2);
+  // count[k * buckets + b]: records of part k in bucket b, then where they go.
+  std::vector<std::size_t> count(std::size_t{parts} * buckets, 0);
+  std::vector<std::vector<uint32_t>> bucket(parts);
+  RunParts(parts, [&](unsigned k) {
+    bucket[k].resize(out[k].records.size());
+    for (std::size_t i = 0; i < out[k].records.size(); ++i) {
+      const std::size_t b = bucket_of(out[k].records[i]);
+      bucket[k][i] = static_cast<uint32_t>(b);
+      ++count[k * buckets + b];
+    }
   });
+  std::vector<std::size_t> start(buckets + 1, 0);
+  {
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      start[b] = at;
+      for (unsigned k = 0; k < parts; ++k) {
+        const std::size_t n = count[k * buckets + b];
+        count[k * buckets + b] = at;
+        at += n;
+      }
+    }
+    start[buckets] = at;
+  }
+  // Not zeroed: every record is written by the scatter, the pages on its threads.
+  std::unique_ptr<Record[]> all(new Record[records]);
+  RunParts(parts, [&](unsigned k) {
+    std::size_t* fill = count.data() + std::size_t{k} * buckets;
+    for (std::size_t i = 0; i < out[k].records.size(); ++i) {
+      Record r = out[k].records[i];
+      r.line += base[k];
+      all[fill[bucket[k][i]]++] = r;
+    }
+    out[k].records = {};
+    bucket[k] = {};
+  });
+  std::vector<BucketOut> emitted(buckets);
   std::atomic<std::size_t> next{0};
   RunParts(workers, [&](unsigned) {
-    for (std::size_t i; (i = next.fetch_add(1)) < kBuckets;) {
-      const uint32_t b = order[i];
-      std::sort(all.begin() + static_cast<std::ptrdiff_t>(start[b]),
-                all.begin() + static_cast<std::ptrdiff_t>(start[b + 1]),
+    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
+      std::sort(all.get() + start[b], all.get() + start[b + 1],
                 [&](const Record& x, const Record& y) { return RecordLess(x, y, bytes); });
+      EmitBucket(all.get() + start[b], all.get() + start[b + 1], bytes, emitted[b]);
     }
   });
 
@@ -326,35 +389,41 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w.assign(kQueryHeaderWords, 0);
   w.reserve(kQueryHeaderWords + 2 * lines + records + records / 2);
   for (const PartOut& p : out) w.insert(w.end(), p.lines.begin(), p.lines.end());
+  // The buckets' keys and postings one after another, the first postings
+  // made the whole table's.
+  std::size_t key_words = 2, posting_count = 0;
+  for (const BucketOut& o : emitted) {
+    key_words += o.keys.size();
+    posting_count += o.postings.size();
+  }
+  if (posting_count > kQueryMostPostings)
+    throw QueryError{"the dictionary has more words than the query index can number"};
   std::vector<uint32_t> keys, postings;
-  postings.reserve(records);
-  keys.reserve(records);
+  keys.reserve(key_words);
+  postings.reserve(posting_count);
   uint32_t kind_first[3] = {0, 0, 0};
   bool kind_seen[3] = {false, false, false};
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const Record& r = all[i];
-    const bool new_key = i == 0 || !SameKey(all[i - 1], r, bytes);
-    if (!new_key && all[i - 1].line == r.line) continue;  // the line's best posting is in
-    if (postings.size() >= kQueryMostPostings)
-      throw QueryError{"the dictionary has more words than the query index can number"};
-    if (new_key) {
-      const uint32_t kind = r.len_kind >> 24;
+  for (const BucketOut& o : emitted) {
+    const uint32_t shift = static_cast<uint32_t>(postings.size()) << 8;
+    for (std::size_t k = 0; k < o.kinds.size(); ++k) {
+      const uint32_t kind = o.kinds[k];
       if (!kind_seen[kind]) {
         kind_seen[kind] = true;
         kind_first[kind] = static_cast<uint32_t>(keys.size() / 2);
       }
-      keys.push_back(r.text);
-      keys.push_back((r.len_kind & 0xFF) | static_cast<uint32_t>(postings.size()) << 8);
+      keys.push_back(o.keys[2 * k]);
+      keys.push_back(o.keys[2 * k + 1] + shift);
     }
-    postings.push_back(r.line | r.posting);
+    postings.insert(postings.end(), o.postings.begin(), o.postings.end());
   }
+  emitted = {};
   const uint32_t key_count = static_cast<uint32_t>(keys.size() / 2);
   // A kind without keys starts where the next one does.
   if (!kind_seen[2]) kind_first[2] = key_count;
   if (!kind_seen[1]) kind_first[1] = kind_first[2];
   keys.push_back(0);
   keys.push_back(static_cast<uint32_t>(postings.size()) << 8);
-  all = {};
+  all.reset();
   MarkCompounds(image, keys, kind_first[1], postings, w.data() + kQueryHeaderWords);
 
   w[0] = kQueryIndexMagic;

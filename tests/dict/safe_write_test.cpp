@@ -149,6 +149,13 @@ TEST(SafeWriteTest, ATargetNameNearTheLongestGetsATemporaryWithinTheLimit) {
       const std::string temp_name = std::filesystem::path(temp).filename().string();
       EXPECT_LE(temp_name.size(), static_cast<std::size_t>(name_max)) << temp_name;
       EXPECT_EQ(temp_name.compare(0, temp_name.size() - 6, TemporaryPrefix(dir.path(), name)), 0);
+      // A leftover of that cut form is known for what it is.
+      const std::string leftover = dir.Write(TemporaryPrefix(dir.path(), name) + "AbC123", "left");
+      const struct timespec old_times[2] = {{0, 0}, {0, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), old_times, 0), 0);
+      RemoveStaleTemporaries(path);
+      EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+      EXPECT_EQ(TempDir::Read(path), "index");
       std::filesystem::remove(path);
     }
   }

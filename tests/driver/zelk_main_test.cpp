@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -359,6 +360,78 @@ TEST_F(ZelkRun, SearchModeCarriesOverAndUnlimitedDisplayDoesNot) {
   }
 }
 
+// The text of the result area, row by row (y 20 to the prompt strip).
+std::vector<std::string> ResultRows(const std::vector<std::string>& calls) {
+  std::vector<std::string> rows;
+  int last_y = -1;
+  for (const auto& c : calls) {
+    int x = 0, y = 0, used = 0;
+    if (std::sscanf(c.c_str(), "outtextxy %d %d %n", &x, &y, &used) != 2 || used == 0) continue;
+    if (y < 20 || y >= 459) continue;
+    if (y != last_y) rows.emplace_back();
+    last_y = y;
+    rows.back() += c.substr(static_cast<std::size_t>(used));
+  }
+  return rows;
+}
+
+// The calls of each pass, from its frame on.
+std::vector<std::vector<std::string>> Passes(const std::vector<std::string>& calls) {
+  std::vector<std::vector<std::string>> passes;
+  for (const auto& c : calls) {
+    if (c == "outtextxy 40 465 Enter Search String: ") passes.emplace_back();
+    if (!passes.empty()) passes.back().push_back(c);
+  }
+  return passes;
+}
+
+// In a kana mode, letters that convert to nothing are no key: "No Match
+// Found", not the index from its start. Enter on an empty line still shows
+// the whole index; in unlimited mode a lost key walks it as a miss does.
+TEST_F(ZelkRun, KanaModeLettersThatConvertToNothingMatchNothing) {
+  const std::string no_match = "outtextxy 239 239 No Match Found";
+  const std::string f1(kF1, 2), f3(kF3, 2);
+  const struct {
+    std::string line;
+    bool no_match;
+    int lines_shown;  // of the fixture's three
+  } cases[] = {
+      {"cat\r", true, 0}, {"x\r", true, 0},     {"123\r", true, 0},
+      {"\r", false, 3},   {"x\b\r", false, 3}, {"inu\r", false, 1},
+      {f1 + "x\r", true, 9},  // every entry of the index, from the first
+  };
+  for (const auto& c : cases) {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, f3 + "\r" + "a" + c.line + "q"), 0) << out_ << err_;
+    const auto passes = Passes(screen.calls());
+    ASSERT_EQ(passes.size(), 2u) << Dump(screen.calls());
+    const auto& pass = passes[1];
+    EXPECT_EQ(Count(pass, no_match), c.no_match ? 1 : 0) << test::Utf8(c.line) << Dump(pass);
+    int shown = 0;
+    for (const auto& row : ResultRows(pass))
+      for (const char* gloss : {"cat", "dog", "book"}) shown += row.find(gloss) != std::string::npos;
+    EXPECT_EQ(shown, c.lines_shown) << test::Utf8(c.line) << Dump(pass);
+    EXPECT_EQ(z_->input.Smode, 1);
+  }
+}
+
+// Backspace over the second byte of ねこ takes こ whole: the key is ね,
+// which finds 根 (ね) and 猫 (ねこ) alike; half of こ would find ねこ only.
+TEST_F(ZelkRun, BackspaceOverATwoByteCharacterSearchesWhatIsLeft) {
+  dict_ = dir_.Write("ne", test::Euc("根 [ね] /root/\n猫 [ねこ] /cat/\n犬 [いぬ] /dog/\n"));
+  PrepareIndex(dict_, dir_.File("ne.zkx"));
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, test::Euc("ねこ") + "\b\rq"), 0) << out_ << err_;
+  EXPECT_EQ(std::string(z_->input.sch), test::Euc("ね"));
+  int root = 0, cat = 0;
+  for (const auto& row : ResultRows(screen.calls())) {
+    root += row.find("root") != std::string::npos;
+    cat += row.find("cat") != std::string::npos;
+  }
+  EXPECT_EQ(root, 1) << Dump(screen.calls());
+  EXPECT_EQ(cat, 1) << Dump(screen.calls());
+}
+
 TEST_F(ZelkRun, AnswerAtAPagingPromptSkipsTheEndPrompt) {
   // More matches than a page holds.
   std::string many;
@@ -388,6 +461,66 @@ TEST_F(ZelkRun, AnswerAtAPagingPromptSkipsTheEndPrompt) {
     EXPECT_EQ(Count(calls, "outtextxy 40 465 Enter Search String: "), c.passes) << c.label;
     EXPECT_EQ(Count(calls, end_prompt), c.end_prompts) << c.label;
     EXPECT_EQ(calls.back(), "closegraph") << c.label;
+  }
+}
+
+// The screen at every key read, as a hash of its dots.
+class SnapScreen : public RecordingScreen {
+ public:
+  using RecordingScreen::RecordingScreen;
+  int getch() override {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t p : fb().pixels()) h = (h ^ p) * 1099511628211ull;
+    snaps.push_back(h);
+    calls_at.push_back(calls().size());
+    return RecordingScreen::getch();
+  }
+  std::vector<uint64_t> snaps;
+  std::vector<std::size_t> calls_at;  // the number of calls made before each read
+};
+
+// PgUp and Up at the paging prompt show the page before, drawn exactly as it
+// was the first time; "more" then shows the pages already seen and goes on
+// with the walk as if they had not been seen again. On the first page
+// PgUp draws nothing.
+TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
+  std::string many;
+  for (int i = 0; i < 60; ++i) {
+    many += test::Euc("猫 [ねこ] /(n) cat number " + std::to_string(i) +
+                      ", with a gloss long enough to wrap onto a second row of the page/" +
+                      std::string(static_cast<std::size_t>(i % 4) * 30, 'x') + "/\n");
+  }
+  dict_ = dir_.Write("many", many);
+  PrepareIndex(dict_, dir_.File("many.zkx"));
+  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
+  for (const char* height : {"", "ATT400"}) {
+    env_.vars["ZGRAPHIC"] = height;
+    // Forward only: the first six pages at their prompts.
+    SnapScreen forward;
+    ASSERT_EQ(Run(forward, "cat\rmmmmmq"), 0) << out_ << err_;
+    const std::size_t first = 4;  // the reads of c, a, t and Enter come first
+    ASSERT_EQ(forward.snaps.size(), first + 6);
+    const std::vector<uint64_t> page(forward.snaps.begin() + first, forward.snaps.end());
+    for (std::size_t p = 1; p < page.size(); ++p) ASSERT_NE(page[p], page[p - 1]) << p;
+
+    // PgUp on the first page, three pages on, two back (PgUp, Up), three
+    // on again (m, Space, PgDn), one more, quit on the sixth.
+    SnapScreen paged;
+    ASSERT_EQ(Run(paged, "cat\r" + pgup + "mmm" + pgup + up + "m " + pgdn + "mq"), 0);
+    // The screen before each key (the second byte of a two-byte key sees
+    // the same screen as its first).
+    const std::vector<std::size_t> key_reads = {0, 2, 3, 4, 5, 7, 9, 10, 11, 13, 14};
+    const std::vector<uint64_t> want = {page[0], page[0], page[1], page[2], page[3], page[2],
+                                        page[1], page[2], page[3], page[4], page[5]};
+    ASSERT_EQ(paged.snaps.size(), first + 15) << Dump(paged.calls());
+    for (std::size_t k = 0; k < key_reads.size(); ++k) {
+      EXPECT_EQ(paged.snaps[first + key_reads[k]], want[k]) << height << " key " << k;
+    }
+    // PgUp on the first page drew nothing.
+    EXPECT_EQ(paged.calls_at[first + 2], paged.calls_at[first + 1] + 1) << Dump(paged.calls());
+    EXPECT_EQ(z_->drv.resp, 'q');
+    // Among the pages is one that begins with the entry cut at the end of the one before.
+    EXPECT_GT(z_->look.drawn.size(), z_->look.hittab.size() - 1);
   }
 }
 

@@ -124,14 +124,66 @@ TEST(LineEditor, KeyPastTheBoundStillRunsAConversionStep) {
   EXPECT_EQ(line.sch(), Euc("ああ"));
 }
 
-TEST(LineEditor, HighBytesAreKeptAndEchoedInTheAlphabeticMode) {
-  SearchLine line;
-  line.Type(Euc("ねこ") + "A Enter");
-  EXPECT_EQ(line.sch(), Euc("ねこ") + "a");
-  const Calls drawn = line.Drawing();
-  ASSERT_EQ(drawn.size(), 5u);
-  EXPECT_EQ(drawn[0], "outtextxy 220 465 \\xA4");
-  EXPECT_EQ(drawn[4], "outtextxy 256 465 A");
+// EUC-JP typed on the line is echoed as glyphs where its bytes' echo would
+// stand; each byte keeps its 9-pixel cell. Bytes cut short by ASCII or by
+// Enter are echoed one by one, as before.
+TEST(LineEditor, TwoByteCharactersAreEchoedAsTheirGlyphs) {
+  const std::string neko = Euc("ねこ");
+  struct Case {
+    std::string keys;
+    std::string sch;
+    Calls drawn;                                  // text and image calls
+    std::vector<std::pair<int, std::string>> glyphs;  // x, UTF-8 character
+  } const kCases[] = {
+      {neko + "A Enter", neko + "a", {"outtextxy 256 465 A"}, {{220, "ね"}, {238, "こ"}}},
+      {"a" + neko + " Enter", "a" + neko, {"outtextxy 220 465 a"}, {{229, "ね"}, {247, "こ"}}},
+      // A lead byte that an ASCII byte or Enter cuts short: one-byte echo.
+      {std::string("\xA4") + "A Enter", std::string("\xA4") + "a", {"outtextxy 220 465 \\xA4", "outtextxy 229 465 A"}, {}},
+      {neko.substr(0, 3) + " Enter", neko.substr(0, 3), {"outtextxy 238 465 \\xA4"},
+       {{220, "ね"}}},
+      // Backspace over the second byte takes the whole character away.
+      {neko + " BS Enter", Euc("ね"),
+       {"putimage 238 459 8 8", "putimage 246 459 8 8", "putimage 238 467 8 8",
+        "putimage 246 467 8 8"},
+       {{220, "ね"}}},
+      {neko + " BS BS x Enter", "x",
+       {"putimage 238 459 8 8", "putimage 246 459 8 8", "putimage 238 467 8 8",
+        "putimage 246 467 8 8", "putimage 220 459 8 8", "putimage 228 459 8 8",
+        "putimage 220 467 8 8", "putimage 228 467 8 8", "outtextxy 220 465 x"},
+       {}},
+      {neko + " BS " + Euc("犬") + " Enter", Euc("ね犬"),
+       {"putimage 238 459 8 8", "putimage 246 459 8 8", "putimage 238 467 8 8",
+        "putimage 246 467 8 8"},
+       {{220, "ね"}, {238, "犬"}}},
+      // A lone lead byte goes by itself, as one-byte text does.
+      {std::string("a \xA4") + " BS b Enter", "ab", {"outtextxy 220 465 a", "putimage 229 465 8 8",
+                                     "outtextxy 229 465 b"}, {}},
+  };
+  for (const Case& c : kCases) {
+    SearchLine line;
+    line.Type(c.keys);
+    const std::string what = "case " + std::to_string(&c - kCases);
+    EXPECT_EQ(line.sch(), c.sch) << what;
+    EXPECT_EQ(std::string(line.input.ksch), c.sch) << what;
+    EXPECT_EQ(line.Drawing(), c.drawn) << what;
+    EXPECT_EQ(line.cur.pcol, 220 + 9 * static_cast<int>(c.sch.size())) << what;
+    // The glyphs stand exactly there, and nothing else is lit on the row.
+    Framebuffer want(640, 480);
+    for (const auto& [x, ch] : c.glyphs) {
+      const std::string euc = Euc(ch);
+      const int g = jis2index(line.font, static_cast<unsigned char>(euc[0]) & 0x7F,
+                              static_cast<unsigned char>(euc[1]) & 0x7F);
+      EXPECT_EQ(line.GlyphAt(x, 459), g) << what << ": " << ch << " at " << x;
+    }
+    int lit_outside = 0;
+    for (int y = 455; y < 476; ++y)
+      for (int x = 200; x < 330; ++x) {
+        bool in_glyph = false;
+        for (const auto& [gx, ch] : c.glyphs) in_glyph |= x >= gx && x < gx + 16 && y >= 459;
+        if (!in_glyph && line.screen.fb().at(x, y) == kKanjiColor) ++lit_outside;
+      }
+    EXPECT_EQ(lit_outside, 0) << what;
+  }
 }
 
 // sch and ksch outlive the line: a new line is written over them from its

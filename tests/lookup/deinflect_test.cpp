@@ -28,14 +28,26 @@ std::string Shown(const std::vector<Deinflection>& candidates) {
   return text;
 }
 
-TEST(DeinflectRules, CompiledTableConvertsAndParses) {
+TEST(DeinflectRules, CompiledTableIsEucJpAndParses) {
   EXPECT_EQ(DeinflectRulesError(), "");
   ASSERT_FALSE(DeinflectRules().empty());
-  // The endings are EUC-JP: the polite rule for ichidan verbs is ます → る.
-  bool found = false;
-  for (const DeinflectRule& r : DeinflectRules())
-    found |= r.from == Euc("ます") && r.to == Euc("る") && r.out == kV1 && r.name == "polite";
-  EXPECT_TRUE(found);
+  // The text was converted when the program was built: EUC-JP, no UTF-8 left.
+  const std::string_view text = DeinflectRulesText();
+  EXPECT_NE(text.find(Euc("ましょう")), std::string_view::npos);
+  EXPECT_EQ(text.find("\xE3\x81"), std::string_view::npos);  // the UTF-8 lead of the kana
+  // The rules read as written: ます joins the continuative, the ichidan stem takes る.
+  bool polite = false, stem = false;
+  for (const DeinflectRule& r : DeinflectRules()) {
+    polite |= r.from == Euc("ます") && r.to.empty() && r.in == kMasu && r.out == kIStem &&
+              r.name == "polite";
+    stem |= r.from.empty() && r.to == Euc("る") && r.in == kIStem && r.out == kV1;
+  }
+  EXPECT_TRUE(polite);
+  EXPECT_TRUE(stem);
+  for (const DeinflectRule& r : DeinflectRules()) {
+    EXPECT_GE(r.cost, 0) << r.name;
+    EXPECT_LE(r.cost, kMaxRuleCost) << r.name;
+  }
 }
 
 TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
@@ -45,13 +57,20 @@ TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
     const char* error;  // when not ok
     size_t rules;       // rules read (before the bad line, if any)
   } kCases[] = {
-      {"# comment\n\n  た る final v1 past\n", true, "", 1},
-      {"た\tる\tfinal\tv1\tnegative past\r\n", true, "", 1},
-      {"た る final v1\n", false, "line 1: expected FROM TO IN OUT NAME", 0},
-      {"た る final v1 past\nた る final v9 past\n", false, "line 2: unknown class in OUT: v9", 1},
-      {"た る nope v1 past\n", false, "line 1: unknown class in IN: nope", 0},
-      {"た る final v1, past\n", false, "line 1: unknown class in OUT: v1,", 0},
-      {"た た final v1 past\n", false, "line 1: FROM and TO are the same", 0},
+      {"# comment\n\n  た る final v1 10 past\n", true, "", 1},
+      {"た\tる\tfinal\tv1\t0\tnegative past\r\n", true, "", 1},
+      {"- る i-stem v1 100 continuative\n", true, "", 1},
+      {"た る final v1 past\n", false, "line 1: expected FROM TO IN OUT COST NAME", 0},
+      {"た る final v1 10\n", false, "line 1: expected FROM TO IN OUT COST NAME", 0},
+      {"た る final v1 10 past\nた る final v9 10 past\n", false,
+       "line 2: unknown class in OUT: v9", 1},
+      {"た る nope v1 10 past\n", false, "line 1: unknown class in IN: nope", 0},
+      {"た る final v1, 10 past\n", false, "line 1: unknown class in OUT: v1,", 0},
+      {"た た final v1 10 past\n", false, "line 1: FROM and TO are the same", 0},
+      {"- - final v1 10 nothing\n", false, "line 1: FROM and TO are the same", 0},
+      {"た る final v1 101 past\n", false, "line 1: COST is not a number from 0 to 100: 101", 0},
+      {"た る final v1 -1 past\n", false, "line 1: COST is not a number from 0 to 100: -1", 0},
+      {"た る final v1 ten past\n", false, "line 1: COST is not a number from 0 to 100: ten", 0},
   };
   for (const Case& c : kCases) {
     std::vector<DeinflectRule> rules;
@@ -62,16 +81,24 @@ TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
   }
 }
 
-TEST(DeinflectRules, ParserKeepsClassesNameAndEmptyEnding) {
+TEST(DeinflectRules, ParserKeepsClassesCostNameAndEmptyEndings) {
   std::vector<DeinflectRule> rules;
   std::string error;
-  ASSERT_TRUE(ParseDeinflectRules("する - vs-i,masu vs suru verb\n", &rules, &error)) << error;
-  ASSERT_EQ(rules.size(), 1u);
+  ASSERT_TRUE(ParseDeinflectRules("する - vs-i,masu vs 7 suru verb\n- る i-stem v1 0 stem\n",
+                                  &rules, &error))
+      << error;
+  ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].from, "する");
   EXPECT_EQ(rules[0].to, "");
   EXPECT_EQ(rules[0].in, kVsI | kMasu);
   EXPECT_EQ(rules[0].out, kVs);
+  EXPECT_EQ(rules[0].cost, 7);
   EXPECT_EQ(rules[0].name, "suru verb");
+  EXPECT_FALSE(IsStemRule(rules[0]));
+  EXPECT_EQ(rules[1].from, "");
+  EXPECT_EQ(rules[1].to, "る");
+  EXPECT_EQ(rules[1].in, kIStem);
+  EXPECT_TRUE(IsStemRule(rules[1]));
 }
 
 // An inflected word, a dictionary form it must give with a class that fits
@@ -335,12 +362,49 @@ TEST(Deinflect, EveryCandidateHasAChainADictionaryClassAndComesOnce) {
   }
 }
 
-TEST(Deinflect, NearestCandidateComesFirst) {
-  // たべた is one rule from たべる; the chains through other rules are longer.
-  const std::vector<Deinflection> got = Deinflect(Euc("たべさせた"));
-  ASSERT_FALSE(got.empty());
-  for (size_t i = 1; i < got.size(); ++i)
-    EXPECT_LE(got[i - 1].chain.size(), got[i].chain.size()) << Shown(got);
+TEST(Deinflect, CandidatesComeCheapestFirst) {
+  for (const FormCase& c : kForms) {
+    const std::vector<Deinflection> got = Deinflect(Euc(c.word));
+    for (size_t i = 1; i < got.size(); ++i)
+      EXPECT_LE(got[i - 1].cost, got[i].cost) << c.word << "\n" << Shown(got);
+  }
+}
+
+// Where two dictionary forms fit, the usual analysis comes first.
+TEST(Deinflect, TheRegularAnalysisComesBeforeTheRareOne) {
+  static const struct Case {
+    const char* word;
+    const char* first;  // form, tag
+    const char* first_tag;
+    const char* later;
+    const char* later_tag;
+  } kCases[] = {
+      {"できます", "できる", "v1", "でく", "v5k-s"},          // ichidan before godan
+      {"できません", "できる", "v1", "でく", "v5k-s"},
+      {"古ければ", "古い", "adj-i", "古ける", "v1"},          // adjective before verb
+      {"指示します", "指示", "vs", "指示す", "v5s"},          // する noun before godan す
+      {"消します", "消す", "v5s", "消する", "vs-s"},          // godan す before one-kanji する
+      {"しない", "する", "vs-i", "しなう", "v5u"},           // an ending before a bare stem
+      {"進んでいます", "進む", "v5m", "進ぶ", "v5b"},       // the common row first
+      {"論じた", "論ずる", "vz", "論じる", "v1"},             // ずる before じる
+      {"たべさせた", "たべさせる", "v1", "たべる", "v1"},    // one rule before two
+      {"書いた", "書く", "v5k", "書いる", "v1"},
+      {"降ります", "降りる", "v1", "降る", "v5r"},
+      {"見られる", "見る", "v1", "見る", "v5r"},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<Deinflection> got = Deinflect(Euc(c.word));
+    auto at = [&](const char* form, const char* tag) {
+      for (size_t i = 0; i < got.size(); ++i)
+        if (got[i].form == Euc(form) && (got[i].classes & TagClass(tag)) != 0) return i;
+      return got.size();
+    };
+    const size_t first = at(c.first, c.first_tag), later = at(c.later, c.later_tag);
+    EXPECT_LT(first, got.size()) << c.word << " gives no " << c.first << "\n" << Shown(got);
+    EXPECT_LT(later, got.size()) << c.word << " gives no " << c.later << "\n" << Shown(got);
+    EXPECT_LT(first, later) << c.word << ": " << c.first << " should come before " << c.later
+                            << "\n" << Shown(got);
+  }
 }
 
 TEST(Deinflect, NoCandidateOfAWrongClass) {
@@ -438,7 +502,7 @@ TEST(Deinflect, LineClassesReadsTagGroupsOnly) {
       {"問う [とう] /(v5u-s,vt) (1) to ask/", kV5uS},
       {"有る [ある] /(v5r-i,vi) (1) to be/", kV5rI},
       {"高い [たかい] /(adj-i) (1) high/tall/(P)/", kAdjI},
-      {"いい /(adj-ix) (1) good/", kAdjI},
+      {"いい /(adj-ix) (1) good/", kAdjIx},
       {"良い [よい] /(adj) good/", kAdjI},
       {"呉れる [くれる] /(v1-s,vt) (1) to give/", kV1},
       {"見易い [みやすい] /(adj-i) easy to see/v1 is no tag outside parentheses/", kAdjI},

@@ -151,7 +151,8 @@ TEST(EdictNeko, EveryGlyphShownIsOneOfItsLine) {
   ASSERT_EQ(sc.look.hittab.size(), starts.size() + 1);
   EXPECT_TRUE(std::equal(starts.begin(), starts.end(), sc.look.hittab.begin() + 1));
 
-  // The glyphs of each entry drawn; an entry begins at the left margin.
+  // The glyphs of each entry drawn; an entry begins at the left margin
+  // with the glyph of its matched word (a wrapped row there with Latin text).
   struct Entry {
     int page;
     std::string glyphs;
@@ -159,7 +160,7 @@ TEST(EdictNeko, EveryGlyphShownIsOneOfItsLine) {
   std::vector<Entry> drawn;
   for (const Drawn& d : sc.gr.drawn) {
     if (d.y < kFirstRow || (d.kind == 'T' && d.text == kPagePrompt)) continue;
-    if (d.x == kLeftMargin) drawn.push_back({d.page, ""});
+    if (d.x == kLeftMargin && d.kind == 'G') drawn.push_back({d.page, ""});
     ASSERT_FALSE(drawn.empty());
     if (d.kind == 'G') drawn.back().glyphs += Glyph(d.glyph);
   }

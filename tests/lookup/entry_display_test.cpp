@@ -155,39 +155,71 @@ TEST(EntryDisplay, KlastIsAtMostHalfTheScreen) {
   EXPECT_EQ(sc.drv.klast, sc.drv.maxx / 2);
 }
 
-TEST(EntryDisplay, WrapAtZeroBeforeAnyBodyGlyphAndAtTheEarlierKlastAfter) {
-  // A kana mode draws no body glyph of a line matched at its headword.
-  Scene sc(Euc("猫 [ね] /") + LongGloss() + "/\n" + Euc("犬 [いぬ] /dog/\n"));
-  sc.input.Smode = 1;
-  sc.drv.klast = 0;
-  sc.Draw(Euc("猫"));
-  std::vector<Drawn> drawn = sc.gr.drawn;
-  ASSERT_GT(drawn.size(), 2u);
-  bool wrapped = false;
-  for (std::size_t k = 1; k < drawn.size(); ++k) {
-    if (drawn[k].y != drawn[k - 1].y) {
-      EXPECT_EQ(drawn[k].x, 0);
-      wrapped = true;
+// Until a glyph of its body has set klast, an entry wraps at the left
+// margin: neither at x 0 at the start of the run nor where an earlier entry
+// left klast. The texts of a line that draws no body glyph (a kana-only
+// headword matched at the line start, a kana mode, a KANJIDIC line whose
+// readings come after its codes) and of one with a body glyph first.
+TEST(EntryDisplay, WrapsAtTheMarginUntilABodyGlyphSetsKlast) {
+  const std::string kanjidic =
+      "3021 U4e9c N43 B1 C7 G8 S7 XJ0-4F21 F1509 J1 N43 V81 H3540 DK2204 L1809 K1331 O525 "
+      "DO1788 MN272 MP1.0525 E997 IN1616 DA1724 DS1302 DF1321 DT1352 DC3 DJ1413 DG1026 "
+      "DM1825 P4-4-3 I0a7.14 Q1010.6 DR3273 ";
+  const std::string text = Euc("パン /(n) (1) bread (por:)/pastries (e.g. croissants)/"
+                               "pastry-based products/(2) pan (eng: pan)/frying pan/(P)/\n"
+                               "猫 [ね] /") + LongGloss() + "/\n" +
+                           Euc("亜 ") + kanjidic + Euc("ア つ.ぐ T1 や つぎ つぐ {Asia} {rank next}\n") +
+                           Euc("犬 [いぬ] /dog/\n");
+  struct Case {
+    const char* word;  // UTF-8, drawn at its first occurrence
+    int smode;
+    int klast_before;
+    int wrap_x;  // 0: the margin
+  } const kCases[] = {
+      {"パン", 0, 0, 0},   {"パン", 0, 203, 0},   {"パン", 1, 77, 0},
+      {"猫", 1, 0, 0},     {"猫", 1, 150, 0},     {"亜", 0, 0, 0},
+      {"亜", 0, 240, 0},   {"亜", 2, 240, 0},
+  };
+  for (const Case& c : kCases) {
+    Scene sc(text);
+    sc.input.Smode = c.smode;
+    sc.drv.klast = c.klast_before;
+    sc.Draw(Euc(c.word));
+    const std::string what = std::string(c.word) + " mode " + std::to_string(c.smode) +
+                             " klast " + std::to_string(c.klast_before);
+    const std::vector<Drawn>& drawn = sc.gr.drawn;
+    ASSERT_GT(drawn.size(), 2u) << what;
+    int rows = 1;
+    for (std::size_t k = 1; k < drawn.size(); ++k) {
+      if (drawn[k].y == drawn[k - 1].y) continue;
+      ++rows;
+      // The first wrap comes before any body glyph; after one (the readings
+      // of the KANJIDIC line) the rows start at klast, right of the margin.
+      if (rows == 2) {
+        EXPECT_EQ(drawn[k].x, kLeftMargin) << what;
+      }
+      EXPECT_GE(drawn[k].x, kLeftMargin) << what << ": row " << rows;
     }
+    EXPECT_GE(rows, 2) << what << ": the line does not wrap";
+    // Nothing of the entry lies left of its margin.
+    for (int y = 0; y < sc.drv.maxy; ++y)
+      for (int x = 0; x < kLeftMargin; ++x) ASSERT_EQ(sc.gr.fb().at(x, y), 0) << what << " at " << x << "," << y;
   }
-  EXPECT_TRUE(wrapped);
-  EXPECT_EQ(sc.drv.klast, 0);
 
-  // An entry with a body glyph sets klast; the next one without wraps there.
-  sc.input.Smode = 0;
-  sc.Draw("dog");  // 【犬】（いぬ）: klast after ぬ
-  int klast = sc.drv.klast;
-  EXPECT_GT(klast, 0);
-  sc.input.Smode = 1;
-  sc.gr.drawn.clear();
-  sc.Draw(Euc("猫"));
-  drawn = sc.gr.drawn;
-  for (std::size_t k = 1; k < drawn.size(); ++k) {
-    if (drawn[k].y != drawn[k - 1].y) {
-      EXPECT_EQ(drawn[k].x, klast);
+  // With a body glyph first the wrap is at klast, whatever an earlier entry left.
+  Scene sc(text);
+  sc.drv.klast = 0;
+  sc.Draw("abcdefghij");
+  EXPECT_EQ(sc.drv.klast, 203);
+  for (std::size_t k = 1; k < sc.gr.drawn.size(); ++k) {
+    if (sc.gr.drawn[k].y != sc.gr.drawn[k - 1].y) {
+      EXPECT_EQ(sc.gr.drawn[k].x, 203);
     }
   }
-  EXPECT_EQ(sc.drv.klast, klast);
+  // An entry without a body glyph leaves klast as it was.
+  sc.input.Smode = 1;
+  sc.Draw(Euc("猫"));
+  EXPECT_EQ(sc.drv.klast, 203);
 }
 
 TEST(EntryDisplay, TheFirstSlashRunsTheWrapTest) {
@@ -199,23 +231,29 @@ TEST(EntryDisplay, TheFirstSlashRunsTheWrapTest) {
   sc.Draw(head);
   std::vector<Drawn> drawn = sc.gr.drawn;
   ASSERT_EQ(Render(drawn), head + " cat");
-  // The space at 627 is still on the first row; the slash at 635 wraps.
+  // The space at 627 is still on the first row; the slash at 635 wraps,
+  // to the margin, since no body glyph has set klast for this entry.
   EXPECT_EQ(drawn[76].x, 627);
   EXPECT_EQ(drawn[76].y, 20);
-  EXPECT_EQ(drawn[77].x, 40);
+  EXPECT_EQ(drawn[77].x, 10);
   EXPECT_EQ(drawn[77].y, 37);
 }
 
-TEST(EntryDisplay, APieceAtMaxxLessElevenStaysOnItsRow) {
-  Scene sc("ab /" + std::string(300, 'c') + "/\n");
+TEST(EntryDisplay, APieceUpToMaxxLessElevenStaysOnItsRow) {
+  // "ab" at 10 and 18, the gap, 【 at 28, 猫 at 46: klast 91. The second
+  // row's pieces stand at 91 + 8k; the last one not past maxx - 11 is at 627.
+  Scene sc(Euc("猫") + " /ab " + std::string(300, 'c') + "/\n");
   sc.drv.klast = 4;
   sc.Draw("ab");
+  EXPECT_EQ(sc.drv.klast, 91);
   std::vector<int> second_row;
   for (const Drawn& d : sc.gr.drawn)
     if (d.y == 37) second_row.push_back(d.x);
-  ASSERT_EQ(second_row.size(), 79u);  // x 4, 12, ..., 628
-  EXPECT_EQ(second_row.front(), 4);
-  EXPECT_EQ(second_row.back(), sc.drv.maxx - 11);
+  ASSERT_EQ(second_row.size(), 68u);  // x 91, 99, ..., 627
+  EXPECT_EQ(second_row.front(), 91);
+  EXPECT_EQ(second_row.back(), 627);
+  EXPECT_LE(second_row.back(), sc.drv.maxx - 11);
+  EXPECT_GT(second_row.back() + 8, sc.drv.maxx - 11);
 }
 
 TEST(EntryDisplay, GlyphsOfTheLineWrapBeforeTheRightEdgeTheMatchedWordDoesNot) {
@@ -248,7 +286,7 @@ TEST(EntryDisplay, GlyphsOfTheLineWrapBeforeTheRightEdgeTheMatchedWordDoesNot) {
   // 【 at 20, then the letters from 38.
   struct Case {
     int letters, x, y;
-  } const kCases[] = {{73, 38 + 73 * 8, 20}, {74, 40, 37}};
+  } const kCases[] = {{73, 38 + 73 * 8, 20}, {74, 10, 37}};  // no body glyph yet: the margin
   for (const Case& c : kCases) {
     Scene edge(std::string(c.letters, 'a') + Euc("猫") + " /x/\n");
     edge.drv.klast = 40;
@@ -330,7 +368,7 @@ TEST(EntryDisplay, NothingPendsIntoTheNextEntry) {
 TEST(EntryDisplay, AWordPastTheRightEdgeStopsAdvancing) {
   // A cursor far out, as a matched word of 268 million letters leaves it:
   // nothing more of the row shows, pcol does not overflow, and the first
-  // bracket glyph of the line starts the next row at klast.
+  // bracket glyph of the line starts the next row at the left margin.
   Scene sc(Euc("猫") + " [" + Euc("ね") + "] /cat/feline/\n");
   sc.drv.klast = 40;
   sc.cur.pcol = std::numeric_limits<int>::max() - 20;
@@ -344,7 +382,7 @@ TEST(EntryDisplay, AWordPastTheRightEdgeStopsAdvancing) {
   }
   EXPECT_EQ(row2, sc.G("【猫】") + " " + sc.G("（ね）") + " cat, feline");
   ASSERT_FALSE(sc.gr.drawn.empty());
-  EXPECT_EQ(sc.gr.drawn.front().x, 40);
+  EXPECT_EQ(sc.gr.drawn.front().x, 10);
   EXPECT_EQ(sc.cur.prow, 37 + 17);
 }
 

@@ -97,8 +97,10 @@ struct Scene {
   LogScreen gr;
   LookupContext ctx{look, dict, input, drv, font, gr, gr, cur};
 
-  explicit Scene(const std::string& text = "") {
-    int driver = kVgaDriver, mode = kVgaHiMode;
+  // height 400 gives the 640x400 screen, anything else 640x480.
+  explicit Scene(const std::string& text = "", int height = 480) {
+    int driver = height == 400 ? kAtt400Driver : kVgaDriver;
+    int mode = height == 400 ? kAtt400HiMode : kVgaHiMode;
     gr.initgraph(&driver, &mode, "");
     drv.maxx = gr.getmaxx();
     drv.maxy = gr.getmaxy();

@@ -239,6 +239,11 @@ struct PageRow {
   std::string text;
 };
 
+// Whether a row starts an entry of WrappingEntries: "ea ", "eb ", ...
+bool EntryStart(const PageRow& row) {
+  return row.x == kLeftMargin && row.text.size() > 2 && row.text[0] == 'e' && row.text[2] == ' ';
+}
+
 // The rows of each page as the lookup left them, the prompt left out.
 std::vector<std::vector<PageRow>> Pages(const Scene& sc) {
   std::vector<std::vector<PageRow>> pages(sc.gr.page + 1);
@@ -263,7 +268,7 @@ TEST(Lookup, AnEntryCutAtThePageEndIsDrawnWholeOnTheNext) {
   std::vector<int> starts[2];
   for (int p = 0; p < 2; ++p)
     for (const PageRow& row : pages[p])
-      if (row.x == kLeftMargin) starts[p].push_back(row.y);
+      if (EntryStart(row)) starts[p].push_back(row.y);
   EXPECT_EQ(starts[0], (std::vector<int>{20, 71, 122, 173, 224, 275, 326, 377, 428}));
   // The ninth entry again, then the tenth to twelfth.
   EXPECT_EQ(starts[1], (std::vector<int>{20, 71, 122, 173}));

@@ -136,30 +136,34 @@ TEST(ConsoleKeys, EndingSignalDuringTheWaitRestoresTheTerminal) {
 }
 
 TEST(ConsoleKeys, StopGivesTheTerminalBackAndContinueTakesItRawAgain) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  termios before = pty.Mode();
-  before.c_lflag |= kCookedLocal;
-  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A group of its own, with its parent outside it: a stop is not discarded.
-    setpgid(0, 0);
-    _exit(ReadConsoleKey(pty.slave));
+  // Each signal whose default action stops the process (SIGSTOP aside,
+  // which cannot be caught).
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    termios before = pty.Mode();
+    before.c_lflag |= kCookedLocal;
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A group of its own, with its parent outside it: a stop is not discarded.
+      setpgid(0, 0);
+      _exit(ReadConsoleKey(pty.slave));
+    }
+    ASSERT_TRUE(pty.WaitForRaw()) << "signal " << sig;
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == sig) << "signal " << sig;
+    EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal) << "stopped with the terminal raw: " << sig;
+    kill(child, SIGCONT);
+    EXPECT_TRUE(pty.WaitForRaw()) << "not raw again after SIGCONT: " << sig;
+    (void)!write(pty.master, "k", 1);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 'k') << "signal " << sig;
+    EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal) << "signal " << sig;
   }
-  ASSERT_TRUE(pty.WaitForRaw());
-  kill(child, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal) << "stopped with the terminal raw";
-  kill(child, SIGCONT);
-  EXPECT_TRUE(pty.WaitForRaw()) << "not raw again after SIGCONT";
-  (void)!write(pty.master, "k", 1);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 'k');
-  EXPECT_EQ(pty.Mode().c_lflag & kCookedLocal, kCookedLocal);
 }
 
 }  // namespace

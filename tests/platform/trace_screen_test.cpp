@@ -135,5 +135,23 @@ TEST(TraceScreen, UnwritableFileSaysWhy) {
   EXPECT_NE(error.find("no/such/dir/trace"), std::string::npos) << error;
 }
 
+TEST(TraceScreen, AFailingWriteIsReportedOnceAndTheRunGoesOn) {
+  auto screen = std::make_shared<RecordingScreen>();
+  screen->SetKeys("ab");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_TRUE(full);
+  testing::internal::CaptureStderr();
+  {
+    TraceScreen trace(full, screen, screen);
+    trace.cleardevice();
+    EXPECT_EQ(trace.getch(), 'a');
+    trace.cleardevice();
+    EXPECT_EQ(trace.getch(), 'b');
+    trace.closegraph();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelk: cannot write the trace: No space left on device; the trace is incomplete\n");
+}
+
 }  // namespace
 }  // namespace zelk

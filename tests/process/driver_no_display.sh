@@ -11,10 +11,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 
+# XDG_RUNTIME_DIR unset, relative or a folder: SDL's Wayland attempt says
+# nothing of it, so our hint is the only line on standard error.
+mkdir -m 700 "$work/run"
+runtimes=(unset relative "$work/run")
 for forced in "" ATT400 att400; do
+  runtime=${runtimes[0]}
+  runtimes=("${runtimes[@]:1}" "$runtime")
+  case $runtime in
+    unset) runtime_env=(-u XDG_RUNTIME_DIR) ;;
+    relative) runtime_env=(XDG_RUNTIME_DIR=run) ;;
+    *) runtime_env=(XDG_RUNTIME_DIR="$runtime") ;;
+  esac
   set +e
-  printf 'y' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u ZELK_SCREEN \
-    ZGRAPHIC="$forced" MURVRC="$data" ZELK_TRACE="$work/trace" "$bin" "$work/words" \
+  printf 'y' | env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER -u ZELK_SCREEN \
+    "${runtime_env[@]}" ZGRAPHIC="$forced" MURVRC="$data" ZELK_TRACE="$work/trace" "$bin" "$work/words" \
     >"$work/out" 2>"$work/err"
   status=$?
   set -e
@@ -24,8 +35,8 @@ for forced in "" ATT400 att400; do
   grep -qx '       ZELK Version 1.4 (Simple Japanese/English Dictionary)' "$work/out" ||
     fail "ZGRAPHIC='$forced': no banner"
   ! grep -q 'No Graphics' "$work/err" || fail "ZGRAPHIC='$forced': the message went to standard error"
-  [ "$(tail -n 1 "$work/err")" = "No desktop display was found; ZELK_SCREEN=headless runs ZELK without one (keys from standard input)." ] ||
-    fail "ZGRAPHIC='$forced': standard error ends '$(tail -n 1 "$work/err")'"
+  [ "$(cat "$work/err")" = "No desktop display was found; ZELK_SCREEN=headless runs ZELK without one (keys from standard input)." ] ||
+    fail "ZGRAPHIC='$forced', XDG_RUNTIME_DIR $runtime: standard error is '$(cat "$work/err")'"
   ! grep -q '^initgraph' "$work/trace" 2>/dev/null || fail "ZGRAPHIC='$forced': graphics started"
 done
 echo "driver without a display: all checks passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# zelk-find as a process: UTF-8 output (JIS X 0212 included), --tsv, colour,
-# -n and -c, exit statuses, missing, stale and truncated indexes, --build,
-# the romaji fallback, a closed pipe, --help.
+# zelk-find as a process: UTF-8 output (JIS X 0212 included), rank order,
+# --all and --index-order, --tsv, colour, -n and -c, exit statuses, missing,
+# stale and truncated indexes, --build, romaji, a closed pipe, the files
+# named (no murv.rc with -d), --help.
 set -euo pipefail
 bin=${ZELK_BINARY_DIR:?}/zelk-find
 mkindex=${ZELK_BINARY_DIR:?}/tests/zelk-test-index
@@ -27,17 +28,37 @@ expect() {  # expect STATUS WHAT
   [ "$status" -eq "$1" ] || fail "$2: status $status, not $1; stderr: $(cat "$work/err")"
 }
 
+# The lines that match well; those that only begin with the word with --all,
+# after them; the viewer's walk with --index-order.
 run -d "$work/words" cat
 expect 0 "cat"
 diff -u - "$work/out" <<'OUT' || fail "cat: output"
 猫 [ねこ] /(n) cat/
 丂 [こう] /(n) a rare kanji/cat/
-bad �� /(n) catalyst/
 OUT
 [ ! -s "$work/err" ] || fail "cat: something on standard error"
+run -d "$work/words" --all cat
+diff -u - "$work/out" <<'OUT' || fail "--all cat: output"
+猫 [ねこ] /(n) cat/
+丂 [こう] /(n) a rare kanji/cat/
+bad �� /(n) catalyst/
+OUT
+run -d "$work/words" --index-order cat
+expect 0 "--index-order cat"
+diff -u - "$work/out" <<'OUT' || fail "--index-order cat: output"
+猫 [ねこ] /(n) cat/
+丂 [こう] /(n) a rare kanji/cat/
+bad �� /(n) catalyst/
+OUT
+# Prefix matches alone when nothing better is found.
+run -d "$work/words" cata
+expect 0 "cata"
+[ "$(cat "$work/out")" = "bad �� /(n) catalyst/" ] || fail "cata: $(cat "$work/out")"
 
 # The conversions are tables of the program's own: no iconv module is
-# loaded for English or Japanese words or for lines with JIS X 0212.
+# loaded for English or Japanese words or for lines with JIS X 0212. (A
+# word ending in hiragana loads the deinflection rules, which are read
+# through iconv.)
 LD_DEBUG=files "$bin" -d "$work/words" cat 猫 >/dev/null 2>"$work/loaded" || fail "cat 猫 under LD_DEBUG"
 grep -q "file=" "$work/loaded" || fail "LD_DEBUG shows no loading here: $(head -3 "$work/loaded")"
 ! grep -qi "gconv" "$work/loaded" || fail "a conversion module was loaded: $(grep -i gconv "$work/loaded" | head -1)"
@@ -70,7 +91,9 @@ run -d "$work/words" --tsv --color=always 猫
 run -d "$work/words" -n 1 cat
 [ "$(wc -l <"$work/out")" -eq 1 ] || fail "-n 1 printed $(wc -l <"$work/out") lines"
 run -d "$work/words" -c cat
-[ "$(cat "$work/out")" = 3 ] || fail "-c: $(cat "$work/out")"
+[ "$(cat "$work/out")" = 2 ] || fail "-c: $(cat "$work/out")"
+run -d "$work/words" -c --all cat 犬
+[ "$(cat "$work/out")" = $'cat:3\n犬:1' ] || fail "-c --all: $(cat "$work/out")"
 
 # Exit statuses.
 run -d "$work/words" zzzz
@@ -84,9 +107,25 @@ expect 2 "unknown option"
 run -d "$work/words" 😀
 expect 2 "no EUC-JP form"
 grep -q "U+1F600" "$work/err" || fail "the character is not named: $(cat "$work/err")"
+run -d "$work/words" $'ne\xffko'
+expect 2 "not UTF-8"
+[ "$(cat "$work/err")" = $'zelk-find: \'ne\xffko\' is not valid UTF-8' ] || fail "not UTF-8: $(cat "$work/err")"
 run -d "$work/none" cat
 expect 2 "missing dictionary"
 [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "$work/none" "$work/err" || fail "missing dictionary: $(cat "$work/err")"
+# Without -d and without one where the viewer looks: how to name one.
+mkdir "$work/empty"
+(cd "$work/empty" && MURVRC= "$bin" cat >"$work/out" 2>"$work/err") && status=0 || status=$?
+expect 2 "no dictionary found"
+[ "$(cat "$work/err")" = "zelk-find: mirdo: No such file or directory; name one with -d FILE or a kanjipath line in murv.rc" ] ||
+  fail "no dictionary found: $(cat "$work/err")"
+# With -d no murv.rc is read, not even one that names a folder of its own.
+printf 'kanjipath %s/nowhere/\n' "$work" >"$work/empty/murv.rc"
+(cd "$work/empty" && "$bin" -d "$work/words" cat >"$work/out" 2>"$work/err") || fail "-d with a murv.rc: $(cat "$work/err")"
+if command -v strace >/dev/null; then
+  (cd "$work/empty" && strace -f -e trace=open,openat -o "$work/trace" "$bin" -d "$work/words" cat >/dev/null 2>&1) || true
+  ! grep -q "murv.rc" "$work/trace" || fail "-d: murv.rc was opened"
+fi
 
 # Romaji: -r, -k, and the fallback of a word of letters.
 run -d "$work/words" -r sakana
@@ -107,14 +146,26 @@ grep -q "run zelk-mkindex $work/other" "$work/err" || fail "missing index: $(cat
 run -d "$work/other" --build cat
 expect 0 "--build"
 [ ! -e "$work/other.zkx" ] || fail "--build wrote an index"
+[ ! -e "$work/other.zkq" ] || fail "--build wrote a query index"
 cp "$work/words.zkx" "$work/other.zkx"
+cp "$work/words.zkq" "$work/other.zkq"
 printf 'x\n' >>"$work/other"
+for order in "" --index-order; do
+  run -d "$work/other" $order cat
+  expect 2 "stale index $order"
+  grep -q "stale index" "$work/err" || fail "stale index $order: $(cat "$work/err")"
+done
 run -d "$work/other" cat
-expect 2 "stale index"
-grep -q "stale index" "$work/err" || fail "stale index: $(cat "$work/err")"
+grep -q "^zelk-find: $work/other.zkq: stale index of $work/other; run zelk-mkindex $work/other (or use --build)$" "$work/err" ||
+  fail "stale query index: $(cat "$work/err")"
 head -c 6 "$work/words.zkx" >"$work/other.zkx"
-run -d "$work/other" cat
-expect 2 "truncated index"
+head -c 60 "$work/words.zkq" >"$work/other.zkq"
+for order in "" --index-order; do
+  run -d "$work/other" $order cat
+  expect 2 "truncated index $order"
+done
+run -d "$work/other" --build cat
+expect 0 "--build over a truncated query index"
 
 # A dictionary named like its own index: no zelk-mkindex advice that would
 # fail, with or without --build.

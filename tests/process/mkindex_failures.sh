@@ -51,7 +51,7 @@ expect_failure "full table over an old index" ".*index table overflow" "$tool" "
 [ "$(cat "$work/words.zkx")" = "old index" ] || fail "the old index was changed"
 "$tool" "$work/words" --slots 9 >/dev/null || fail "9 slots do not hold the eight entries"
 [ "$(stat -c %s "$work/words.zkx")" -eq 36 ] || fail "the index of eight entries is not 36 bytes"
-rm "$work/words.zkx"
+rm "$work/words.zkx" "$work/words.zkq"
 
 # The index would be the dictionary itself.
 cp "$work/words" "$work/words.zkx"

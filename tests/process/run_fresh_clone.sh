@@ -29,10 +29,12 @@ cmp -s "$edict" "$work/zelk/data/edict" || fail "data/edict is not a copy of $ed
 grep -qF "Commandline request to use files data/edict and data/edict.zkx" "$work/out" ||
   fail "the viewer did not open data/edict"
 
-# The line of 猫 in this EDICT: its glosses as the viewer shows them, and
-# where they start: after "cat", the headword of one glyph and the reading
-# of two, each in its brackets.
-python3 - "$work/trace1" "$edict" <<'PY'
+# neko_shown TRACE: the line of 猫 in this EDICT is among the matches for
+# "cat" in the trace: its glosses as the viewer shows them, and where they
+# start: after "cat", the headword of one glyph and the reading of two, each
+# in its brackets.
+neko_shown() {
+python3 - "$1" "$edict" <<'PY'
 import sys
 trace_file, edict = sys.argv[1], sys.argv[2]
 head = "猫 [ねこ] /".encode("euc_jp")
@@ -65,6 +67,8 @@ for i, y in enumerate(ys):
 print("run_fresh_clone: no match shows the line of neko: " + glosses, file=sys.stderr)
 sys.exit(1)
 PY
+}
+neko_shown "$work/trace1"
 
 # Again: nothing to redo, the index file is the same file.
 before=$(stat -c '%i %Y' "$work/zelk/data/edict.zkx")
@@ -74,4 +78,32 @@ run "$work/trace2"
 touch -d '+1 minute' "$work/zelk/data/edict" 2>/dev/null || true
 run "$work/trace3"
 [ "$(stat -c '%i' "$work/zelk/data/edict.zkx")" != "${before%% *}" ] || fail "a newer dictionary kept the old index"
+
+# From another folder, with a relative dictionary, snapshot folder and
+# trace: all of them are of that folder, and nothing is written into the
+# checkout but data/.
+mkdir "$work/elsewhere"
+printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/elsewhere/words.txt"
+(cd "$work/elsewhere" && printf 'cat\rq' | ZELK_BUILD_DIR="$ZELK_BINARY_DIR" ZELK_SCREEN=headless \
+  ZELK_SNAPSHOT_DIR=shots ZELK_TRACE=trace timeout 600 ../zelk/scripts/run words.txt \
+  >"$work/out" 2>"$work/err") || fail "scripts/run from another folder: $(tail -3 "$work/err")"
+[ -s "$work/elsewhere/shots/last.png" ] || fail "no snapshots in the folder it was started in"
+grep -qx "getch 13" "$work/elsewhere/trace" || fail "no trace in the folder it was started in"
+cmp -s "$work/elsewhere/words.txt" "$work/zelk/data/words.txt" || fail "words.txt was not copied into data/"
+[ ! -e "$work/zelk/shots" ] && [ ! -e "$work/zelk/trace" ] || fail "scripts/run wrote into the checkout"
+grep -qF "Commandline request to use files data/words.txt" "$work/out" || fail "the viewer did not open data/words.txt"
+
+# After the quick start, from the checkout, the programs with no dictionary
+# named open the whole EDICT: through murv.rc there, data/mirdo and its index.
+(cd "$work/zelk" && printf 'cat\rq' | env -u MURVRC ZELK_SCREEN=headless ZELK_TRACE="$work/trace4" \
+  "$ZELK_BINARY_DIR/zelk" >"$work/out" 2>"$work/err") || fail "build/zelk: status $?: $(tail -3 "$work/out")"
+! grep -q "(y/n)\|Cannot" "$work/out" || fail "build/zelk: $(grep '(y/n)\|Cannot' "$work/out")"
+neko_shown "$work/trace4"
+(cd "$work/zelk" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") ||
+  fail "build/zelk-find cat: $(cat "$work/err")"
+grep -q "^猫 \[ねこ\] /" "$work/out" || fail "build/zelk-find cat does not show 猫"
+# Without a dictionary to be found it says how to name one.
+(cd "$work/elsewhere" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") &&
+  fail "zelk-find with no dictionary succeeded"
+grep -q -- "-d FILE" "$work/err" || fail "zelk-find with no dictionary: $(cat "$work/err")"
 echo "scripts/run on a fresh clone: all checks passed"

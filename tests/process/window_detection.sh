@@ -39,6 +39,18 @@ probe_says no-display-ntr 'No Graphics Driver Detected!' -u DISPLAY
 
 # A display is there, but SDL is told to use a driver that shows nothing.
 start_display 1024x768
+# X is found also where no Wayland display could be named (the viewer then
+# offers SDL its drivers but Wayland), and nothing is said of Wayland.
+for runtime in unset relative; do
+  if [ "$runtime" = unset ]; then set -- -u XDG_RUNTIME_DIR; else set -- XDG_RUNTIME_DIR=run; fi
+  start_app "x-runtime-$runtime" env "$@" "$probe"
+  id=$(window_of "$app_pid")
+  grep -qx 'detect 9 2' "$work/x-runtime-$runtime.out" || fail "x-runtime-$runtime: $(cat "$work/x-runtime-$runtime.out")"
+  "$close_window" "$id"
+  wait_exit "$app_pid"
+  ! grep -q XDG_RUNTIME_DIR "$work/x-runtime-$runtime.err" || fail "x-runtime-$runtime: $(cat "$work/x-runtime-$runtime.err")"
+done
+set --
 for driver in dummy offscreen; do
   probe_says "$driver" 'detect -2 0' SDL_VIDEODRIVER=$driver
   zelk_says "zelk-$driver" 'No Graphics Driver Detected!' SDL_VIDEODRIVER=$driver

@@ -1,6 +1,8 @@
-// zelk-find: options, the search of each word through the text search, and the printing.
+// zelk-find: options, the search of each word through the query engine (or,
+// with --index-order, the viewer's text search), and the printing.
 #include "find.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,10 +20,12 @@
 #include "input/half_width.h"
 #include "input/romaji.h"
 #include "line_set.h"
+#include "lookup/deinflect.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
+#include "platform/ordinary_file.h"
+#include "query/query.h"
 #include "text_out.h"
-#include "lookup/deinflect.h"
 
 namespace zelk {
 
@@ -29,13 +33,19 @@ namespace {
 
 constexpr char kHelp[] =
     "Usage: zelk-find [OPTIONS] WORD...\n"
-    "Prints every dictionary line that holds a word beginning with WORD, as the\n"
-    "ZELK viewer finds it, in UTF-8. WORD is English, Japanese or romaji.\n"
+    "Prints the dictionary lines of WORD in UTF-8, best first: a headword,\n"
+    "reading or gloss equal to WORD, then WORD as a word or phrase in a gloss,\n"
+    "then the dictionary forms of an inflected WORD; the entries that only\n"
+    "begin with WORD when nothing better was found. WORD is English, Japanese\n"
+    "or romaji; a phrase is one argument (\"prime minister\").\n"
     "\n"
     "  -d FILE          the dictionary (default: kanjipath of murv.rc, else ./mirdo)\n"
     "  -r               WORD is romaji for hiragana (also finds katakana)\n"
     "  -k               WORD is romaji for katakana\n"
-    "  -i               also look for the dictionary forms of an inflected WORD\n"
+    "  -i               with --index-order: also the dictionary forms of WORD\n"
+    "  --all            also the entries that only begin with WORD, after the others\n"
+    "  --index-order    every line with a word beginning with WORD, in the\n"
+    "                   viewer's index order, as the viewer finds them\n"
     "  --build          build a missing or stale index in memory for this run\n"
     "  --tsv            headword, reading and glosses separated by tabs\n"
     "  --color=WHEN     highlight matches: auto (default), always or never\n"
@@ -43,8 +53,7 @@ constexpr char kHelp[] =
     "  -c               print only the number of lines found\n"
     "  -h, --help       print this help\n"
     "\n"
-    "A word of letters that finds nothing is tried once as romaji; a Japanese\n"
-    "or romaji word that finds nothing is looked up by its dictionary forms.\n"
+    "A word of letters is also looked up as romaji when every letter converts.\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
 // SGR sequences of the coloured output.
@@ -99,14 +108,14 @@ struct Printer {
   Writer out{STDOUT_FILENO};
   EucToUtf8 utf8;
 
-  // One dictionary line (EUC-JP, without its newline); match is the
-  // matched word's place in it.
-  void Line(std::string_view line, std::size_t match_at) {
+  // One dictionary line (EUC-JP, without its newline); match_at is the
+  // matched word's place in it, match_len its length (0: to the word's end).
+  void Line(std::string_view line, std::size_t match_at, std::size_t match_len = 0) {
     std::string& b = out.buffer();
     if (opt.tsv) {
       Tsv(line, b);
     } else if (color) {
-      Colored(line, match_at, b);
+      Colored(line, match_at, match_len, b);
     } else {
       utf8.Append(line, b);
     }
@@ -151,11 +160,13 @@ struct Printer {
     }
   }
 
-  void Colored(std::string_view line, std::size_t match_at, std::string& b) {
+  void Colored(std::string_view line, std::size_t match_at, std::size_t match_len,
+               std::string& b) {
     const LineParts p = PartsOf(line);
-    std::size_t match_end = match_at;
-    while (match_end < line.size() && IsWordByte(static_cast<unsigned char>(line[match_end])))
-      ++match_end;
+    std::size_t match_end = match_at + match_len;
+    if (match_len == 0)
+      while (match_end < line.size() && IsWordByte(static_cast<unsigned char>(line[match_end])))
+        ++match_end;
     auto style = [&](std::size_t i) -> const char* {
       if (i >= match_at && i < match_end) return kMatchColor;
       if (i < p.headword_end) return kHeadwordColor;
@@ -322,6 +333,45 @@ class WordSearch {
   LineSet shown_;
 };
 
+// The engine's lines of every word, in rank order.
+bool SearchRanked(const QueryFiles& files, Printer& pr) {
+  const FindOptions& opt = pr.opt;
+  bool any = false;
+  for (const std::string& word : opt.words) {
+    QueryRequest request;
+    const bool ascii = IsAscii(word);
+    request.text = ascii ? word : Utf8ToEuc(word);
+    if (!ascii && FoldHalfWidthKana(request.text).empty())
+      throw FindError{"'" + word + "' gives no search key"};
+    request.romaji = ascii ? opt.romaji : 0;
+    request.deinflect = opt.deinflect;
+    request.all = opt.all;
+    if (opt.limit >= 0) request.limit = static_cast<std::size_t>(opt.limit);
+    const QueryResult result = files.engine->Search(request);
+    bool english = false;
+    for (const QueryHit& h : result.hits) english = english || !h.romaji;
+    if (!result.hits.empty() && !english && opt.romaji == 0 && ascii)
+      std::fprintf(stderr, "%s: no match for '%s'; trying it as romaji: %s\n", kProgram,
+                   word.c_str(), pr.Utf8(result.kana).c_str());
+    for (const QueryHit& h : result.hits) {
+      if (opt.count) continue;
+      if (!h.chain_text.empty()) {
+        const std::string typed = h.romaji ? result.kana : FoldHalfWidthKana(request.text);
+        pr.Chain(pr.Utf8(typed) + " \xE2\x86\x90 " + h.chain_text + " of " + pr.Utf8(h.form));
+      }
+      pr.Line(h.text, h.match_at, h.match_len);
+    }
+    if (opt.count) {
+      std::string line = opt.words.size() > 1 ? word + ":" : std::string();
+      line += std::to_string(result.hits.size()) + "\n";
+      pr.out.Put(line);
+    }
+    any = any || !result.hits.empty();
+  }
+  files.CheckUnchanged();
+  return any;
+}
+
 template <class Source>
 bool SearchWords(Source& src, Printer& pr) {
   bool any = false;
@@ -347,14 +397,29 @@ bool ParseCount(const char* text, long& n) {
 }
 
 // The files: -d FILE, else as the viewer finds them.
+// With -d no murv.rc is read at all.
 FileNames NamesFor(const FindOptions& opt, const Environment& env) {
   FileNames names;
-  Murvrc(names, env);
   if (!opt.dictionary.empty()) {
     names.Dname = opt.dictionary;
     names.ZKXname = IndexName(opt.dictionary);
+  } else {
+    Murvrc(names, env);
   }
   return names;
+}
+
+// A dictionary that cannot be opened: without -d, how to name one.
+void CheckDictionary(const FindOptions& opt, const FileNames& names) {
+  struct stat st{};
+  const int fd = OpenOrdinaryFile(names.Dname, st);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  std::string why = names.Dname + ": " + std::strerror(errno);
+  if (opt.dictionary.empty()) why += "; name one with -d FILE or a kanjipath line in murv.rc";
+  throw FindError{why};
 }
 
 // The index built in memory from the whole image, nothing written.
@@ -419,6 +484,10 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.tsv = true;
     } else if (a == "--build") {
       opt.build = true;
+    } else if (a == "--all") {
+      opt.all = true;
+    } else if (a == "--index-order") {
+      opt.index_order = true;
     } else if (a == "--color" || a == "--colour") {
       opt.color = ColorChoice::kAuto;  // as grep takes a bare --color
     } else if (a.rfind("--color=", 0) == 0 || a.rfind("--colour=", 0) == 0) {
@@ -479,7 +548,15 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     if (IndexIsDictionary(names.Dname, names.ZKXname))
       throw FindError{names.Dname + ": its index would be the dictionary file itself; give the "
                       "dictionary a name with another extension"};
+    CheckDictionary(opt, names);
     bool any = false;
+    if (!opt.index_order) {
+      SetMappedFaultExit(kProgram, kFailedStatus);
+      const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
+      any = SearchRanked(*files, pr);
+      pr.out.Flush();
+      return any ? kFound : kNothingFound;
+    }
     FileSource files(names.Dname, names.ZKXname);
     if (files.index_state() == IndexState::kUsable) {
       any = SearchWords(files, pr);

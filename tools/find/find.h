@@ -1,4 +1,5 @@
-// zelk-find: the dictionary search of the viewer from the command line, in UTF-8.
+// zelk-find: the learner query engine from the command line, in UTF-8; with
+// --index-order, the viewer's own search in its index order.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ struct FindOptions {
   int romaji = 0;          // 1 with -r (hiragana), 2 with -k (katakana)
   bool deinflect = false;  // -i
   bool build = false;      // --build: the index made in memory
+  bool all = false;        // --all: the prefix matches too, after the others
+  bool index_order = false;  // --index-order: the viewer's walk, as before the engine
   bool tsv = false;
   ColorChoice color = ColorChoice::kAuto;
   long limit = -1;         // -n: lines printed for each word at most

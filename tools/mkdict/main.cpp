@@ -92,5 +92,9 @@ int main(int argc, char** argv) {
   }
   std::printf("zelk-mkdict: %zu of %zu common lines, %u index entries (of %zu slots) written to %s\n",
               entries, fit.marked, fit.entries, slots, argv[2]);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "zelk-mkdict: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return 1;
+  }
   return 0;
 }

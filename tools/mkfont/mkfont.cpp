@@ -15,8 +15,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "platform/ordinary_file.h"
 
 namespace zelk::mkfont {
 
@@ -261,18 +261,27 @@ int Usage(std::FILE* err, const std::string& why) {
   return 2;
 }
 
+// The whole of an ordinary file; false, with errno, for anything else (a
+// FIFO would hold the program, a device such as /dev/zero never ends).
 bool ReadFile(const std::string& path, std::string& text) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
+  const int fd = OpenOrdinaryFile(path, st);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return false;
-  text = content.str();
+  close(fd);
   return true;
 }
 
@@ -283,7 +292,7 @@ int Show(const std::string& file, const std::string& number, std::FILE* out, std
     return Usage(err, "RECORD must be a record number, not \"" + number + "\"");
   std::string bytes;
   if (!ReadFile(file, bytes)) {
-    std::fprintf(err, "zelk-mkfont: cannot read %s: %s\n", file.c_str(), ErrnoText().c_str());
+    std::fprintf(err, "zelk-mkfont: cannot read %s: %s\n", file.c_str(), OpenFailureText(errno).c_str());
     return 1;
   }
   const std::size_t records = bytes.size() / kRecordBytes;
@@ -301,7 +310,7 @@ int Show(const std::string& file, const std::string& number, std::FILE* out, std
 int Build(const std::string& bdf, const std::string& outdir, std::FILE* out, std::FILE* err) {
   std::string text;
   if (!ReadFile(bdf, text)) {
-    std::fprintf(err, "zelk-mkfont: cannot read %s: %s\n", bdf.c_str(), ErrnoText().c_str());
+    std::fprintf(err, "zelk-mkfont: cannot read %s: %s\n", bdf.c_str(), OpenFailureText(errno).c_str());
     return 1;
   }
   try {
@@ -325,9 +334,7 @@ int Build(const std::string& bdf, const std::string& outdir, std::FILE* out, std
   return 0;
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int Dispatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, out);
     return 0;
@@ -339,6 +346,16 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() != 2) return Usage(err, "expected a BDF font and an output directory");
   if (!args[0].empty() && args[0][0] == '-') return Usage(err, "unknown option " + args[0]);
   return Build(args[0], args[1], out, err);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  const int status = Dispatch(args, out, err);
+  // What could not be written (a full disk, /dev/full) is a failure.
+  if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+  std::fprintf(err, "zelk-mkfont: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+  return status == 0 ? 1 : status;
 }
 
 int Main(int argc, char** argv) {

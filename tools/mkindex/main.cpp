@@ -18,11 +18,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "platform/exit_request.h"
+#include "query/query.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ constexpr auto kPoll = std::chrono::milliseconds(100);
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "zelk-mkindex: %s\n", reason.c_str());
   return 1;
+}
+
+// Status 1 when what was printed on standard output could not be written
+// (a full disk, /dev/full); otherwise status.
+int Flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  return Fail(std::string("cannot write to standard output: ") + std::strerror(errno ? errno : EIO));
 }
 
 // The first line of a message that holds text, without its line end.
@@ -85,7 +94,13 @@ std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& reques
 // Names each step on standard error once the work has taken over a second.
 class Progress {
  public:
-  Progress() : start_(Clock::now()), thread_([this] { Watch(); }) {}
+  // Without a thread to be had, the work goes on without progress lines.
+  Progress() : start_(Clock::now()) {
+    try {
+      thread_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~Progress() { Finish(); }
 
   void Step(const std::string& step) {
@@ -100,7 +115,7 @@ class Progress {
       done_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (shown_) {
       const std::chrono::duration<double> took = Clock::now() - start_;
       std::fprintf(stderr, "zelk-mkindex: done in %.1f s\n", took.count());
@@ -128,7 +143,7 @@ class Progress {
   std::string step_;
   bool done_ = false;
   bool shown_ = false;
-  std::thread thread_;  // last: starts once the members above are ready
+  std::thread thread_;
 };
 
 // Where the viewer's own progress lines go: they are not this tool's output.
@@ -168,10 +183,31 @@ int MakeIndex(const Arguments& args) {
     return Fail(CannotLoad(names.Dname, request));
   }
 
+  // The query index, built from the same image while the viewer's is.
+  const std::string ZKQname = zelk::QueryIndexName(names.Dname);
+  zelk::QueryIndex query;
+  std::string query_failure;
+  std::thread query_build([&] {
+    try {
+      zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
+                                   names.Dname, query);
+    } catch (const zelk::QueryError& e) {
+      query_failure = names.Dname + ": " + e.message;
+    }
+  });
+  struct Join {  // on every way out, the build is waited for
+    std::thread& t;
+    void operator()() {
+      if (t.joinable()) t.join();
+    }
+    ~Join() { (*this)(); }
+  } wait_query{query_build};
+
   progress.Step("scanning and sorting the words of " + names.Dname);
   try {
     zelk::BuildIndex(dict, quiet.con);
   } catch (const zelk::ExitRequest& request) {
+    wait_query();
     progress.Finish();
     if (request.message.find(kOverflow) != 0) return Fail(FirstLine(request.message));
     return Fail(names.Dname + ": index table overflow with " + std::to_string(args.slots) +
@@ -184,13 +220,25 @@ int MakeIndex(const Arguments& args) {
     zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
     zelk::WriteIndexFile(dict, names.ZKXname, names.Dname);
   } catch (const zelk::ExitRequest& request) {
+    wait_query();
     progress.Finish();
     return Fail(FirstLine(request.message));
+  }
+  wait_query();
+  progress.Step("writing " + ZKQname);
+  try {
+    if (!query_failure.empty()) throw zelk::QueryError{query_failure};
+    zelk::WriteQueryIndexFile(query, ZKQname, names.Dname);
+  } catch (const zelk::QueryError& e) {
+    progress.Finish();
+    return Fail(e.message);
   }
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
-  return 0;
+  std::printf("zelk-mkindex: query index of %s written to %s\n", names.Dname.c_str(),
+              ZKQname.c_str());
+  return Flushed(0);
 }
 
 }  // namespace
@@ -203,7 +251,7 @@ int main(int argc, char** argv) {
                 "  --slots N   the index table's slots (default %zu, this build's)\n"
                 "Exit status 0 when the index is written, 1 with the reason otherwise.\n",
                 kUsage, zelk::kIndexSlots);
-    return 0;
+    return Flushed(0);
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
