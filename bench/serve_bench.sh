@@ -7,24 +7,22 @@
 #
 #   bench/serve_bench.sh [BUILD_DIR] [SECONDS]
 #
-# BUILD_DIR (default build) must hold zelk-serve, zelk-find and the test
-# helpers tests/zelk-test-index, tests/zelk-test-query-index and
-# tests/zelk-test-serve-load. Needs Debian's python3 with selenium and
+# BUILD_DIR (default build) must hold zelk-serve, zelk-find, zelk-mkindex
+# and the load client tests/zelk-test-serve-load. Needs Debian's python3 with selenium and
 # chromium-driver for the paint figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-5}
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
-for need in zelk-serve zelk-find tests/zelk-test-index tests/zelk-test-query-index tests/zelk-test-serve-load; do
+for need in zelk-serve zelk-find zelk-mkindex tests/zelk-test-serve-load; do
   [ -x "$build/$need" ] || { echo "serve_bench: $build/$need is missing; build first" >&2; exit 1; }
 done
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$edict" "$work/edict"
-"$build/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
-"$build/tests/zelk-test-query-index" "$work/edict"
+"$build/zelk-mkindex" "$work/edict" >/dev/null
 
 cores=$(nproc)
 pin_server=() pin_client=()

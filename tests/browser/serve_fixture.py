@@ -33,7 +33,7 @@ class Server:
         with open(words, 'wb') as f:
             for line in lines + HOSTILE_LINES:
                 f.write(line.encode('euc_jp') + b'\n')
-        subprocess.run([os.path.join(binary, 'tests', 'zelk-test-query-index'), words],
+        subprocess.run([os.path.join(binary, 'zelk-mkindex'), words],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.start(binary, words, extra_args)
 

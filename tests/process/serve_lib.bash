@@ -1,7 +1,7 @@
 # Shared by the zelk-serve process tests (sourced, not run by CTest: the
 # runner takes *.sh only).
 bin=${ZELK_BINARY_DIR:?}/zelk-serve
-qindex=${ZELK_BINARY_DIR:?}/tests/zelk-test-query-index
+mkindex=${ZELK_BINARY_DIR:?}/zelk-mkindex
 work=$(mktemp -d)
 server_pid=
 cleanup() {
@@ -11,12 +11,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A small dictionary in EUC-JP, with its query index.
+# A small dictionary in EUC-JP, with its indexes.
 make_words() {
   printf '%s\n' "猫 [ねこ] /(n) (1) cat/(n) (2) shamisen/(P)/" "犬 [いぬ] /(n) dog/(P)/" \
     "食べる [たべる] /(v1,vt) to eat/(P)/" "水 [みず] /(n) water/(P)/" |
     iconv -f UTF-8 -t EUC-JP >"$work/words"
-  "$qindex" "$work/words"
+  "$mkindex" "$work/words" >/dev/null
 }
 
 # start_server ARGS...: runs zelk-serve in the background, sets server_pid,
