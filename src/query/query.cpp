@@ -300,12 +300,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     s.forms.push_back({FoldHalfWidthKana(text), false, -1, {}});
     japanese.push_back(0);
   }
-  for (Searcher::Form& f : s.forms) f.words = Words(f.text);
-
   const std::size_t base_forms = s.forms.size();
+  // The words are views into their form's text, which moves when the forms
+  // grow (the deinflected ones are added): made again after every growth.
+  auto place_words = [&] {
+    for (std::size_t i = 0; i < base_forms; ++i) s.forms[i].words = Words(s.forms[i].text);
+  };
   auto run = [&](bool with_prefix) {
     s.found.clear();
     s.forms.resize(base_forms);
+    place_words();
     s.deinflections.clear();
     if (english >= 0) s.English(english, with_prefix);
     for (int j : japanese) {
@@ -320,6 +324,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     run(true);
     result.prefix_only = !s.found.empty();
   }
+  place_words();
 
   // Each line once, at its best rank, then in rank order.
   auto key = [&](const Found& f) { return RankKey(f, s.Marks(f.line_no)); };
