@@ -293,3 +293,24 @@ TEST_F(HandlersTest, AWordTheDictionaryCannotHoldFindsNothing) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// Each keystroke of a word asks for its beginning: short romaji that turns
+// into kana, is deinflected, and finds only prefix matches, which makes
+// the engine search twice (a fault here shows in the sanitizer build).
+TEST_F(HandlersTest, EveryBeginningOfAWordIsAnswered) {
+  for (const char* word : {"taberu", "tabeta", "ikimasu", "neko", "kawaii"}) {
+    const std::string w = word;
+    for (std::size_t n = 1; n <= w.size(); ++n) {
+      SCOPED_TRACE(w.substr(0, n));
+      const WebResponse r = Respond(Site(), Get("/api/search?q=" + w.substr(0, n)));
+      EXPECT_EQ(r.status, 200);
+      EXPECT_NO_THROW(Json::parse(r.body));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test
