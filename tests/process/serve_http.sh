@@ -43,6 +43,13 @@ grep -qi '^Cache-Control: no-store' "$work/headers" || fail "API answers may be 
   fail "an answer was compressed"
 [ -z "$(curl -s -I "$url" | tr -d '\r' | sed -n '/^$/,$p' | tr -d '\n')" ] || fail "HEAD has a body"
 
+# Two requests in one write, on one connection: both answered, in order.
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /api/search?q=dog HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+both=$(timeout 5 cat <&3 | grep -ao '"headword":"[^"]*"' | tr '\n' ' ')
+exec 3<&-
+[ "$both" = '"headword":"猫" "headword":"犬" ' ] || fail "pipelined requests: $both"
+
 # A head that comes slower than 5 s is dropped: 408, and the connection closed.
 trap '' PIPE  # the write after the server has closed fails, not the script
 exec 3<>"/dev/tcp/127.0.0.1/$port"
