@@ -182,6 +182,16 @@ class PageTest(unittest.TestCase):
         self.assertIn('eat', panel.text)
         self.assertIn('た.べる', panel.text)
 
+    def test_no_errors_in_the_console(self):
+        # A refused script, style or request (the policy) or a missing file
+        # shows here.
+        self.type_word('cat')
+        self.wait_first('猫', 'ねこ', 'cat')
+        self.driver.find_element(By.CSS_SELECTOR, '#results > .entry .kanji').click()
+        self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '.kanji-info'))
+        errors = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
+
     def test_keystroke_to_paint_is_marked(self):
         self.type_word('water')
         self.wait.until(lambda d: d.execute_script(

@@ -180,6 +180,8 @@ TEST_F(HandlersTest, RefusalsAndLimits) {
       {"HEAD", "/", "127.0.0.1:8423", "HTTP/1.1", 200},
       {"GET", "/zelk.js", "localhost:8423", "HTTP/1.1", 200},
       {"GET", "/zelk.css", "localhost", "HTTP/1.1", 200},
+      {"GET", "/favicon.svg", "localhost", "HTTP/1.1", 200},
+      {"GET", "/favicon.ico", "localhost", "HTTP/1.1", 404},
       {"POST", "/", "127.0.0.1:8423", "HTTP/1.1", 405},
       {"PUT", "/api/search?q=cat", "127.0.0.1:8423", "HTTP/1.1", 405},
       {"DELETE", "/", "127.0.0.1:8423", "HTTP/1.1", 405},

@@ -2,7 +2,7 @@
 //
 // Routes (GET and HEAD only; any other method is 405):
 //   /                 the page
-//   /zelk.js, /zelk.css   its script and style
+//   /zelk.js, /zelk.css, /favicon.svg   its script, style and icon
 //   /api/search?q=WORD&limit=N   the ranked entries as JSON
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
