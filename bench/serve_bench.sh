@@ -34,7 +34,7 @@ fi
 pid=$!
 for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done
 url=$(head -1 "$work/url")
-echo "zelk-serve on the whole EDICT at $url (server on ${pin_server[*]:-all cores}, $cores cores here)"
+echo "zelk-serve on the whole EDICT at $url (server on ${pin_server[*]:-all cores}, $cores cores here, load average $(cut -d' ' -f1 /proc/loadavg))"
 
 python3 - "$url" "$build/zelk-find" "$work/edict" <<'PY'
 import http.client, statistics, subprocess, sys, time, urllib.parse
@@ -49,19 +49,20 @@ def ask(w):
     body = r.read()
     ms = (time.perf_counter_ns() - t) / 1e6
     assert r.status == 200, (w, r.status)
-    timing = r.getheader("Server-Timing")
-    return ms, float(timing.split("dur=")[1]), body
+    # "search;dur=A, engine;dur=B": the whole answer, the engine's part
+    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(","))
+    return ms, float(timing["search"]), float(timing["engine"]), body
 def pct(v, p):
     v = sorted(v)
     return v[min(len(v) - 1, int(p * len(v)))]
-print(f"{'word':6} {'server p50':>10} {'server p99':>10} {'trip p50':>9} {'trip p99':>9} {'zelk-find':>10} {'find/trip':>9}")
+print(f"{'word':6} {'server p50':>10} {'server p99':>10} {'engine p50':>10} {'trip p50':>9} {'trip p99':>9} {'zelk-find':>10} {'find/trip':>9} {'find/server':>11}")
 for w in words:
     for _ in range(20):
         ask(w)
-    trips, server = [], []
+    trips, server, engine = [], [], []
     for _ in range(300):
-        ms, s, _ = ask(w)
-        trips.append(ms); server.append(s)
+        ms, s, e, _ = ask(w)
+        trips.append(ms); server.append(s); engine.append(e)
     runs = []
     for _ in range(21):
         t = time.perf_counter_ns()
@@ -69,8 +70,8 @@ for w in words:
                        stderr=subprocess.DEVNULL)
         runs.append((time.perf_counter_ns() - t) / 1e6)
     trip, fm = statistics.median(trips), statistics.median(runs)
-    print(f"{w:6} {statistics.median(server):8.3f}ms {pct(server, .99):8.3f}ms {trip:7.3f}ms "
-          f"{pct(trips, .99):7.3f}ms {fm:8.2f}ms {fm / trip:8.1f}x")
+    print(f"{w:6} {statistics.median(server):8.3f}ms {pct(server, .99):8.3f}ms {statistics.median(engine):8.3f}ms {trip:7.3f}ms "
+          f"{pct(trips, .99):7.3f}ms {fm:8.2f}ms {fm / trip:8.1f}x {fm / statistics.median(server):10.1f}x")
 PY
 
 echo "64 concurrent keep-alive clients for ${seconds} s (client on ${pin_client[*]:-all cores}):"
