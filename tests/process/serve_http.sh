@@ -20,6 +20,8 @@ expect 200 "a search" "${url}api/search?q=cat"
 expect 200 "HEAD" -I "$url"
 for m in POST PUT DELETE OPTIONS PATCH TRACE BREW; do expect 405 "$m" -X "$m" "$url"; done
 expect 405 "a POST with a body" -d 'q=cat' "${url}api/search"
+head -c 200000 /dev/zero | tr '\0' a >"$work/big"
+expect 405 "a POST with a large body" --data-binary @"$work/big" "${url}api/search"
 expect 403 "another Host" -H "Host: attacker.example:$port" "$url"
 expect 403 "another port in Host" -H "Host: 127.0.0.1:1" "${url}api/search?q=cat"
 expect 200 "Host localhost" -H "Host: localhost:$port" "$url"

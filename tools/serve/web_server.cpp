@@ -384,7 +384,14 @@ class WebServer::Impl : public httplib::Server {
       GuardedStream stream(fd, head.head + rest);
       bool closed_by_client = false;
       const bool ok = process_request(stream, close, closed_by_client, nullptr);
-      if (!stream.Flush() || !ok || close || closed_by_client) break;
+      const bool sent = stream.Flush();
+      if (head.has_body) {
+        // The body was never read: closing now would reset the connection
+        // and could lose the answer before the client reads it.
+        CloseGently(fd);
+        return true;
+      }
+      if (!sent || !ok || close || closed_by_client) break;
       pending = stream.Unread();
     }
     ::shutdown(fd, SHUT_RDWR);
