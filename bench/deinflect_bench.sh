@@ -10,14 +10,16 @@
 # Japanese text judged by MeCab, made by bench/deinflect_sample.py; and
 # bench/deinflect_colloquial.tsv, spoken forms) have lines
 #   FORM <tab> DICTIONARY FORM <tab> CLASS <tab> KIND [<tab> ...]
+# (the sample's sixth field, EDICT, is "yes" when EDICT has a line of the
+# dictionary form with a tag of its class; those words are counted apart too).
 # A DICTIONARY FORM written !FORM is a wrong word: the line passes when no
 # candidate of FORM is shown.
 #
 # "found": a line of the dictionary form is shown as a deinflection of the
-# word. "first": the first deinflected line shown is of it (zelk-find shows
-# the word itself first when it is an entry of its own, then the
-# candidates in Deinflect()'s order, common (P) lines first within one
-# form); "first line": also no line of the word itself before it.
+# word. "first": the first deinflected line shown is of it, in zelk-find's
+# order (the word itself first when it is an entry of its own, then the
+# deinflected lines: common (P) entries first, then Deinflect()'s candidate
+# order); "first line": also no line of the word itself before it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -87,6 +89,8 @@ for path in samples:
         if len(row) > 4 and not row[4].isdigit():
             kinds = [row[3]]  # the colloquial table: its rows by kind
         kinds.append("all")
+        if len(row) > 5 and row[5] == "yes":  # the sample: EDICT has a fitting line
+            kinds += [k + ", in EDICT" for k in kinds]
         for k in kinds:
             s = stats.setdefault(k, [0, 0, 0, 0])
             s[0] += 1; s[1] += r["found"]; s[2] += r["first"]; s[3] += r["first_line"]
@@ -108,26 +112,36 @@ for path in samples:
         for line in fl[:keep]: print("   " + line)
 
 # Time of one lookup as a process: a random part of the samples, each run a
-# few times, the median of each; and hostile words.
-def timed(word, runs=7):
-    t = []
-    for _ in range(runs):
-        start = time.perf_counter_ns()
-        subprocess.run([find, "-d", edict, "--color=never", "-i", word],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        t.append((time.perf_counter_ns() - start) / 1e6)
-    return statistics.median(t)
+# few times, the median of each; and hostile words. Wall time, and the CPU
+# time (user + system) of the process, which a busy machine disturbs less.
+null = os.open(os.devnull, os.O_WRONLY)
+
+def run_once(argv):
+    start = time.perf_counter_ns()
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)])
+    _, _, usage = os.wait4(pid, 0)
+    return (time.perf_counter_ns() - start) / 1e6, (usage.ru_utime + usage.ru_stime) * 1e3
+
+def timed(word, runs=7, deinflect=True):
+    argv = [find, "-d", edict, "--color=never"] + (["-i"] if deinflect else []) + [word]
+    runs = [run_once(argv) for _ in range(runs)]
+    return statistics.median(w for w, _ in runs), statistics.median(c for _, c in runs)
 
 rnd = random.Random(16)
 words = [l.split("\t")[0] for p in samples for l in open(p, encoding="utf-8")
          if l.strip() and not l.startswith("#")]
 chosen = rnd.sample(words, min(300, len(words)))
-times = sorted(timed(w) for w in chosen)
+times = [timed(w) for w in chosen]
+wall = sorted(w for w, _ in times)
+cpu = sorted(c for _, c in times)
 print(f"== one lookup as a process ({len(chosen)} words, median of 7 runs each)")
-print(f"median {statistics.median(times):.2f} ms, 90% {times[int(.9*len(times))]:.2f} ms, "
-      f"slowest {times[-1]:.2f} ms ({sum(t >= 5 for t in times)} at 5 ms or more)")
-floor = timed("猫")
-print(f"a plain word (猫, -i): {floor:.2f} ms")
+for name, t in (("wall", wall), ("cpu", cpu)):
+    print(f"{name:5} median {statistics.median(t):.2f} ms, 90% {t[int(.9*len(t))]:.2f} ms, "
+          f"slowest {t[-1]:.2f} ms ({sum(x >= 5 for x in t)} at 5 ms or more)")
+for w in ("猫", "たべさせられなかった"):
+    (wi, ci), (wp, cp) = timed(w), timed(w, deinflect=False)
+    print(f"{w}: with -i {wi:.2f} ms (cpu {ci:.2f}), without {wp:.2f} ms (cpu {cp:.2f})")
 kana = [chr(c) for c in range(0x3041, 0x3094)]
 hostile = {
     "256 x る": "る" * 256,
@@ -140,5 +154,6 @@ hostile = {
 }
 print("== hostile words (median of 7 runs)")
 for name, w in hostile.items():
-    print(f"{name:36} {timed(w):7.2f} ms")
+    wt, ct = timed(w)
+    print(f"{name:36} {wt:7.2f} ms (cpu {ct:.2f} ms)")
 PY

@@ -10,19 +10,22 @@ msgunfmt, the translations only) and every Japanese manual page under
 /usr/share/man/ja (the roff requests and escapes removed). Each line of the
 output is one distinct inflected word:
 
-    FORM <tab> DICTIONARY FORM <tab> CLASS <tab> KIND <tab> TIMES
+    FORM <tab> DICTIONARY FORM <tab> CLASS <tab> KIND <tab> TIMES <tab> EDICT
 
 FORM is a verb or adjective with the inflections and auxiliaries that follow
 it as MeCab splits them (書かれていませんでした, 高くない), a noun that takes
 する with the form of する after it (設定します), or a na-adjective with its
 copula (必要ならば). CLASS is the EDICT tag of the dictionary form the
 analyser gives; KIND is verb, adj-i, suru (a noun + する) or adj-na; TIMES is
-how often the form occurs in the text. A form whose dictionary form is the
+how often the form occurs in the text; EDICT is "yes" when EDICT has a line
+of the dictionary form with a tag of its class (so that a lookup can find
+it at all), else "no". A form whose dictionary form is the
 form itself (書く) is no inflection and is left out; so are a stem the
 analyser cut off alone (書か), a part of a compound verb (あり of あり得る),
 classical adjective forms (なし, なき) and words holding punctuation. The
 analyser lists potentials as ichidan verbs of their own (書ける); where EDICT
-has no such verb, the godan verb (書く) is the dictionary form.
+has no such verb, the godan verb (書く) is the dictionary form. Likewise a
+godan verb in す that EDICT lists only as a one-kanji する verb (有す: 有する).
 """
 import collections
 import glob
@@ -102,6 +105,19 @@ def edict_tags():
             for w in words:
                 tags[w] |= line_tags
     return tags
+
+
+def fits(line_tags, tag):
+    """Whether EDICT tags fit the class the analyser gave: the same tag, any
+    verb tag of the same group (v5r for v5r-i), adj-ix for adj-i."""
+    for t in line_tags:
+        if t == tag or (tag == "adj-i" and t in ("adj-ix", "adj")):
+            return True
+        if tag.startswith("v5") and t.startswith("v5") or tag.startswith("vs") and t.startswith("vs"):
+            return True
+        if tag in ("v1", "vz") and t in ("v1", "vz", "v1-s"):
+            return True
+    return False
 
 
 def potential_source(form, tags):
@@ -254,6 +270,9 @@ def units(sentence, tags):
             source = potential_source(form, tags)
             if source:
                 form, tag = source
+        # The analyser's godan 有す, 接す is EDICT's one-kanji 有する, 接する.
+        if tag == "v5s" and form not in tags and "vs-s" in tags.get(form[:-1] + "する", ()):
+            form, tag = form[:-1] + "する", "vs-s"
         if (word != form and not stem_only and not compound and len(word) > 1
                 and WORD.match(word)):
             yield word, form, tag, kind
@@ -268,7 +287,8 @@ def main():
         for unit in units(sentence, tags):
             counts[unit] += 1
     for (word, form, tag, kind), times in sorted(counts.items(), key=lambda kv: (kv[0][3], kv[0][0])):
-        print(f"{word}\t{form}\t{tag}\t{kind}\t{times}")
+        listed = "yes" if fits(tags.get(form, ()), tag) else "no"
+        print(f"{word}\t{form}\t{tag}\t{kind}\t{times}\t{listed}")
 
 
 if __name__ == "__main__":

@@ -15,16 +15,6 @@
 #include "platform/exit_request.h"
 
 namespace zelk {
-namespace {
-
-void EncodeWord(uint32_t v, uint8_t* b) {
-  b[0] = static_cast<uint8_t>(v);
-  b[1] = static_cast<uint8_t>(v >> 8);
-  b[2] = static_cast<uint8_t>(v >> 16);
-  b[3] = static_cast<uint8_t>(v >> 24);
-}
-
-}  // namespace
 
 void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname) {
   RemoveStaleTemporaries(ZKXname, Dname);
@@ -46,8 +36,11 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::stri
       if constexpr (std::endian::native == std::endian::little) {
         bytes = reinterpret_cast<const uint8_t*>(dict.jindex.data() + k);
       } else {
-        for (std::size_t i = 0; i < slots; ++i)
-          EncodeWord(dict.jindex[k + i], buffer.data() + i * kIndexWordBytes);
+        for (std::size_t i = 0; i < slots; ++i) {
+          const uint32_t v = dict.jindex[k + i];
+          uint8_t* b = buffer.data() + i * kIndexWordBytes;
+          for (std::size_t byte = 0; byte < kIndexWordBytes; ++byte) b[byte] = static_cast<uint8_t>(v >> (8 * byte));
+        }
       }
       if (!put(bytes, slots * kIndexWordBytes)) return false;
       k += slots;

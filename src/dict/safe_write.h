@@ -57,7 +57,8 @@ struct SafeWriteOptions {
   // For tests: false makes the temporary under its name from the start, as
   // on a file system without unnamed files.
   bool unnamed_first = true;
-  // For tests: called once the temporary has its name, with that name.
+  // For tests: called as soon as the temporary has its name, with that name
+  // (a named one before it is even locked; an unnamed one just before the rename).
   std::function<void(const std::string& temporary)> named;
 };
 

@@ -101,7 +101,9 @@ std::string ParseRule(std::string_view line, DeinflectRule* rule) {
   rule->name = name;
   if (rule->in == 0) return "unknown class in IN: " + std::string(in);
   if (rule->out == 0) return "unknown class in OUT: " + std::string(out);
-  if (rule->cost < 0) return "COST is not a number from 0 to " + std::to_string(kMaxRuleCost) + ": " + std::string(cost);
+  if (rule->cost < 0)
+    return "COST is not a number from 0 to " + std::to_string(kMaxRuleCost) + ": " +
+           std::string(cost);
   if (rule->from == rule->to) return "FROM and TO are the same";
   return {};
 }

@@ -85,8 +85,9 @@ WordClasses RuleClassNamed(std::string_view name);
 WordClasses TagClass(std::string_view tag);
 
 // Parses rule-file text (its syntax is ASCII, so UTF-8 and EUC-JP text
-// parse alike; the endings are kept as they are written). On a malformed line, returns false with the line number and
-// the reason in *error; *rules then holds the rules before it.
+// parse alike; the endings are kept as they are written). On a malformed
+// line, returns false with the line number and the reason in *error;
+// *rules then holds the rules before it.
 bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
                          std::string* error);
 

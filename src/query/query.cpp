@@ -9,6 +9,7 @@
 #include "input/romaji.h"
 #include "lookup/deinflect.h"
 #include "query/entry_parts.h"
+#include "query/kanjidic.h"
 
 namespace zelk {
 
@@ -272,7 +273,9 @@ std::string Tidy(std::string_view text) {
 }  // namespace
 
 QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
-    : image_(image), index_(index) {}
+    : image_(image), index_(index) {
+  if (IsKanjidic(image)) kanjidic_ = std::make_shared<const Kanjidic>(image);
+}
 
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
   QueryResult result;
@@ -300,16 +303,24 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     s.forms.push_back({FoldHalfWidthKana(text), false, -1, {}});
     japanese.push_back(0);
   }
+  for (Searcher::Form& f : s.forms) f.words = Words(f.text);
+  if (kanjidic_) {  // KANJIDIC ranks by meaning, then reading, by frequency
+    std::vector<KanjiQueryForm> forms;
+    for (const Searcher::Form& f : s.forms) forms.push_back({f.text, f.romaji});
+    SearchKanjidic(*kanjidic_, forms, request, result);
+    return result;
+  }
+
   const std::size_t base_forms = s.forms.size();
-  // The words are views into their form's text, which moves when the forms
-  // grow (the deinflected ones are added): made again after every growth.
-  auto place_words = [&] {
-    for (std::size_t i = 0; i < base_forms; ++i) s.forms[i].words = Words(s.forms[i].text);
+  // A form's words view its text, which moves when forms grows (a short
+  // string lives inside the Form): they are taken again after each growth.
+  auto rewords = [&] {
+    for (Searcher::Form& f : s.forms) f.words = Words(f.text);
   };
   auto run = [&](bool with_prefix) {
     s.found.clear();
     s.forms.resize(base_forms);
-    place_words();
+    rewords();
     s.deinflections.clear();
     if (english >= 0) s.English(english, with_prefix);
     for (int j : japanese) {
@@ -324,7 +335,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     run(true);
     result.prefix_only = !s.found.empty();
   }
-  place_words();
+  rewords();
 
   // Each line once, at its best rank, then in rank order.
   auto key = [&](const Found& f) { return RankKey(f, s.Marks(f.line_no)); };

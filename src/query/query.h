@@ -23,6 +23,9 @@
 // gives 行く before 幾), the shorter rule being about glosses. English
 // before romaji within a rank: a romaji match never ranks above an English
 // match of the same or a better rank.
+//
+// KANJIDIC (one kanji a line) ranks by its own fields instead, in the same
+// tiers: see SearchKanjidic in query/kanjidic.h.
 #pragma once
 
 #include <cstddef>
@@ -78,6 +81,8 @@ struct QueryError {
   std::string message;
 };
 
+class Kanjidic;  // query/kanjidic.h
+
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,
@@ -90,6 +95,9 @@ class QueryEngine {
  private:
   std::string_view image_;
   const QueryIndex& index_;
+  // Set when the image is KANJIDIC, whose lines rank by their own fields
+  // (query/kanjidic.h: SearchKanjidic).
+  std::shared_ptr<const Kanjidic> kanjidic_;
 };
 
 // The engine over its files or over an image in memory, with what it needs.

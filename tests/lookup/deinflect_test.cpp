@@ -1,6 +1,9 @@
 // Deinflection: the rule table's forms, wrong candidates that must not appear, bounds, line classes, and Debian's EDICT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -12,6 +15,7 @@
 #include "lookup/deinflect.h"
 #include "lookup/deinflect_rules.h"
 #include "support/euc.h"
+#include "support/temp_dir.h"
 
 namespace zelk {
 namespace {
@@ -48,6 +52,28 @@ TEST(DeinflectRules, CompiledTableIsEucJpAndParses) {
     EXPECT_GE(r.cost, 0) << r.name;
     EXPECT_LE(r.cost, kMaxRuleCost) << r.name;
   }
+}
+
+// The build's conversion of the rule file (embed_text.cmake, run as the
+// build runs it): the source it writes holds the EUC-JP bytes, and a
+// character EUC-JP lacks fails the build instead of vanishing.
+TEST(DeinflectRules, BuildConvertsTheRuleFileOrFails) {
+  test::TempDir dir;
+  auto embed = [&](const std::string& text) {
+    const std::string input = dir.Write("rules.txt", text);
+    const std::string command = "cmake -DINPUT=" + input + " -DOUTPUT=" + dir.File("out.cpp") +
+                                " -DNAME=Text -DHEADER=h.h -DICONV=iconv -DFROM=UTF-8 -DTO=EUC-JP"
+                                " -P " ZELK_SOURCE_DIR "/src/lookup/embed_text.cmake"
+                                " >" + dir.File("log") + " 2>&1";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(embed("た る final v1 10 past\n"), 0) << test::TempDir::Read(dir.File("log"));
+  const std::string source = test::TempDir::Read(dir.File("out.cpp"));
+  EXPECT_NE(source.find("\\xa4\\xbf\\x20\\xa4\\xeb"), std::string::npos) << source;  // た る
+  EXPECT_NE(source.find("sizeof kText - 1 == 23"), std::string::npos) << source;
+  std::remove(dir.File("out.cpp").c_str());
+  EXPECT_NE(embed("\xF0\x9F\x98\x80 る final v1 10 past\n"), 0);  // U+1F600 has no EUC-JP form
+  EXPECT_EQ(test::TempDir::Read(dir.File("out.cpp")), "");
 }
 
 TEST(DeinflectRules, ParserReadsFieldsAndRejectsMalformedLines) {
@@ -328,6 +354,130 @@ const FormCase kForms[] = {
     // A noun that takes する
     {"べんきょうした", "べんきょう", "vs", "past of suru verb"},
     {"勉強しません", "勉強", "vs", "negative of polite of suru verb"},
+    {"設定します", "設定", "vs", "polite of suru verb"},
+    {"設定しておきます", "設定", "vs", "polite of -te oku (in advance) of suru verb"},
+    {"設定できる", "設定", "vs", "potential (dekiru)"},
+    {"設定すべき", "設定", "vs", "should -beki of suru verb"},
+    {"存在す", "存在", "vs", "written -su of suru verb"},
+    // Auxiliaries after the te-form, and their contractions
+    {"書いてしまった", "書く", "v5k", "past of -te shimau (completely)"},
+    {"消えてしまいます", "消える", "v1", "polite of -te shimau (completely)"},
+    {"書いてしまいました", "書く", "v5k", "past of polite of -te shimau (completely)"},
+    {"書いちゃう", "書く", "v5k", "-chau (completely)"},
+    {"読んじゃった", "読む", "v5m", "past of -chau (completely)"},
+    {"書いちまう", "書く", "v5k", "-chimau (completely)"},
+    {"書いておく", "書く", "v5k", "-te oku (in advance)"},
+    {"書いとく", "書く", "v5k", "-toku (in advance)"},
+    {"読んどいた", "読む", "v5m", "past of -toku (in advance)"},
+    {"書いてある", "書く", "v5k", "-te aru (has been done)"},
+    {"書いてない", "書く", "v5k", "-te nai (has not been done)"},
+    {"書いてる", "書く", "v5k", "progressive -teru"},
+    {"読んでた", "読む", "v5m", "past of progressive -teru"},
+    {"書いとる", "書く", "v5k", "progressive -toru"},
+    {"書いておる", "書く", "v5k", "progressive -te oru"},
+    {"書いちゃ", "書く", "v5k", "-cha (-te wa)"},
+    {"書いてください", "書く", "v5k", "-te kudasai (please)"},
+    {"書かないでください", "書く", "v5k", "-te kudasai (please) of negative"},
+    {"書かないで", "書く", "v5k", "te-form -naide of negative"},
+    {"来てる", "来る", "vk", "progressive -teru"},
+    {"伸びてゆきます", "伸びる", "v1", "polite of -te iku"},
+    {"書きまし", "書く", "v5k", "continuative of polite"},
+    {"書くべきでした", "書く", "v5k", "polite past of should -beki"},
+    // The continuative alone, and a passive or causative stem alone
+    {"休み", "休む", "v5m", "continuative"},
+    {"及び", "及ぶ", "v5b", "continuative"},
+    {"述べ", "述べる", "v1", "continuative"},
+    {"存在し", "存在", "vs", "continuative of suru verb"},
+    {"書かれ", "書く", "v5k", "continuative of passive"},
+    {"設定され", "設定", "vs", "continuative of passive of suru verb"},
+    {"休ませ", "休む", "v5m", "continuative of causative"},
+    // Polite です after an adjective, written negatives and imperatives
+    {"高いです", "高い", "adj-i", "polite"},
+    {"高かったです", "高い", "adj-i", "polite past"},
+    {"使いたいです", "使う", "v5u", "polite of tai-form"},
+    {"書かねば", "書く", "v5k", "negative conditional -neba"},
+    {"書かぬ", "書く", "v5k", "negative -nu"},
+    {"ならぬ", "なる", "v5r", "negative -nu"},
+    {"せぬ", "する", "vs-i", "negative -nu"},
+    {"書くまい", "書く", "v5k", "negative volitional"},
+    {"食べまい", "食べる", "v1", "negative volitional"},
+    {"書かねばならない", "書く", "v5k", "must (-neba naranai)"},
+    {"書かなければならない", "書く", "v5k", "must (-kereba naranai) of negative"},
+    {"見よ", "見る", "v1", "imperative"},
+    {"必要ならば", "必要", "adj-na", "conditional -ba"},
+    {"必要である", "必要", "adj-na", "copula (written)"},
+    {"必要であった", "必要", "adj-na", "past of copula (written)"},
+    {"可能でない", "可能", "adj-na", "negative"},
+    // One-kanji する verbs
+    {"達しない", "達する", "vs-s", "negative"},
+    {"達します", "達する", "vs-s", "polite"},
+    {"発せられます", "発する", "vs-s", "polite of passive"},
+    {"課せられない", "課する", "vs-s", "negative of passive"},
+    {"決して", "決する", "vs-s", "te-form"},
+    {"達すれば", "達する", "vs-s", "conditional -ba"},
+    {"愛さない", "愛する", "vs-s", "negative"},
+    // Spoken and colloquial forms
+    {"食べすぎる", "食べる", "v1", "too much"},
+    {"食べ過ぎた", "食べる", "v1", "past of too much"},
+    {"高すぎる", "高い", "adj-i", "too much"},
+    {"降りそう", "降りる", "v1", "-sou (looks like)"},
+    {"降りそうな", "降りる", "v1", "attributive of -sou (looks like)"},
+    {"高そう", "高い", "adj-i", "-sou (looks like)"},
+    {"よさそう", "よい", "adj-i", "-sou (looks like)"},
+    {"書きなさい", "書く", "v5k", "imperative -nasai"},
+    {"食べたがる", "食べる", "v1", "-garu (shows signs of) of tai-form"},
+    {"食べたがっている", "食べる", "v1", "progressive of -garu (shows signs of) of tai-form"},
+    {"書かん", "書く", "v5k", "negative -n"},
+    {"書かんかった", "書く", "v5k", "negative past -nkatta"},
+    {"書かざる", "書く", "v5k", "negative -zaru"},
+    {"泣かんばかり", "泣く", "v5k", "as if to -nbakari"},
+    {"書かんとする", "書く", "v5k", "about to -ntosuru"},
+    {"書かにゃ", "書く", "v5k", "negative conditional -nya"},
+    {"書きゃ", "書く", "v5k", "conditional -ba (contracted)"},
+    {"食べりゃ", "食べる", "v1", "conditional -ba (contracted)"},
+    {"買や", "買う", "v5u", "conditional -ba (contracted)"},
+    {"すりゃ", "する", "vs-i", "conditional -ba (contracted)"},
+    {"高けりゃ", "高い", "adj-i", "conditional -ba (contracted)"},
+    {"なきゃ", "ない", "adj-i", "conditional -ba (contracted)"},
+    {"書かす", "書く", "v5k", "causative (short)"},
+    {"買わす", "買う", "v5u", "causative (short)"},
+    {"買わされる", "買う", "v5u", "causative-passive"},
+    {"食べさす", "食べる", "v1", "causative (short)"},
+    {"食べよっか", "食べる", "v1", "casual -kka of volitional"},
+    {"書こっか", "書く", "v5k", "casual -kka of volitional"},
+    {"書きませんかった", "書く", "v5k", "negative past (colloquial) of polite"},
+    {"楽しげ", "楽しい", "adj-i", "-ge (seeming)"},
+    {"楽しげな", "楽しい", "adj-i", "attributive of -ge (seeming)"},
+    {"書かへん", "書く", "v5k", "negative (Kansai)"},
+    {"食べへん", "食べる", "v1", "negative (Kansai)"},
+    {"せえへん", "する", "vs-i", "negative (Kansai)"},
+    {"けえへん", "くる", "vk", "negative (Kansai)"},
+    // 來る and 為る, the variant kanji, in every form
+    {"來ない", "來る", "vk", "negative"},
+    {"來た", "來る", "vk", "past"},
+    {"來て", "來る", "vk", "te-form"},
+    {"來ます", "來る", "vk", "polite"},
+    {"來れば", "來る", "vk", "conditional -ba"},
+    {"來よう", "來る", "vk", "volitional"},
+    {"來い", "來る", "vk", "imperative"},
+    {"來られる", "來る", "vk", "passive or potential"},
+    {"來させる", "來る", "vk", "causative"},
+    {"來ている", "來る", "vk", "progressive"},
+    {"為ない", "為る", "vs-i", "negative"},
+    {"為た", "為る", "vs-i", "past"},
+    {"為て", "為る", "vs-i", "te-form"},
+    {"為ます", "為る", "vs-i", "polite"},
+    {"為れば", "為る", "vs-i", "conditional -ba"},
+    {"為よう", "為る", "vs-i", "volitional"},
+    {"為ろ", "為る", "vs-i", "imperative"},
+    {"為ず", "為る", "vs-i", "negative -zu"},
+    // ずる verbs
+    {"論じない", "論ずる", "vz", "negative"},
+    {"論ずれば", "論ずる", "vz", "conditional -ba"},
+    {"論ぜず", "論ずる", "vz", "negative -zu"},
+    {"論じます", "論ずる", "vz", "polite"},
+    {"論じて", "論ずる", "vz", "te-form"},
+    {"論ぜられる", "論ずる", "vz", "passive or potential"},
 };
 
 TEST(Deinflect, TableFormsGiveTheirDictionaryForm) {
@@ -433,6 +583,17 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
       {"かった", "かう", "v5u-s"},
       {"かいている", "かく", "v5k-s"},
       {"たべている", "たべる", "v5r"},
+      {"いく", "いい", "adj-ix"},       // いい's adverb is よく
+      {"いくて", "いい", "adj-ix"},
+      {"達しない", "達す", "v5s"},      // a godan す verb's negative is さない
+      {"書いとく", "書く", "v5k-s"},
+      {"見よ", "見る", "v5r"},          // よ is the ichidan imperative
+      {"書きゃ", "書く", "v1"},
+      {"食べへん", "食べる", "v5r"},
+      {"來ない", "來る", "v5r"},
+      {"為ない", "為る", "v5r"},
+      {"論ぜず", "論ずる", "v1"},
+      {"書かれ", "書かれる", "v5r"},
   };
   for (const Case& c : kCases) {
     const std::vector<Deinflection> got = Deinflect(Euc(c.word));
@@ -535,9 +696,14 @@ TEST(Deinflect, ChainTextJoinsOutermostFirst) {
 // Whole-EDICT check: each word finds its dictionary line through a candidate
 // whose classes fit the line's tags.
 
+// ZELK_EDICT, else the test data's copy of the whole EDICT, else Debian's.
 std::string EdictPath() {
   const char* path = std::getenv("ZELK_EDICT");
-  return path && *path ? path : "/usr/share/edict/edict";
+  if (path && *path) return path;
+  const char* data = std::getenv("ZELK_DATA_DIR");
+  const std::string copy = data && *data ? std::string(data) + "/edict" : std::string();
+  if (!copy.empty() && std::ifstream(copy)) return copy;
+  return "/usr/share/edict/edict";
 }
 
 struct EdictLine {
@@ -569,17 +735,46 @@ TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
     const char* word;
     const char* headword;  // of the line that must be found
     const char* reading;
+    bool first;            // its form is the first candidate that has a line at all
   } kCases[] = {
-      {"たべた", "食べる", "たべる"},       {"たべません", "食べる", "たべる"},
-      {"行った", "行く", "いく"},           {"読まなかった", "読む", "よむ"},
-      {"高くない", "高い", "たかい"},       {"来ない", "来る", "くる"},
-      {"した", "為る", "する"},             {"見られる", "見る", "みる"},
-      {"たべさせられなかった", "食べる", "たべる"},
-      {"静かな", "静か", "しずか"},         {"きれいじゃなかった", "綺麗", "きれい"},
+      {"たべた", "食べる", "たべる", true},
+      {"たべません", "食べる", "たべる", true},
+      {"行った", "行く", "いく", true},
+      {"読まなかった", "読む", "よむ", true},
+      {"高くない", "高い", "たかい", true},
+      {"来ない", "来る", "くる", true},
+      {"した", "為る", "する", true},
+      {"見られる", "見る", "みる", false},  // 見られる has a line of its own
+      {"たべさせられなかった", "食べる", "たべる", false},
+      {"静かな", "静か", "しずか", true},
+      {"きれいじゃなかった", "綺麗", "きれい", true},
+      // The examples, and its ordering faults
+      {"書いてしまった", "書く", "かく", true},
+      {"書いておく", "書く", "かく", true},
+      {"書いてある", "書く", "かく", true},
+      {"書かないで", "書く", "かく", true},
+      {"休み", "休む", "やすむ", true},
+      {"設定され", "設定", "せってい", true},
+      {"高いです", "高い", "たかい", true},
+      {"達しない", "達する", "たっする", true},
+      {"見よ", "見る", "みる", true},
+      {"必要ならば", "必要", "ひつよう", true},
+      {"できます", "出来る", "できる", true},
+      {"できません", "出来る", "できる", true},
+      {"古ければ", "古い", "ふるい", true},
+      {"指示します", "指示", "しじ", true},
+      {"設定しておきます", "設定", "せってい", true},
+      {"発せられます", "発する", "はっする", true},
+      {"課せられない", "課する", "かする", true},
+      {"論じた", "論ずる", "ろんずる", true},
+      {"使いたいです", "使う", "つかう", true},
+      {"書いてしまいました", "書く", "かく", true},
   };
   struct Want {
     std::vector<Deinflection> candidates;
     std::set<std::pair<std::string, std::string>> found;  // (headword, reading) of fitting lines
+    size_t first_fit = SIZE_MAX;  // the first candidate that fits any line
+    size_t wanted_fit = SIZE_MAX; // the first candidate that fits the wanted line
   };
   std::vector<Want> wants;
   std::set<std::string> forms;
@@ -599,10 +794,17 @@ TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
     const bool by_reading = !reading.empty() && forms.count(std::string(reading)) != 0;
     if (!by_headword && !by_reading) continue;
     const WordClasses classes = LineClasses(line);
-    for (Want& w : wants)
-      for (const Deinflection& d : w.candidates)
-        if ((d.form == headword || d.form == reading) && (d.classes & classes) != 0)
-          w.found.emplace(headword, reading);
+    for (size_t k = 0; k < wants.size(); ++k) {
+      Want& w = wants[k];
+      const bool wanted = headword == Euc(kCases[k].headword) && reading == Euc(kCases[k].reading);
+      for (size_t i = 0; i < w.candidates.size(); ++i) {
+        const Deinflection& d = w.candidates[i];
+        if ((d.form != headword && d.form != reading) || (d.classes & classes) == 0) continue;
+        w.found.emplace(headword, reading);
+        w.first_fit = std::min(w.first_fit, i);
+        if (wanted) w.wanted_fit = std::min(w.wanted_fit, i);
+      }
+    }
   }
 
   for (size_t i = 0; i < wants.size(); ++i) {
@@ -612,6 +814,12 @@ TEST(DeinflectEdict, InflectedWordsFindTheirLines) {
     EXPECT_TRUE(wants[i].found.count({Euc(c.headword), Euc(c.reading)}))
         << c.word << " should find " << c.headword << " [" << c.reading << "]; found:\n"
         << found;
+    if (c.first && wants[i].wanted_fit != SIZE_MAX && wants[i].first_fit != SIZE_MAX) {
+      EXPECT_EQ(wants[i].candidates[wants[i].first_fit].form,
+                wants[i].candidates[wants[i].wanted_fit].form)
+          << c.word << ": " << Utf8(wants[i].candidates[wants[i].first_fit].form)
+          << " comes before " << c.headword << "\n" << Shown(wants[i].candidates);
+    }
   }
 }
 

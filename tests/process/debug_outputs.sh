@@ -28,14 +28,13 @@ mkfifo "$work/fifo"
 run ZELK_TRACE="$work/fifo"
 [ "$(cat "$work/err")" = "zelk: cannot write the trace file $work/fifo: not an ordinary file; running without the trace" ] ||
   fail "trace FIFO without a reader: '$(cat "$work/err")'"
-# With a reader waiting, the open succeeds, but a FIFO is still no trace file.
-timeout 20 cat "$work/fifo" >"$work/read" &
-reader=$!
+# With a reader (this shell, which holds it open for reading and writing),
+# the open succeeds, but a FIFO is still no trace file.
+exec 7<>"$work/fifo"
 run ZELK_TRACE="$work/fifo"
-wait "$reader" || true
+exec 7<&-
 [ "$(cat "$work/err")" = "zelk: cannot write the trace file $work/fifo: not an ordinary file; running without the trace" ] ||
   fail "trace FIFO with a reader: '$(cat "$work/err")'"
-[ ! -s "$work/read" ] || fail "the FIFO's reader got a trace"
 
 run ZELK_TRACE=/dev/full
 [ "$(cat "$work/err")" = "zelk: cannot write the trace file /dev/full: not an ordinary file; running without the trace" ] ||

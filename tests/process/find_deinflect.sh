@@ -20,7 +20,39 @@ tabemasen 食べる
 来ない 来る
 した 為る
 見られる 見る
+書いてしまった 書く
+書いておく 書く
+書いてある 書く
+書かないで 書く
+休み 休む
+設定され 設定
+高いです 高い
+達しない 達する
+見よ 見る
+必要ならば 必要
+設定しておきます 設定
+書いてしまいました 書く
+來ない 來る
+論じた 論ずる
 CASES
+# Where several dictionary forms fit, the regular analysis comes first:
+# できます is できる (出来る), not the colloquial でく; 古ければ is 古い, not
+# the archaic 古ける; 指示します is the noun 指示 (する), not 指示す.
+while read -r word form; do
+  "$bin" -d "$work/edict" -i "$word" >"$work/out" 2>/dev/null || fail "$word: nothing found"
+  first=$(grep -m1 " ← " "$work/out")
+  [[ "$first" == *" of $form" ]] || fail "$word: the first dictionary form is not $form: $first"
+done <<'CASES'
+できます できる
+できません できる
+古ければ 古い
+指示します 指示
+CASES
+# The rule table is compiled in as EUC-JP: a lookup loads no conversion
+# module (glibc's dynamic loader names each library it loads).
+LD_DEBUG=libs "$bin" -d "$work/edict" -i たべさせられなかった >/dev/null 2>"$work/libs" ||
+  fail "たべさせられなかった: nothing found"
+if grep -qi gconv "$work/libs"; then fail "a lookup loads a gconv module: $(grep -i -m1 gconv "$work/libs")"; fi
 # Of the lines of one dictionary form, the common word's (EDICT's "(P)")
 # comes first: たべた gives 食べる before the rare spelling 喰べる.
 "$bin" -d "$work/edict" たべた >"$work/out" 2>/dev/null || fail "たべた: nothing found"

@@ -50,16 +50,21 @@ grep -q "Create one\|Recreate" "$work/out" && fail "a valid index was questioned
 [ "$(listing "$work/a")" = "$want" ] || fail "valid index: the folder holds '$(listing "$work/a")'"
 rm "$work/a/d.zkx"
 
-# zelk-mkindex: the same user files stay; its own old leftovers go, a fresh one stays.
-echo "left by a crash" >"$work/a/.words.zkx.zelk-tmp.AbC123"
-echo "left by a crash" >"$work/a/.words.zkx.zelk-tmp.zz9ZZ0"
+# zelk-mkindex, which writes the query index (.zkq) beside the index: the
+# same user files stay, for both; its own old leftovers of both go, a fresh
+# one stays.
+echo "user file" >"$work/a/words.zkq.backup"
+touch -d '1 hour ago' "$work/a/words.zkq.backup"
+for name in .words.zkx.zelk-tmp.AbC123 .words.zkx.zelk-tmp.zz9ZZ0 .words.zkq.zelk-tmp.AbC123; do
+  echo "left by a crash" >"$work/a/$name"
+done
 touch -d '1 hour ago' "$work/a"/.words*
 echo "just made" >"$work/a/.words.zkx.zelk-tmp.Fresh0"
 "$bin/zelk-mkindex" "$work/a/words" >/dev/null || fail "zelk-mkindex: status $?"
 "$bin/zelk-mkindex" "$work/a/d.zkx.backup" >/dev/null || fail "zelk-mkindex d.zkx.backup: status $?"
-want=".words.zkx.zelk-tmp.Fresh0 d.zkx d.zkx.backup linked linked.zkx words words.zkx words.zkx.backup words.zkx.v2023a "
+want=".words.zkx.zelk-tmp.Fresh0 d.zkq d.zkx d.zkx.backup linked linked.zkx words words.zkq words.zkq.backup words.zkx words.zkx.backup words.zkx.v2023a "
 [ "$(listing "$work/a")" = "$want" ] || fail "zelk-mkindex: the folder holds '$(listing "$work/a")'"
-for name in words.zkx.backup words.zkx.v2023a; do
+for name in words.zkx.backup words.zkx.v2023a words.zkq.backup; do
   [ "$(cat "$work/a/$name")" = "user file" ] || fail "$name was changed"
 done
 echo "leftover sweep: all checks passed"

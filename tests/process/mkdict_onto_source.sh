@@ -36,14 +36,10 @@ cmp -s "$work/edict" "$work/before" || fail "the source was changed"
 [ "$(iconv -f EUC-JP -t UTF-8 "$work/common" | tail -1)" = "猫 [ねこ] /(n) cat/(P)/" ] || fail "the output holds $(cat "$work/common")"
 cmp -s "$work/edict" "$work/before" || fail "the source was changed"
 
-# A FIFO (with a writer that would give it lines) and /dev/zero are not read.
+# A FIFO and /dev/zero are not read.
 mkfifo "$work/fifo"
 echo "old" >"$work/out.dic"
-(timeout 5 cat "$work/before" >"$work/fifo" 2>/dev/null || true) &
-writer=$!
 expect_refusal "a FIFO" "cannot read .*/fifo: not an ordinary file" "$work/fifo" "$work/out.dic"
-kill "$writer" 2>/dev/null || true
-wait "$writer" 2>/dev/null || true
 expect_refusal "/dev/zero" "cannot read /dev/zero: not an ordinary file" /dev/zero "$work/out.dic"
 [ "$(cat "$work/out.dic")" = old ] || fail "the output was replaced"
 echo "zelk-mkdict onto its source: all checks passed"

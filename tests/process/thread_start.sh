@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# When no thread can be started (ulimit -u 1 as another user: the limit
-# counts the user's processes and threads, the process itself at least),
-# zelk-mkindex and the
-# viewer do all the work on the one thread they have, and write the same
-# index as with threads.
+# When no thread can be started (a small ulimit -v, or ulimit -u 1 as
+# another user: that limit counts the user's processes and threads, the
+# process itself at least), zelk-mkindex and the viewer do all the work on
+# the one thread they have, and write the same index as with threads.
 set -euo pipefail
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
 [ -s "$edict" ] || { echo "FAIL: no EDICT at $edict" >&2; exit 1; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
-if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
-  echo "note: not root, or no setpriv or user nobody: skipped"
-  exit 0
-fi
-as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
@@ -25,6 +19,24 @@ head -n 40000 "$edict" >"$work/n/words"
 slots=1000000
 "$bin/zelk-mkindex" "$work/n/words" --slots $slots >/dev/null || fail "zelk-mkindex with threads: status $?"
 mv "$work/n/words.zkx" "$work/threads.zkx"
+
+# Any user: each new thread asks for a stack of the stack limit (1 GB here),
+# which the address-space limit cannot give, while the work itself fits.
+# Not under AddressSanitizer, which needs far more address space.
+if ! grep -qa __asan_init "$bin/zelk-mkindex"; then
+  status=0
+  (ulimit -s 1000000 && ulimit -v 600000 && exec "$bin/zelk-mkindex" "$work/n/words" --slots $slots) \
+    >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "zelk-mkindex without room for a thread: status $status: $(cat "$work/err")"
+  cmp -s "$work/n/words.zkx" "$work/threads.zkx" || fail "zelk-mkindex without room for a thread wrote another index"
+  rm "$work/n/words.zkx"
+fi
+
+if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
+  echo "note: not root, or no setpriv or user nobody: the rest is skipped"
+  exit 0
+fi
+as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
 
 # Nothing may be started after the limit: exec, and the keys from a file.
 one_thread() {
