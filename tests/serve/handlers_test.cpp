@@ -89,7 +89,8 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   EXPECT_EQ(neko["common"], true);
   ASSERT_EQ(neko["senses"].size(), 2u);
   EXPECT_EQ(neko["senses"][0]["glosses"], Json({"cat (esp. the domestic cat, Felis catus)"}));
-  EXPECT_EQ(neko["senses"][0]["tags"], Json::parse(R"([{"tag":"n","meaning":"noun","kind":"pos"}])"));
+  EXPECT_EQ(neko["senses"][0]["tags"], Json({"n"}));
+  EXPECT_EQ(a["tags"]["n"], Json::parse(R"({"meaning":"noun","kind":"pos"})"));
   EXPECT_EQ(neko["senses"][1]["glosses"], Json({"shamisen"}));
   // Where it matched: the first gloss, its first three characters.
   EXPECT_EQ(neko["match"]["part"], "gloss");
@@ -99,7 +100,6 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   EXPECT_EQ(neko["match"]["length"], 3);
   EXPECT_EQ(neko["match"]["romaji"], false);
   EXPECT_TRUE(neko["chain"].is_null());
-  EXPECT_EQ(neko["line"], kLines[1]);
 }
 
 TEST_F(HandlersTest, EntriesComeInTheEnginesOrder) {
@@ -156,7 +156,7 @@ TEST_F(HandlersTest, HostileLinesStayText) {
   const Json a = Json::parse(r.body);
   ASSERT_EQ(a["entries"].size(), 1u);
   EXPECT_EQ(a["entries"][0]["headword"], "<img");
-  EXPECT_EQ(a["entries"][0]["line"], kLines[7]);
+  EXPECT_EQ(a["entries"][0]["reading"], "はっく");
   EXPECT_EQ(a["entries"][0]["senses"][0]["glosses"][0], "hostile <script>alert(2)<\\script> gloss");
   // The page puts text in with textContent only: no way of making markup.
   for (const char* path : {"/", "/zelk.js"}) {

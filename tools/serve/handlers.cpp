@@ -69,7 +69,11 @@ std::size_t CharsOf(std::string_view euc, std::string& scratch) {
   return Utf8Length(scratch);
 }
 
-void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch) {
+// The tags an answer names, each once, written once after its entries.
+using TagsUsed = std::vector<const EntryTag*>;
+
+void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
+                TagsUsed& used) {
   const std::string_view line = hit.text;
   const EntryFields f = ParseEntryFields(line);
   auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
@@ -82,8 +86,8 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
     j.Object().Key("tags").Array();
     for (std::string_view t : s.tags) {
       const EntryTag* tag = FindEntryTag(t);
-      j.Object().Key("tag").String(t).Key("meaning").String(tag->meaning);
-      j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+      if (std::find(used.begin(), used.end(), tag) == used.end()) used.push_back(tag);
+      j.String(t);
     }
     j.EndArray().Key("glosses").Array();
     for (ByteRange g : s.glosses) j.EucString(text(g));
@@ -113,7 +117,6 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
     for (const std::string& rule : hit.chain) j.String(rule);
     j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form).EndObject();
   }
-  j.Key("line").EucString(line);
   j.EndObject();
 }
 
@@ -249,6 +252,7 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   } catch (const QueryError&) {
     j.Key("kana").String("").Key("total").Number(0).Key("prefix_only").Bool(false);
     j.Key("entries").Array().EndArray();
+    j.Key("tags").Object().EndObject();
     j.Key("note").String("the word holds a character the dictionary cannot hold").EndObject();
     return out;
   }
@@ -261,9 +265,16 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   j.Key("kana").String(kana).Key("total").Number(result.total).Key("prefix_only").Bool(result.prefix_only);
   out.reserve(out.size() + result.hits.size() * 1024);
   std::string scratch;
+  TagsUsed used;
   j.Key("entries").Array();
-  for (const QueryHit& hit : result.hits) WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch);
-  j.EndArray().EndObject();
+  for (const QueryHit& hit : result.hits)
+    WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used);
+  j.EndArray().Key("tags").Object();
+  for (const EntryTag* tag : used) {
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+  }
+  j.EndObject().EndObject();
   return out;
 }
 
