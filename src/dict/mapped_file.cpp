@@ -1,16 +1,14 @@
-// Mapping a file into zeroed memory, and the fault handler for mapped files cut short.
+// Mapping a file into zeroed memory, with the line a fault on it writes when it is cut short.
 #include "dict/mapped_file.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
 #include <mutex>
 
 #include "dict/zeroed_vector.h"
+#include "platform/mapped_fault.h"
 
 namespace zelk {
 namespace {
@@ -27,21 +25,6 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// The mapped file pages the handler knows, with the line to write. A slot
-// is filled before it is marked used and marked unused before it is
-// changed, so the handler never reads a half-made one.
-struct Region {
-  std::atomic<bool> used{false};
-  uintptr_t begin = 0, end = 0;
-  uintptr_t mapping = 0;  // the start of the whole mapping, to forget it by
-  char line[512] = {};
-  std::size_t length = 0;
-  int status = 1;
-};
-constexpr int kRegions = 8;  // a run maps two files; tests a few more
-Region g_regions[kRegions];
-std::mutex g_regions_lock;  // against two threads filling one slot
-
 struct Report {
   int status = 1;
   std::string before = "\nThe ", after = " file was cut short while in use\n";
@@ -51,78 +34,14 @@ Report& CurrentReport() {
   return report;
 }
 
-struct sigaction g_before_handler;
-
-extern "C" void OnDataFileFault(int sig, siginfo_t* info, void* context) {
-  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
-  for (const Region& r : g_regions) {
-    if (r.used.load() && at >= r.begin && at < r.end) {
-      std::size_t done = 0;
-      while (done < r.length) {
-        const ssize_t n = ::write(STDOUT_FILENO, r.line + done, r.length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      ::_exit(r.status);
-    }
-  }
-  // Not a page of ours: the handler before, or the default action once this returns.
-  if (g_before_handler.sa_flags & SA_SIGINFO) {
-    if (g_before_handler.sa_sigaction) g_before_handler.sa_sigaction(sig, info, context);
-    return;
-  }
-  if (g_before_handler.sa_handler != SIG_DFL && g_before_handler.sa_handler != SIG_IGN) {
-    g_before_handler.sa_handler(sig);
-    return;
-  }
-  struct sigaction dfl{};
-  dfl.sa_handler = SIG_DFL;
-  ::sigaction(sig, &dfl, nullptr);
-}
-
-void InstallFaultHandler() {
-  static const bool installed = [] {
-    struct sigaction sa{};
-    sa.sa_sigaction = OnDataFileFault;
-    sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGBUS, &sa, &g_before_handler) == 0;
-  }();
-  (void)installed;
-}
-
-bool AddRegion(uintptr_t begin, uintptr_t end, uintptr_t mapping, const std::string& name) {
-  std::lock_guard<std::mutex> hold(g_regions_lock);
-  const Report& report = CurrentReport();
-  const std::string line = report.before + name + report.after;
-  for (Region& r : g_regions) {
-    if (r.used.load()) continue;
-    const std::size_t length = std::min(line.size(), sizeof r.line);
-    std::memcpy(r.line, line.data(), length);
-    r.length = length;
-    r.status = report.status;
-    r.begin = begin;
-    r.end = end;
-    r.mapping = mapping;
-    r.used.store(true);
-    return true;
-  }
-  return false;
-}
-
-void ForgetRegions(uintptr_t mapping) {
-  std::lock_guard<std::mutex> hold(g_regions_lock);
-  for (Region& r : g_regions)
-    if (r.used.load() && r.mapping == mapping) r.used.store(false);
-}
+std::mutex g_report_lock;  // against a report changed while a file is mapped
 
 }  // namespace
 
 bool MapsDataFiles() { return !kSanitized; }
 
 void SetCutShortReport(int status, const std::string& before, const std::string& after) {
-  std::lock_guard<std::mutex> hold(g_regions_lock);
+  std::lock_guard<std::mutex> hold(g_report_lock);
   CurrentReport() = Report{status, before, after};
 }
 
@@ -145,9 +64,13 @@ uint8_t* MapIntoZeroed(int fd, uint64_t length, std::size_t lead, std::size_t ta
     errno = error;
     return nullptr;
   }
-  InstallFaultHandler();
-  const auto begin = reinterpret_cast<uintptr_t>(start + front);
-  if (!AddRegion(begin, begin + file_pages, reinterpret_cast<uintptr_t>(area), name)) {
+  Report report;
+  {
+    std::lock_guard<std::mutex> hold(g_report_lock);
+    report = CurrentReport();
+  }
+  if (!AddFaultRegion(start + front, file_pages, area, report.before + name + report.after,
+                      STDOUT_FILENO, report.status)) {
     // More files than the handler knows: this one could fault unnamed.
     ::munmap(area, total);
     errno = EMFILE;
@@ -176,7 +99,7 @@ void PopulatePages(const void* block, std::size_t bytes, bool for_writing) {
 
 void ReleaseMapping(void* region, std::size_t bytes) noexcept {
   if (!region) return;
-  ForgetRegions(reinterpret_cast<uintptr_t>(region));
+  RemoveFaultRegions(region);
   ::munmap(region, bytes);
 }
 

@@ -3,10 +3,10 @@
 //
 // The image and the index are mapped rather than read: only the pages a
 // run touches are ever read from the file. A file that shrinks while it is
-// mapped makes the pages past its new end fault (SIGBUS); the handler
-// installed here writes one line naming the file and ends the process with
-// a status of failure, so that a cut file is never a signal death. Faults
-// elsewhere go to the handler that was there before.
+// mapped makes the pages past its new end fault (SIGBUS); the process's
+// fault handler (platform/mapped_fault.h) then writes one line naming the
+// file on standard output and ends the process with a status of failure,
+// so that a cut file is never a signal death.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,12 @@
-// A file mapped whole for reading, and the fault handler that turns a file
-// cut short under the mapping into one line and an exit status.
+// A file mapped whole for reading, and the line and exit status that a file
+// cut short under the mapping ends the process with.
 //
 // The file is mapped read-only, without reading ahead of what is touched. A
 // file that shrinks while mapped raises SIGBUS on the first page past its
-// new end; the handler installed here writes "PROGRAM: FILE: file truncated
-// while reading" and ends the process with the status set by
-// SetMappedFaultExit, so a truncated file is never a signal death. A change
+// new end; the process's fault handler (platform/mapped_fault.h) then writes
+// "PROGRAM: FILE: file truncated while reading" on standard error and ends
+// the process with the status set by SetMappedFaultExit, so a truncated file
+// is never a signal death. A change
 // that no page fault shows (a shrink inside the last page, new bytes in
 // place) is caught by CheckUnchanged, which compares size and change time
 // with those at Open.
@@ -18,7 +19,8 @@
 
 namespace zelk {
 
-// The program named in the fault line and the exit status (default "zelk", 2).
+// The program named in the fault line and the exit status (default "zelk",
+// 2), for the files opened from then on.
 void SetMappedFaultExit(const char* program, int status);
 
 // An open file mapped whole for reading. While it is mapped, a fault on
@@ -52,7 +54,6 @@ class MappedFile {
   uint64_t size_ = 0;
   const uint8_t* data_ = nullptr;
   std::size_t lead_ = 0;  // bytes mapped before data_
-  int region_ = -1;  // its slot in the fault handler's table
   struct timespec changed_{};
   struct timespec modified_{};
   struct stat status_{};
