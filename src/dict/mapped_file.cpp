@@ -7,23 +7,12 @@
 
 #include <mutex>
 
+#include "dict/sanitizer.h"
 #include "dict/zeroed_vector.h"
 #include "platform/mapped_fault.h"
 
 namespace zelk {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct Report {
   int status = 1;
