@@ -129,13 +129,17 @@ std::string Utf8FromEuc(std::string_view euc) {
   return out;
 }
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    if (!NextScalar(text, i, cp)) return false;
+  }
+  return true;
+}
+
 std::string Utf8ToEuc(std::string_view utf8) {
   // Well-formed first, so that the message is about the word, not a character.
-  for (std::size_t i = 0; i < utf8.size();) {
-    uint32_t cp = 0;
-    if (!NextScalar(utf8, i, cp))
-      throw QueryError{"'" + std::string(utf8) + "' is not valid UTF-8"};
-  }
+  if (!IsUtf8(utf8)) throw QueryError{"'" + std::string(utf8) + "' is not valid UTF-8"};
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;

@@ -19,6 +19,10 @@ class EucToUtf8 {
 // The UTF-8 form of EUC-JP text, as EucToUtf8 makes it.
 std::string Utf8FromEuc(std::string_view euc);
 
+// Whether text is well-formed UTF-8: no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut short.
+bool IsUtf8(std::string_view text);
+
 // The EUC-JP form of a UTF-8 word, as iconv gives it. Throws QueryError
 // (query.h) saying "'WORD' is not valid UTF-8" when the word is not
 // well-formed UTF-8, else naming the first character that has no EUC-JP

@@ -224,5 +224,35 @@ TEST(Utf8ToEuc, IllFormedWordsAreNotValidUtf8) {
   }
 }
 
+// Well-formedness at each boundary of the encoding.
+TEST(IsUtf8, TakesEveryScalarValueAndNothingElse) {
+  const struct {
+    const char* bytes;
+    bool well_formed;
+  } cases[] = {
+      {"", true},
+      {"cat", true},
+      {"\x7F", true},
+      {"\xC2\x80", true},                 // U+0080, the first two-byte form
+      {"食べる 𠮟", true},
+      {"\xED\x9F\xBF", true},             // U+D7FF, below the surrogates
+      {"\xEE\x80\x80", true},             // U+E000, above them
+      {"\xF4\x8F\xBF\xBF", true},         // U+10FFFF
+      {"\xC0\x80", false},                // overlong U+0000
+      {"\xC1\xBF", false},                // overlong U+007F
+      {"\xE0\x9F\xBF", false},            // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", false},        // overlong U+FFFF
+      {"\xED\xA0\x80", false},            // a surrogate
+      {"\xF4\x90\x80\x80", false},        // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},        // a lead byte never used
+      {"\x80", false},                    // a lone continuation byte
+      {"\xE3\x81", false},                // cut short
+      {"ねこ\xE3", false},                 // cut short at the end
+      {"\xE3\x81\x41", false},            // ASCII inside a sequence
+      {"a\xFF" "b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.well_formed) << Hex(c.bytes);
+}
+
 }  // namespace
 }  // namespace zelk::test

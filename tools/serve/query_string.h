@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "query/euc_utf8.h"  // IsUtf8
+
 namespace zelk {
 
 struct ParsedTarget {
@@ -25,9 +27,6 @@ ParsedTarget ParseTarget(std::string_view target);
 // Decodes %XX (and "+" as a space when plus_is_space); false on a "%" not
 // followed by two hexadecimal digits.
 bool PercentDecode(std::string_view text, bool plus_is_space, std::string& out);
-
-// Whether text is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
 
 // The number of Unicode characters of well-formed UTF-8 text.
 std::size_t Utf8Length(std::string_view text);
