@@ -3,13 +3,10 @@
 # opened without waiting and written only as ordinary files or new ones: a
 # FIFO, with or without a reader, or a device such as /dev/full, is refused
 # with one line on standard error, and the run goes on to its normal end.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 printf 'y' | ZELK_SCREEN=headless MURVRC="$data" "$bin/zelk" "$work/words" >/dev/null 2>&1

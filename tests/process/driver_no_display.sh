@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
 # The window screen with no display to open: the viewer says so and ends
 # with status 0 before graphics, also when ZGRAPHIC asks for the 400-line screen.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 

@@ -2,13 +2,10 @@
 # The viewer as a process on the headless screen: banner and exit status,
 # the screen of a pass on 640x480 and 640x400, the echo of a typed line,
 # quitting at the end prompt and at the end of the keys.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 # A dictionary of our own; the first run builds its index after a "y".
 printf '%s\n' "猫 [ねこ] /cat/" "犬 [いぬ] /dog/" | iconv -f UTF-8 -t EUC-JP >"$work/words"

@@ -3,12 +3,9 @@
 # --all and --index-order, --tsv, colour, -n and -c, exit statuses, missing,
 # stale and truncated indexes, --build, romaji, a closed pipe, the files
 # named (no murv.rc with -d), --help.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk-find
 mkindex=${ZELK_BINARY_DIR:?}/tests/zelk-test-index
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # 丂 (U+4E02) is JIS X 0212: three bytes in EUC-JP.
 printf '%s\n' "猫 [ねこ] /(n) cat/" "丂 [こう] /(n) a rare kanji/cat/" "犬 [いぬ] /(n) dog/" \
@@ -18,15 +15,7 @@ printf 'bad \xff\xfe /(n) catalyst/\n' >>"$work/words"
 "$mkindex" "$work/words" "$work/words.zkx" 2>/dev/null
 
 # run ARGS...: leaves $status, $work/out and $work/err.
-run() {
-  set +e
-  "$bin" "$@" >"$work/out" 2>"$work/err"
-  status=$?
-  set -e
-}
-expect() {  # expect STATUS WHAT
-  [ "$status" -eq "$1" ] || fail "$2: status $status, not $1; stderr: $(cat "$work/err")"
-}
+run() { capture "$bin" "$@"; }
 
 # The lines that match well; those that only begin with the word with --all,
 # after them; the viewer's walk with --index-order.

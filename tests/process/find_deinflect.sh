@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # zelk-find -i on the whole EDICT: inflected forms find their dictionary form.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk-find
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 cp "${ZELK_EDICT:-/usr/share/edict/edict}" "$work/edict"
 "$ZELK_BINARY_DIR/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
 while read -r word form; do

@@ -3,12 +3,9 @@
 # words (English, kana, romaji, phrases, inflected forms), and
 # --index-order byte for byte what zelk-find printed before the query
 # engine, for a table of keys.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk-find
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 cp "$edict" "$work/edict"
 "$ZELK_BINARY_DIR/zelk-mkindex" "$work/edict" --slots 2000000 >/dev/null
 

@@ -2,11 +2,8 @@
 # zelk-find --kanji: the blocks of the kanji of the words, each once and in
 # order; KANJIDIC beside the dictionary or named by --kanjidic; a word
 # without kanji; --tsv; the failures.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk-find
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir "$work/dict" "$work/other"
 # Real lines of KANJIDIC, cut.
@@ -19,15 +16,7 @@ printf '%s\n' "犬 3824 U72ac B94 G1 S4 F1326 J3 ケン いぬ いぬ- {dog} " |
   iconv -f UTF-8 -t EUC-JP >"$work/other/kanjidic"
 printf '%s\n' "猫 [ねこ] /(n) cat/" | iconv -f UTF-8 -t EUC-JP >"$work/dict/words"
 
-run() {
-  set +e
-  "$bin" "$@" >"$work/out" 2>"$work/err"
-  status=$?
-  set -e
-}
-expect() {  # expect STATUS WHAT
-  [ "$status" -eq "$1" ] || fail "$2: status $status, not $1; stderr: $(cat "$work/err")"
-}
+run() { capture "$bin" "$@"; }
 
 # Beside the dictionary (no index needed): 食 then 猫, 猫 once.
 run -d "$work/dict/words" --kanji 食べる猫 猫

@@ -3,12 +3,9 @@
 # answers to --help and --version, zelk-mkindex's success line, zelk-mkfont's
 # and zelk-mkdict's lines give status 1 and one line on standard error. The
 # work itself (the index written) is done all the same.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 printf '%s\n' "　？？？ /header/" "猫 [ねこ] /(n) cat/(P)/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 mkdir "$work/fonts"

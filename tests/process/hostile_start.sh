@@ -2,13 +2,10 @@
 # The viewer started with standard input closed, and zelk-mkdict on sources
 # that give no dictionary: a closed descriptor is never taken for a file,
 # and a tool that has nothing to write refuses and leaves the output alone.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 # Standard input closed: no key at all, so the first read ends the run.
 # (A file opened in its place would be read as keys, one snapshot each.)

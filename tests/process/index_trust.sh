@@ -7,13 +7,10 @@
 # second old and is not taken for files edited in place with their times
 # put back (touch -d) or replaced; a dictionary cut short while the viewer
 # runs ends it with a message and a status of failure, not a signal.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 export MURVRC="$data" ZELK_SCREEN=headless
 unset ZELK_TRACE ZELK_SNAPSHOT_DIR
 
@@ -57,12 +54,7 @@ PY
 }
 
 # run_find ARGS...: leaves $status, $work/out and $work/err.
-run_find() {
-  set +e
-  "$bin/zelk-find" "$@" >"$work/out" 2>"$work/err"
-  status=$?
-  set -e
-}
+run_find() { capture "$bin/zelk-find" "$@"; }
 
 # The viewer asks the stale question, and "n" leaves the index alone.
 expect_viewer_stale() {  # WHAT

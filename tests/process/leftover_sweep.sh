@@ -4,13 +4,10 @@
 # file named like the index, never the dictionary, whatever the answer, and
 # through a linked index not in the linked file's folder either. An old
 # leftover of the temporaries' own form goes.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 # listing DIR: its names, hidden ones too, on one line.
 listing() { (cd "$1" && ls -A | sort | tr '\n' ' '); }

@@ -2,13 +2,10 @@
 # A dictionary whose name is near the longest a folder takes (248
 # characters, its indexes 252) gets its indexes written: the temporaries'
 # names are kept within the limit, by the viewer and by zelk-mkindex.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 
 name=$(printf 'w%.0s' $(seq 248))
 printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/$name"

@@ -2,11 +2,8 @@
 # zelk-mkdict never writes its output over its source, by any name (the
 # same path, another path, a link, a hard link), and a source that is not
 # an ordinary file (a FIFO, a device) is one it cannot read.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 printf '%s\n' "　？？？ /EDICT test header/" "猫 [ねこ] /(n) cat/(P)/" "犬 [いぬ] /(n) dog/" | iconv -f UTF-8 -t EUC-JP >"$work/edict"
 cp "$work/edict" "$work/before"

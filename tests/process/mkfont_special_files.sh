@@ -3,11 +3,8 @@
 # (which would hold it until a writer comes) and a device such as /dev/zero
 # (which never ends) are refused at once with one line, status 1, for the
 # BDF input and for --show alike; nothing is written.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkfifo "$work/fifo"
 ln -s /dev/zero "$work/zero-link"

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # zelk-mkindex's failures: status 1, one line on standard error, and no
 # index file written or changed (and no temporary file left behind).
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 tool=${ZELK_BINARY_DIR:?}/zelk-mkindex
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 printf '%s\n' "猫 [ねこ] /cat/the cat/" "犬 [いぬ] /dog/a dog/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 

@@ -5,18 +5,15 @@
 # another user (made here with setpriv as nobody) makes the index "cannot
 # open" for the viewer and zelk-mkindex, with the file it names untouched,
 # and is no dictionary and no font either.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
-[ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_fonts
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
   echo "note: not root, or no setpriv or user nobody: skipped"
   exit 0
 fi
 as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir "$work/pub" "$work/store" "$work/npub"
 chmod 1777 "$work/pub" "$work/npub"   # like /tmp: sticky, anyone may write

@@ -4,12 +4,9 @@
 # shows the line of 猫 (ねこ) among the matches for "cat". A second run
 # reuses the copy and the index. The clone reuses this build's programs
 # through ZELK_BUILD_DIR, so the test takes seconds, not a build.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 : "${ZELK_BINARY_DIR:?}" "${ZELK_SOURCE_DIR:?}"
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 git clone -q "$ZELK_SOURCE_DIR" "$work/zelk"
 git -C "$work/zelk" checkout -q "$(git -C "$ZELK_SOURCE_DIR" rev-parse HEAD)"

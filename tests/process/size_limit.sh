@@ -3,13 +3,10 @@
 # fails as on a full disk instead of SIGXFSZ ending the process: the viewer
 # says so, searches with the index it built in memory and quits normally;
 # zelk-mkindex exits 1 with one line. Neither leaves an index or a temporary.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 [ -s "$data/mirdo" ] || { echo "FAIL: no mirdo in $data" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$data/mirdo" "$work/mirdo"  # its index is about 100 KB; the limit is 50 KB
 status=0

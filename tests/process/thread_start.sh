@@ -3,14 +3,11 @@
 # another user: that limit counts the user's processes and threads, the
 # process itself at least), zelk-mkindex and the viewer do all the work on
 # the one thread they have, and write the same index as with threads.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 edict=${ZELK_EDICT:-/usr/share/edict/edict}
 [ -s "$edict" ] || { echo "FAIL: no EDICT at $edict" >&2; exit 1; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir "$work/n"
 chmod 777 "$work/n"

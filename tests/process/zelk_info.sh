@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # zelk --help and --version answer and exit 0 before anything else starts;
 # any other argument still names the dictionary.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}/zelk
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$work"
 
 env -u DISPLAY ZELK_SCREEN=headless "$bin" --version >out 2>err </dev/null || fail "--version: status $?"
