@@ -81,7 +81,7 @@ TEST(MappedFault, EachRegionEndsTheRunWithItsOwnLineAndStatus) {
   struct Case {
     const char* what;
     int faulting;        // which of the three mappings is cut: 0, 1, 2
-    bool earlier;        // a SIGINFO handler for SIGBUS was there before
+    bool earlier;        // a SIGINFO handler for SIGBUS was there before, else SIG_DFL
     bool removed;        // the faulting mapping's regions were removed
     bool exited;
     int status;
@@ -101,13 +101,17 @@ TEST(MappedFault, EachRegionEndsTheRunWithItsOwnLineAndStatus) {
     ASSERT_TRUE(a.data && b.data && d.data) << c.what;
     const Mapped* files[] = {&a, &b, &d};
     const Outcome got = InChild(dir, [&] {
+      // The handler before: the test's own, or the default action (not
+      // a sanitizer's, which would report the fault its own way).
+      struct sigaction sa{};
       if (c.earlier) {
-        struct sigaction sa{};
         sa.sa_sigaction = OnEarlierHandler;
         sa.sa_flags = SA_SIGINFO;
-        sigemptyset(&sa.sa_mask);
-        if (::sigaction(SIGBUS, &sa, nullptr) != 0) ::_exit(93);
+      } else {
+        sa.sa_handler = SIG_DFL;
       }
+      sigemptyset(&sa.sa_mask);
+      if (::sigaction(SIGBUS, &sa, nullptr) != 0) ::_exit(93);
       int owner_a = 0, owner_b = 0;
       if (!AddFaultRegion(const_cast<const char*>(a.data), a.bytes, &owner_a,
                           "\nThe a file was cut short\n", STDOUT_FILENO, 1) ||
