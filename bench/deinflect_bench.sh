@@ -20,20 +20,14 @@
 # order (the word itself first when it is an entry of its own, then the
 # deinflected lines: common (P) entries first, then Deinflect()'s candidate
 # order); "first line": also no line of the word itself before it.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=${1:-$root/build}
 shift || true
 samples=("$@")
 [ ${#samples[@]} -gt 0 ] || samples=("$root/bench/deinflect_sample.tsv" "$root/bench/deinflect_colloquial.tsv")
-edict=${ZELK_EDICT:-/usr/share/edict/edict}
-for need in "$build/zelk-find" "$build/tests/zelk-test-index"; do
-  [ -x "$need" ] || { echo "deinflect_bench: $need is missing; build first" >&2; exit 1; }
-done
+bench_need deinflect_bench "$build/zelk-find" "$build/tests/zelk-test-index"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$edict" "$work/edict"
+bench_work
 "$build/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
 
 python3 - "$build/zelk-find" "$work" "${samples[@]}" <<'PY'

@@ -9,34 +9,22 @@
 #
 # BUILD_DIR (default build) must hold zelk-find, bench/zelk-find-floor (the
 # floor, compiled and linked as zelk-find is) and tests/zelk-test-index.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=${1:-$root/build}
 runs=${2:-41}
-edict=${ZELK_EDICT:-/usr/share/edict/edict}
-for need in "$build/zelk-find" "$build/bench/zelk-find-floor" "$build/tests/zelk-test-index"; do
-  [ -x "$need" ] || { echo "find_e2e: $need is missing; build first" >&2; exit 1; }
-done
+bench_need find_e2e "$build/zelk-find" "$build/bench/zelk-find-floor" "$build/tests/zelk-test-index"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$edict" "$work/edict"
+bench_work
 "$build/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
 cp "$build/bench/zelk-find-floor" "$work/floor"
 
 python3 - "$build/zelk-find" "$work" "$runs" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, subprocess, sys
+from interleaved import interleaved, peak_kb
 find, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 edict = os.path.join(work, "edict")
 keys = ["cat", "water", "eat", "日本", "の", "zqxwv"]
-null = open(os.devnull, "wb")
-# Output into a file: grep stops at the first match when it writes to /dev/null.
 sink = os.path.join(work, "out")
-def timed(argv):
-    with open(sink, "wb") as out:
-        t = time.perf_counter_ns()
-        subprocess.run(argv, stdout=out, stderr=null)
-    return (time.perf_counter_ns() - t) / 1e6
 cmds = {}
 for k in keys:
     euc = k.encode("euc-jp")
@@ -47,17 +35,12 @@ for k in keys:
     }
 env = dict(os.environ, LC_ALL="C")
 os.environ["LC_ALL"] = "C"
-times = {k: {w: [] for w in cmds[k]} for k in keys}
-for r in range(runs):
-    for k in keys:
-        for w, argv in cmds[k].items():
-            times[k][w].append(timed(argv))
+times = interleaved(cmds, runs, sink)
 print(f"{'key':8} {'lines':>6} {'zelk-find':>10} {'grep':>8} {'floor':>8} {'grep/find':>10} {'find/floor':>11} {'peak KB':>8}")
 for k in keys:
     m = {w: statistics.median(v) for w, v in times[k].items()}
     lines = subprocess.run(cmds[k]["find"], capture_output=True).stdout.count(b"\n")
-    peak = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmds[k]["find"],
-                          stdout=null, stderr=subprocess.PIPE).stderr.decode().strip().splitlines()[-1]
+    peak = peak_kb(cmds[k]["find"])
     print(f"{k:8} {lines:>6} {m['find']:>8.2f}ms {m['grep']:>6.2f}ms {m['floor']:>6.2f}ms "
           f"{m['grep']/m['find']:>9.1f}x {m['find']/m['floor']:>10.2f}x {peak:>8}")
 PY

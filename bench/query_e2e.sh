@@ -10,49 +10,32 @@
 #
 # BUILD_DIR (default build) must hold zelk-find, zelk-mkindex and
 # bench/zelk-find-floor (the floor, compiled and linked as zelk-find is).
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=${1:-$root/build}
 runs=${2:-31}
-edict=${ZELK_EDICT:-/usr/share/edict/edict}
-for need in "$build/zelk-find" "$build/zelk-mkindex" "$build/bench/zelk-find-floor"; do
-  [ -x "$need" ] || { echo "query_e2e: $need is missing; build first" >&2; exit 1; }
-done
+bench_need query_e2e "$build/zelk-find" "$build/zelk-mkindex" "$build/bench/zelk-find-floor"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$edict" "$work/edict"
+bench_work
 "$build/zelk-mkindex" "$work/edict" --slots 2000000 >/dev/null
 cp "$build/bench/zelk-find-floor" "$work/floor"
 
 python3 - "$build" "$work" "$runs" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, subprocess, sys
+from interleaved import interleaved, peak_kb as peak, timed
 build, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 find, mkindex = os.path.join(build, "zelk-find"), os.path.join(build, "zelk-mkindex")
 edict = os.path.join(work, "edict")
 keys = ["cat", "water", "go", "eat", "ねこ", "日本", "zqxwv"]
-null = open(os.devnull, "wb")
 sink = os.path.join(work, "out")
-def timed(argv):
-    with open(sink, "wb") as out:
-        t = time.perf_counter_ns()
-        subprocess.run(argv, stdout=out, stderr=null)
-    return (time.perf_counter_ns() - t) / 1e6
 floor = [os.path.join(work, "floor"), edict, edict + ".zkx", edict + ".zkq"]
-cmds = {k: {"ranked": [find, "-d", edict, "--color=never", k],
+# The floor before each key's two commands, its runs taken together.
+cmds = {k: {"floor": floor,
+            "ranked": [find, "-d", edict, "--color=never", k],
             "index": [find, "-d", edict, "--color=never", "--index-order", k]} for k in keys}
-times = {k: {w: [] for w in cmds[k]} for k in keys}
-floor_times = []
-for r in range(runs):
-    for k in keys:
-        floor_times.append(timed(floor))
-        for w, argv in cmds[k].items():
-            times[k][w].append(timed(argv))
-fl = statistics.median(floor_times)
-def peak(argv):
-    err = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=null,
-                         stderr=subprocess.PIPE).stderr.decode().strip().splitlines()
-    return int(err[-1])
+times = interleaved(cmds, runs, sink)
+fl = statistics.median([t for k in keys for t in times[k].pop("floor")])
+for k in keys:
+    del cmds[k]["floor"]
 print(f"floor (opens the dictionary and both indexes): {fl:.2f} ms")
 print(f"{'key':8} {'lines':>6} {'ranked':>9} {'/floor':>7} {'peak KB':>8}   {'lines':>6} {'--index-order':>13} {'/floor':>7} {'peak KB':>8}")
 for k in keys:
@@ -64,7 +47,7 @@ for k in keys:
 # zelk-mkindex: both files, on 8 processors when there are that many.
 cpus = sorted(os.sched_getaffinity(0))
 pin = ["taskset", "-c", ",".join(map(str, cpus[:8]))] if len(cpus) >= 8 else []
-mk = [timed(pin + [mkindex, edict, "--slots", "2000000"]) for _ in range(max(5, runs // 3))]
+mk = [timed(pin + [mkindex, edict, "--slots", "2000000"], sink) for _ in range(max(5, runs // 3))]
 size = os.path.getsize
 print(f"zelk-mkindex, both files, {min(8, len(cpus))} processors: median {statistics.median(mk):.0f} ms, "
       f"peak {peak(pin + [mkindex, edict, '--slots', '2000000'])} KB")
