@@ -20,17 +20,10 @@
 namespace zelk {
 namespace {
 
+using test::FilesIn;
 using test::IndexBytes;
 using test::RunDicLoad;
 using test::TempDir;
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st{};

@@ -31,13 +31,7 @@ std::string Stale(const std::string& zkx, const std::string& dict) {
 }
 const char kBuilt6[] = "Parsing.... Index entries: 6  \nSorting ......Sorted\n";
 
-std::vector<std::string> FilesIn(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> FilesIn(const TempDir& dir) { return test::FilesIn(dir.path()); }
 
 TEST(IndexFileTest, WorkedExampleIsWrittenThenAcceptedWithoutAsking) {
   TempDir dir;

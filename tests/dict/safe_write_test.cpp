@@ -19,15 +19,8 @@
 namespace zelk {
 namespace {
 
+using test::FilesIn;
 using test::TempDir;
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Both ways a temporary is made: without a name until it is whole, and
 // under its name from the start.

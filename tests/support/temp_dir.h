@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zelk::test {
 
@@ -23,5 +24,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names of the entries of the folder dir, sorted.
+std::vector<std::string> FilesIn(const std::string& dir);
 
 }  // namespace zelk::test
