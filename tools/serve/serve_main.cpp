@@ -168,11 +168,12 @@ ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic,
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
   site.host = host;
+  site.kanjidic_lines = dictionary.is_kanjidic();
   if (kanjidic) {
     site.kanji = [kanjidic](std::string_view word) {
       std::string euc;
       if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
-      return KanjiJson(*kanjidic, euc, word, ServedDictionary::ToUtf8);
+      return KanjiJson(*kanjidic, euc, word);
     };
   }
   return site;
