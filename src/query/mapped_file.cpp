@@ -106,6 +106,7 @@ bool MappedFile::Open(const std::string& name, bool newline_before) {
   size_ = static_cast<uint64_t>(st.st_size);
   changed_ = st.st_ctim;
   modified_ = st.st_mtim;
+  status_ = st;
   if (size_ == 0) {
     if (newline_before) data_ = kEmpty + 1;
     return true;
