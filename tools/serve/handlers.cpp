@@ -95,9 +95,9 @@ void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
 }
 
 void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
-                TagsUsed& used) {
+                TagsUsed& used, EntryFields& f) {
   const std::string_view line = hit.text;
-  const EntryFields f = ParseEntryFields(line);
+  ParseEntryFields(line, f);
   auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
   j.Object();
   j.Key("headword").EucString(text(f.headword));
@@ -288,13 +288,14 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   out.reserve(out.size() + result.hits.size() * 1024);
   std::string scratch;
   TagsUsed used;
+  EntryFields fields;
   j.Key("entries").Array();
   for (const QueryHit& hit : result.hits) {
     KanjiEntry k;
     if (site.kanjidic_lines && ParseKanjiLine(hit.text, k))
       WriteKanjiEntry(j, hit, k);
     else
-      WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used);
+      WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used, fields);
   }
   j.EndArray().Key("tags").Object();
   for (const EntryTag* tag : used) {
