@@ -84,6 +84,18 @@ for sig in TERM INT; do
   start_server -d "$work/words" --port 0
 done
 
+# A signal as soon as the address is printed (the server may not be
+# listening for it yet) still ends it, with status 0.
+for _ in 1 2 3; do
+  start_server -d "$work/words" --port 0
+  kill -TERM "$server_pid"
+  status=0
+  timeout 10 tail --pid="$server_pid" -f /dev/null || fail "SIGTERM at start: still running after 10 s"
+  wait "$server_pid" || status=$?
+  server_pid=
+  [ "$status" -eq 0 ] || fail "SIGTERM at start: status $status"
+done
+
 # Off loopback: a warning line, and the address printed as given.
 status=0
 "$bin" -d "$work/words" --port 0 --listen 0.0.0.0 >"$work/out" 2>"$work/err" &
