@@ -9,8 +9,10 @@ bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 need_fonts
 
-# listing DIR: its names, hidden ones too, on one line.
-listing() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
+# listing DIR: its names, hidden ones too, on one line; the record of a
+# passed index check, which a start writes once the files are a second old,
+# comes and goes with the timing and is left out.
+listing() { (cd "$1" && ls -A | grep -v '^\..*\.checked$' | sort | tr '\n' ' '); }
 
 # viewer KEYS DICTIONARY: a headless start with KEYS as the answers and keys.
 viewer() {
