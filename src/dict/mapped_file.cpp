@@ -16,6 +16,7 @@ namespace {
 
 struct Report {
   int status = 1;
+  int fd = STDOUT_FILENO;  // the viewer's console messages go to standard output
   std::string before = "\nThe ", after = " file was cut short while in use\n";
 };
 Report& CurrentReport() {
@@ -29,9 +30,9 @@ std::mutex g_report_lock;  // against a report changed while a file is mapped
 
 bool MapsDataFiles() { return !kSanitized; }
 
-void SetCutShortReport(int status, const std::string& before, const std::string& after) {
+void SetCutShortReport(int status, const std::string& before, const std::string& after, int fd) {
   std::lock_guard<std::mutex> hold(g_report_lock);
-  CurrentReport() = Report{status, before, after};
+  CurrentReport() = Report{status, fd, before, after};
 }
 
 uint8_t* MapIntoZeroed(int fd, uint64_t length, std::size_t lead, std::size_t tail,
@@ -59,7 +60,7 @@ uint8_t* MapIntoZeroed(int fd, uint64_t length, std::size_t lead, std::size_t ta
     report = CurrentReport();
   }
   if (!AddFaultRegion(start + front, file_pages, area, report.before + name + report.after,
-                      STDOUT_FILENO, report.status)) {
+                      report.fd, report.status)) {
     // More files than the handler knows: this one could fault unnamed.
     ::munmap(area, total);
     errno = EMFILE;

@@ -37,6 +37,9 @@ void PopulatePages(const void* block, std::size_t bytes, bool for_writing);
 // before + the file's name + after. For files mapped from then on; the
 // viewer's, until a front end says otherwise: status 1 and
 // "\nThe NAME file was cut short while in use\n".
-void SetCutShortReport(int status, const std::string& before, const std::string& after);
+// The line goes to fd: standard output for the viewer, whose console
+// messages are there; a command-line tool names standard error.
+void SetCutShortReport(int status, const std::string& before, const std::string& after,
+                       int fd = 1);
 
 }  // namespace zelk

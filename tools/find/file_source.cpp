@@ -42,7 +42,8 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
     return;
   // Only an index the viewer would take: through the record of a full
   // check of exactly these files, else checked in full here.
-  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n");
+  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
+                    STDERR_FILENO);
   if (!IndexWouldBeTaken(Dname, ZKXname, IdentityOf(dict_.status()), IdentityOf(index_.status())))
     return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
