@@ -20,8 +20,11 @@
 //     of Japanese matches a headword as typed first; of deinflected forms
 //     the nearest (Deinflect's order) first;
 //   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
-//     the others; senses of a register ((hon) (col) (abbr) ...) or of
-//     affixes only ((suf) (pref)) after the plain ones;
+//     the others (a spelling tag speaks of a spelling: not of a sense
+//     marked (uk), nor of a match through the reading, where only (ik) (ok)
+//     count; a headword's own tag demotes that headword); senses of a
+//     register ((hon) (col) (abbr) ...) or of affixes only ((suf) (pref))
+//     after the plain ones;
 //   a gloss that is its sense's first before one further on; a headword of
 //     katakana only after the others; a sense of at most three glosses
 //     before a longer one;

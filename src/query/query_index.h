@@ -33,8 +33,11 @@
 //             << 8. The last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
 //             sense (bits 21-25, 0 for a headword or reading, at most 31) |
-//             field (bits 26-27, QueryField) | demoted (bit 28: the line
-//             carries (iK) (ik) (oK) (ok), or the sense (arch) (obs) (rare))
+//             field (bits 26-27, QueryField) | demoted (bit 28: the sense
+//             is (arch) (obs) (rare); or a spelling tag (iK) (ik) (oK) (ok):
+//             of a gloss, anywhere in the line unless its sense is (uk); of
+//             a headword, its own or a gloss's; of a reading, its own or a
+//             gloss's (ik) (ok))
 //             | marked (bit 29: the sense is of a register, (hon) (hum)
 //             (col) (sl) and the like, or of an affix only, (suf) (n-pref))
 //             | loose (bit 30: the sense has more than three glosses) |
@@ -68,7 +71,7 @@
 namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
-constexpr uint32_t kQueryIndexVersion = 1;
+constexpr uint32_t kQueryIndexVersion = 2;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 

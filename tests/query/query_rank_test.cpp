@@ -69,6 +69,11 @@ const char kWords[] =
     "見る [みる] /(v1,vt) to see/(P)/\n"
     "見られる [みられる] /(exp,v1) to be seen/\n"
     "たべ /(n) a noun that no verb ending comes from/\n"
+    // A spelling tag speaks of a spelling: not of a (uk) sense, nor of a reading.
+    "為す [なす] /(oK) (v5s) (1) (uk) to zork/(P)/\n"
+    "刷す [なす] /(v5s) (1) to print/to zork/(P)/\n"
+    "汁(iK) [しる] /(n) glorp/(P)/\n"
+    "汁 [じる] /(n) glorp/(P)/\n"
     // Romaji only.
     "寿司 [すし] /(n) sushi/(P)/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
@@ -172,6 +177,9 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"the phrase to WORD", "to go", false, {"行く 0", "参る 0", "出かける 1"}},
       {"a two-letter word inside a gloss", "ox", false, {"牛 0"}},
       {"a stop word", "of", false, {"の 0", "総理大臣 1", "逆 1"}},
+      {"(oK) does not demote a sense marked (uk)", "zork", false, {"為す 0", "刷す 0"}},
+      {"(oK) does not demote a match through the reading", "なす", false, {"為す 0", "刷す 0"}},
+      {"a headword's own (iK) demotes that headword", "汁", false, {"汁 0", "汁(iK) 0"}},
       {"romaji alone", "sushi", false, {"寿司 0", "鮓 0"}},
       {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
       {"the word as typed before its dictionary form", "見られる", false,
