@@ -43,8 +43,15 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   const uint64_t compounds = marks >> kLineCompoundsShift;
   uint64_t r = static_cast<uint64_t>(f.tier);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
-  put(f.romaji, 1);
-  put(!common, 1);
+  // Of the first rank, a common romaji match before a rare English one
+  // (kuru: 来る before クールー); of the others, English first.
+  if (f.tier == QueryTier::kExact) {
+    put(!common, 1);
+    put(f.romaji, 1);
+  } else {
+    put(f.romaji, 1);
+    put(!common, 1);
+  }
   put(f.minor, 1);
   put(std::min<uint64_t>(f.candidate, 255), 8);
   put(f.sense, 5);

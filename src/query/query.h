@@ -13,8 +13,10 @@
 // A gloss is taken without its leading tags and sense number, and also
 // without a trailing note in parentheses ("cat (esp. the domestic cat)").
 // Each line comes once, at its best rank. Within a rank, in this order:
-//   English before romaji (a romaji match never ranks above an English
-//     match of its rank); common entries ((P)) first;
+//   of the first rank, common entries ((P)) first, then English before
+//     romaji (kuru: 来る before the rare gloss クールー; go: 行く, 碁, then 五);
+//   of the other ranks, English before romaji (a romaji match never ranks
+//     above an English match of its rank), then common entries first;
 //   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
 //     have (else more lines) first, so fish gives the noun and go the verb;
 //     of Japanese matches a headword as typed first; of deinflected forms

@@ -74,6 +74,9 @@ const char kWords[] =
     "刷す [なす] /(v5s) (1) to print/to zork/(P)/\n"
     "汁(iK) [しる] /(n) glorp/(P)/\n"
     "汁 [じる] /(n) glorp/(P)/\n"
+    // Of the first rank, a common romaji match before a rare English one.
+    "来る [くる] /(vk,vi) to come/(P)/\n"
+    "クールー /(n) (med) kuru/\n"
     // Romaji only.
     "寿司 [すし] /(n) sushi/(P)/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
@@ -180,6 +183,9 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"(oK) does not demote a sense marked (uk)", "zork", false, {"為す 0", "刷す 0"}},
       {"(oK) does not demote a match through the reading", "なす", false, {"為す 0", "刷す 0"}},
       {"a headword's own (iK) demotes that headword", "汁", false, {"汁 0", "汁(iK) 0"}},
+      {"first rank: common romaji before rare English (common English before common romaji: "
+       "go)",
+       "kuru", false, {"来る 0r", "クールー 0"}},
       {"romaji alone", "sushi", false, {"寿司 0", "鮓 0"}},
       {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
       {"the word as typed before its dictionary form", "見られる", false,
