@@ -59,8 +59,8 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   put(f.marked, 1);
   put(!f.first, 1);
   put(katakana, 1);
-  put(f.loose, 1);
   put(255 - senses, 8);
+  put(f.loose, 1);
   put(255 - compounds, 8);
   put(glosses, 8);
   return r;

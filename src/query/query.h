@@ -28,11 +28,12 @@
 //     register ((hon) (col) (abbr) ...) or of affixes only ((suf) (pref))
 //     after the plain ones;
 //   a gloss that is its sense's first before one further on; a headword of
-//     katakana only after the others; a sense of at most three glosses
-//     before a longer one;
-//   more senses first, then a headword that begins more other headwords
-//     first (frequency as the dictionary shows it), then a shorter gloss
-//     list, then dictionary order.
+//     katakana only after the others;
+//   more senses first, then a sense of at most three glosses before a
+//     longer one (after more senses: the everyday word's first sense is a
+//     long list, flower gives 花 before 草花), then a headword that begins
+//     more other headwords first (frequency as the dictionary shows it),
+//     then a shorter gloss list, then dictionary order.
 // The shorter gloss list comes last: ahead of the rules before it, it would
 // put ブック before 本 for book and 幾 before 行く for いく.
 //

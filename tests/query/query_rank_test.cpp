@@ -48,9 +48,12 @@ const char kWords[] =
     // More senses first.
     "午 [うま] /(n) plonk/(P)/\n"
     "未 [ひつじ] /(n) (1) plonk/(n) (2) other/(n) (3) another/(P)/\n"
-    // A loose sense (more than three glosses) after a close one.
-    "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(n) (3) e/(P)/\n"
-    "酉 [とり] /(n) zing/(P)/\n"
+    // A loose sense (more than three glosses) after a close one, of entries
+    // of as many senses; more senses first before that.
+    "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(P)/\n"
+    "酉 [とり] /(n) (1) zing/x/y/(n) (2) d/e/f/g/h/i/(P)/\n"
+    "花 [はな] /(n) (1) bloop/b/c/d/(n) (2) e/(P)/\n"
+    "草花 [くさばな] /(n) bloop/plant/(P)/\n"
     // Phrases, in order only.
     "首相 [しゅしょう] /(n) prime minister/premier/(P)/\n"
     "総理大臣 [そうりだいじん] /(n) prime minister (head of the cabinet)/(P)/\n"
@@ -171,7 +174,9 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"a shorter gloss list, then the dictionary's order", "quux", false,
        {"辰 0", "巳 0", "卯 0"}},
       {"more senses first", "plonk", false, {"未 0", "午 0"}},
-      {"a close sense before a loose one", "zing", false, {"酉 0", "申 0"}},
+      {"a close sense before a loose one, before a shorter gloss list", "zing", false,
+       {"酉 0", "申 0"}},
+      {"more senses before a close sense", "bloop", false, {"花 0", "草花 0"}},
       {"a phrase: equal glosses, then the words in order inside one", "prime minister", false,
        {"総理大臣 0", "首相 0", "副 1"}},
       {"a two-letter word: to go, which more lines have, before go; romaji after English of "
