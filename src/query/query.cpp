@@ -230,12 +230,13 @@ class Searcher {
     }
   }
 
-  void Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
+  // Whether the line was taken (then it is found.back()).
+  bool Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
     // A line that starts outside the image's text holds nothing (a hostile index).
     const uint32_t start = index_.line_table()[2 * f.line_no];
-    if (start == 0 || start >= image_.size() || image_[start] == '\n') return;
+    if (start == 0 || start >= image_.size() || image_[start] == '\n') return false;
     f.tier = tier;
     f.romaji = forms[form].romaji;
     f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
@@ -248,6 +249,7 @@ class Searcher {
     f.minor = minor;
     f.form = form;
     found.push_back(f);
+    return true;
   }
 
   void English(int form, bool with_prefix) {
@@ -335,8 +337,7 @@ class Searcher {
       const int at = static_cast<int>(forms.size() - 1);
       Postings(KeyKind::kJapanese, d.form, false, [&](uint32_t p) {
         if ((LineClasses(LineText(p & kPostingLineMask)) & d.classes) == 0) return;
-        Add(p, QueryTier::kDeinflected, at);
-        found.back().candidate = static_cast<uint32_t>(i - from) + 1;
+        if (Add(p, QueryTier::kDeinflected, at)) found.back().candidate = static_cast<uint32_t>(i - from) + 1;
       });
     }
   }
