@@ -45,6 +45,7 @@ struct EntryParts {
   bool first_marked = false;   // the first sense is of a register
   uint32_t glosses = 0;        // glosses, "(P)" not counted
   uint32_t senses = 0;
+  uint32_t live_senses = 0;    // senses not (arch) (obs) (rare)
 };
 
 inline bool IsGlossWordByte(unsigned char c) {
@@ -407,7 +408,10 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
         g.demoted = sense_demoted;
         g.marked = sense_marked;
         g.kana = sense_kana;
-        if (sense != last_sense) ++parts.senses;
+        if (sense != last_sense) {
+          ++parts.senses;
+          if (!sense_demoted) ++parts.live_senses;
+        }
         last_sense = sense;
         g.number = parts.glosses++;
         gloss(static_cast<const GlossPart&>(g));

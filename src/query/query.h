@@ -29,7 +29,8 @@
 //     after the plain ones;
 //   a gloss that is its sense's first before one further on; a headword of
 //     katakana only after the others;
-//   more senses first, then a sense of at most three glosses before a
+//   more senses first (not counting (arch) (obs) (rare) ones: 馬 before
+//     午 for うま), then a sense of at most three glosses before a
 //     longer one (after more senses: the everyday word's first sense is a
 //     long list, flower gives 花 before 草花), then a headword that begins
 //     more other headwords first (frequency as the dictionary shows it),

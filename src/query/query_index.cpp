@@ -185,7 +185,7 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
             KeyKind::kJapanese, line,
             jp | (parts.reading_spelling[k] || parts.kana_spelling ? kPostingDemoted : 0) |
                 static_cast<uint32_t>(QueryField::kReading) << kPostingFieldShift);
-      uint32_t marks = std::min<uint32_t>(parts.senses, 255) << kLineSensesShift |
+      uint32_t marks = std::min<uint32_t>(parts.live_senses, 255) << kLineSensesShift |
                        std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
       if (parts.common) marks |= kLineCommon;
       if (parts.headword_count > 0 &&

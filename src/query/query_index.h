@@ -22,7 +22,7 @@
 // then
 //   lines     L pairs: the image offset of the line's first byte; its marks
 //             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
-//             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
+//             8-15 the senses not (arch) (obs) (rare), bits 16-23 the glosses, bits 24-31 the
 //             compounds: the Japanese keys that begin with its headword,
 //             as 16 log2(count + 1), none for a headword of kana only;
 //             each at most 255)

@@ -48,6 +48,9 @@ const char kWords[] =
     // More senses first.
     "午 [うま] /(n) plonk/(P)/\n"
     "未 [ひつじ] /(n) (1) plonk/(n) (2) other/(n) (3) another/(P)/\n"
+    // Senses (arch) (obs) (rare) do not count as more senses.
+    "戌 [いぬ] /(n) (1) glunk/(n) (2) (obs) x/(n) (3) (obs) y/(P)/\n"
+    "犬 [いぬ] /(n) (1) glunk/(n) (2) z/(P)/\n"
     // A loose sense (more than three glosses) after a close one, of entries
     // of as many senses; more senses first before that.
     "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(P)/\n"
@@ -174,6 +177,7 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"a shorter gloss list, then the dictionary's order", "quux", false,
        {"辰 0", "巳 0", "卯 0"}},
       {"more senses first", "plonk", false, {"未 0", "午 0"}},
+      {"more senses first, not counting (obs) ones", "glunk", false, {"犬 0", "戌 0"}},
       {"a close sense before a loose one, before a shorter gloss list", "zing", false,
        {"酉 0", "申 0"}},
       {"more senses before a close sense", "bloop", false, {"花 0", "草花 0"}},
