@@ -36,9 +36,9 @@ for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done
 url=$(head -1 "$work/url")
 echo "zelk-serve on the whole EDICT at $url (server on ${pin_server[*]:-all cores}, $cores cores here, load average $(cut -d' ' -f1 /proc/loadavg))"
 
-python3 - "$url" "$build/zelk-find" "$work/edict" <<'PY'
+python3 - "$url" "$build/zelk-find" "$work/edict" "$work/find.txt" <<'PY'
 import http.client, statistics, subprocess, sys, time, urllib.parse
-url, find, edict = sys.argv[1], sys.argv[2], sys.argv[3]
+url, find, edict, find_out = sys.argv[1], sys.argv[2], sys.argv[3], open(sys.argv[4], "w")
 host, port = urllib.parse.urlparse(url).hostname, urllib.parse.urlparse(url).port
 words = ["cat", "water", "go", "ねこ", "日本"]
 conn = http.client.HTTPConnection(host, port)
@@ -70,9 +70,20 @@ for w in words:
                        stderr=subprocess.DEVNULL)
         runs.append((time.perf_counter_ns() - t) / 1e6)
     trip, fm = statistics.median(trips), statistics.median(runs)
+    find_out.write(f"{urllib.parse.quote(w)} {fm:.3f}\n")
     print(f"{w:6} {statistics.median(server):8.3f}ms {pct(server, .99):8.3f}ms {statistics.median(engine):8.3f}ms {trip:7.3f}ms "
           f"{pct(trips, .99):7.3f}ms {fm:8.2f}ms {fm / trip:8.1f}x {fm / statistics.median(server):10.1f}x")
 PY
+
+# The round trip again from a client in C++ (the one of the load test): the
+# table above is through Python's http.client, which adds its own time.
+echo "one keep-alive client in C++, 2 s a word (trip = request to whole answer read):"
+while read -r word find_ms; do
+  line=$("${pin_client[@]}" "$build/tests/zelk-test-serve-load" "$url" 2 1 "$word=$(python3 -c \
+    'import sys, urllib.parse; print({"cat": "猫", "water": "水", "go": "行く", "ねこ": "猫", "日本": "日本"}[urllib.parse.unquote(sys.argv[1])])' "$word")")
+  awk -v w="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "$word")" -v f="$find_ms" \
+    '{printf "%-6s trip p50 %.3f ms, p99 %.3f ms; zelk-find %.2f ms: %.1fx\n", w, $8, $10, f, f / $8}' <<<"$line"
+done <"$work/find.txt"
 
 echo "64 concurrent keep-alive clients for ${seconds} s (client on ${pin_client[*]:-all cores}):"
 "${pin_client[@]}" "$build/tests/zelk-test-serve-load" "$url" "$seconds" 64 \

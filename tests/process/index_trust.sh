@@ -141,26 +141,33 @@ if grep -q '^ZELK_SANITIZE:BOOL=ON' "$bin/CMakeCache.txt" 2>/dev/null; then
   echo "index trust: all checks passed (the files are read, not mapped, in this build)"
   exit 0
 fi
-big="$work/big"
-cp "$data/mirdo" "$big"
-"$bin/zelk-mkindex" "$big" >/dev/null
-mkfifo "$work/keys"
-set +e
-"$bin/zelk" "$big" <"$work/keys" >"$work/cut.out" 2>&1 &
-viewer=$!
-exec 3>"$work/keys"
-for _ in $(seq 100); do
-  grep -q "Dictionary size" "$work/cut.out" 2>/dev/null && break
-  sleep 0.05
+# Both in the index walk and in learner search (murv.rc's "order best"),
+# whose query index maps a file of its own.
+mkdir "$work/best"
+printf 'kanjipath %s\norder best\n' "$data" >"$work/best/murv.rc"
+for rc in "$data" "$work/best"; do
+  big="$work/big"
+  cp "$data/mirdo" "$big"
+  "$bin/zelk-mkindex" "$big" >/dev/null
+  rm -f "$work/keys"
+  mkfifo "$work/keys"
+  set +e
+  MURVRC="$rc" "$bin/zelk" "$big" <"$work/keys" >"$work/cut.out" 2>&1 &
+  viewer=$!
+  exec 3>"$work/keys"
+  for _ in $(seq 100); do
+    grep -q "Dictionary size" "$work/cut.out" 2>/dev/null && break
+    sleep 0.05
+  done
+  sleep 0.2
+  truncate -s 4096 "$big"
+  printf 'water\r' >&3
+  exec 3>&-
+  wait "$viewer"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "dictionary cut short ($rc): status $status, not 1: $(tail -3 "$work/cut.out")"
+  grep -q "The $big file was cut short while in use" "$work/cut.out" ||
+    fail "dictionary cut short ($rc): no message: $(tail -3 "$work/cut.out")"
 done
-sleep 0.2
-truncate -s 4096 "$big"
-printf 'water\r' >&3
-exec 3>&-
-wait "$viewer"
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "dictionary cut short: status $status, not 1: $(tail -3 "$work/cut.out")"
-grep -q "The $big file was cut short while in use" "$work/cut.out" ||
-  fail "dictionary cut short: no message: $(tail -3 "$work/cut.out")"
 echo "index trust: all checks passed"

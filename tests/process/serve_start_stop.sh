@@ -58,10 +58,17 @@ for sig in TERM INT; do
   printf 'GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\n' >&3
   sleep 0.2
   kill -"$sig" "$server_pid"
-  sleep 0.5
+  # Soon no new connection is taken (curl: 7, cannot connect), while the
+  # request in flight keeps the server running.
+  refused=
+  for _ in $(seq 50); do
+    code=0
+    curl -s -m 1 -o /dev/null "${url}" || code=$?
+    [ "$code" -eq 7 ] && { refused=1; break; }
+    sleep 0.1
+  done
+  [ -n "$refused" ] || fail "SIG$sig: new connections were still served after 5 s"
   kill -0 "$server_pid" 2>/dev/null || fail "SIG$sig: ended with a request in flight"
-  # No new connection is taken once the signal has come.
-  ! curl -s -m 2 -o /dev/null "${url}" || fail "SIG$sig: a new connection was served"
   printf '\r\n' >&3
   answer=$(timeout 5 cat <&3 | tr -d '\r')
   exec 3<&-
@@ -75,6 +82,18 @@ for sig in TERM INT; do
   [ "$sig" = INT ] && break
   make_words
   start_server -d "$work/words" --port 0
+done
+
+# A signal as soon as the address is printed (the server may not be
+# listening for it yet) still ends it, with status 0.
+for _ in 1 2 3; do
+  start_server -d "$work/words" --port 0
+  kill -TERM "$server_pid"
+  status=0
+  timeout 10 tail --pid="$server_pid" -f /dev/null || fail "SIGTERM at start: still running after 10 s"
+  wait "$server_pid" || status=$?
+  server_pid=
+  [ "$status" -eq 0 ] || fail "SIGTERM at start: status $status"
 done
 
 # Off loopback: a warning line, and the address printed as given.

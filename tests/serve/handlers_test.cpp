@@ -316,3 +316,30 @@ TEST_F(HandlersTest, EveryBeginningOfAWordIsAnswered) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// KANJIDIC served as the dictionary: the entries are kanji, with their fields.
+TEST(KanjidicServed, EntriesAreKanji) {
+  TempDir dir;
+  const std::string path = dir.Write("kanjidic", Euc(kKanjidic));
+  const ServedDictionary served(path, true);
+  ASSERT_TRUE(served.is_kanjidic());
+  const ServeSite site = SiteOver(served, nullptr, HostRule{"127.0.0.1", 8423});
+  const WebResponse r =
+      Respond(site, WebRequest{"GET", "/api/search?q=cat", "HTTP/1.1", true, "127.0.0.1", {}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  const Json a = Json::parse(r.body);
+  ASSERT_FALSE(a["entries"].empty());
+  const Json& e = a["entries"][0];
+  EXPECT_EQ(e["headword"], "猫");
+  EXPECT_EQ(e["reading"], "ねこ");
+  EXPECT_EQ(e["common"], true);
+  EXPECT_EQ(e["senses"][0]["glosses"], Json({"cat"}));
+  EXPECT_EQ(e["kanji"]["strokes"], 11);
+  EXPECT_EQ(e["kanji"]["on"], Json({"ビョウ"}));
+}
+
+}  // namespace
+}  // namespace zelk::test

@@ -16,17 +16,20 @@ bool AllDigits(std::string_view s) {
 // The tags of one parenthesised group, when every comma-separated part is
 // a known tag.
 bool GroupTags(std::string_view group, std::vector<std::string_view>& tags) {
-  std::vector<std::string_view> found;
-  while (true) {
-    const std::size_t comma = group.find(',');
-    const std::string_view tag = group.substr(0, comma);
-    if (!FindEntryTag(tag)) return false;
-    found.push_back(tag);
+  // All the parts first: a group with one word that is no tag is text.
+  for (std::string_view rest = group;;) {
+    const std::size_t comma = rest.find(',');
+    if (!FindEntryTag(rest.substr(0, comma))) return false;
     if (comma == std::string_view::npos) break;
-    group.remove_prefix(comma + 1);
+    rest.remove_prefix(comma + 1);
   }
-  for (std::string_view t : found)
-    if (std::find(tags.begin(), tags.end(), t) == tags.end()) tags.push_back(t);
+  for (std::string_view rest = group;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view tag = rest.substr(0, comma);
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
   return true;
 }
 
@@ -34,24 +37,43 @@ bool GroupTags(std::string_view group, std::vector<std::string_view>& tags) {
 
 EntryFields ParseEntryFields(std::string_view line) {
   EntryFields f;
+  ParseEntryFields(line, f);
+  return f;
+}
+
+void ParseEntryFields(std::string_view line, EntryFields& f) {
+  f.headword = {};
+  f.has_reading = false;
+  f.reading = {};
+  f.common = false;
+  f.senses.clear();
+  f.all_tags.clear();
+  f.all_glosses.clear();
+  // Each sense as index ranges into the lists while they grow: [tags, glosses).
+  struct Open {
+    uint32_t tags_at, tags_end, glosses_at, glosses_end;
+  };
+  std::vector<Open> open;
+
   const std::size_t space = std::min(line.find(' '), line.size());
-  std::size_t slash = line.find('/');
+  const std::size_t slash = line.find('/');
   const std::size_t head_end = std::min(space, slash == std::string_view::npos ? line.size() : slash);
   f.headword = {0, static_cast<uint32_t>(head_end)};
-  const std::size_t open = line.find('[', head_end);
-  if (open != std::string_view::npos && (slash == std::string_view::npos || open < slash)) {
-    const std::size_t close = line.find(']', open);
+  const std::size_t bracket = line.find('[', head_end);
+  if (bracket != std::string_view::npos && (slash == std::string_view::npos || bracket < slash)) {
+    const std::size_t close = line.find(']', bracket);
     if (close != std::string_view::npos && (slash == std::string_view::npos || close < slash)) {
       f.has_reading = true;
-      f.reading = {static_cast<uint32_t>(open + 1), static_cast<uint32_t>(close - open - 1)};
+      f.reading = {static_cast<uint32_t>(bracket + 1), static_cast<uint32_t>(close - bracket - 1)};
     }
   }
-  if (slash == std::string_view::npos) return f;
+  if (slash == std::string_view::npos) return;
 
+  std::vector<std::string_view> tags;
   std::size_t at = slash + 1;
   while (at < line.size()) {
-    std::size_t end = std::min(line.find('/', at), line.size());
-    std::string_view seg = line.substr(at, end - at);
+    const std::size_t end = std::min(line.find('/', at), line.size());
+    const std::string_view seg = line.substr(at, end - at);
     std::size_t start = at;
     const std::size_t seg_end = end;
     at = end + 1;
@@ -63,7 +85,7 @@ EntryFields ParseEntryFields(std::string_view line) {
     if (seg.substr(0, 4) == "EntL" && end >= line.size() - 1) continue;  // EDICT2's entry number
 
     // The opening groups: tags and a sense number.
-    std::vector<std::string_view> tags;
+    tags.clear();
     bool numbered = false;
     while (start < seg_end && line[start] == '(') {
       const std::size_t close = line.find(')', start);
@@ -77,22 +99,39 @@ EntryFields ParseEntryFields(std::string_view line) {
       start = close + 1;
       while (start < seg_end && line[start] == ' ') ++start;
     }
-    const bool new_sense = f.senses.empty() || numbered ||
-                           (!tags.empty() && !f.senses.back().glosses.empty() &&
+    const bool new_sense = open.empty() || numbered ||
+                           (!tags.empty() && open.back().glosses_end > open.back().glosses_at &&
                             FindEntryTag(tags.front())->kind == TagKind::kPartOfSpeech);
-    if (new_sense) f.senses.emplace_back();
-    SenseFields& sense = f.senses.back();
-    for (std::string_view t : tags)
-      if (std::find(sense.tags.begin(), sense.tags.end(), t) == sense.tags.end())
-        sense.tags.push_back(t);
-    if (start < seg_end)
-      sense.glosses.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(seg_end - start)});
+    if (new_sense) {
+      // A sense's tags and glosses come one after the other in the lists:
+      // a sense of tags alone is taken back.
+      if (!open.empty() && open.back().glosses_end == open.back().glosses_at) {
+        f.all_tags.resize(open.back().tags_at);
+        open.pop_back();
+      }
+      const auto t = static_cast<uint32_t>(f.all_tags.size());
+      const auto g = static_cast<uint32_t>(f.all_glosses.size());
+      open.push_back({t, t, g, g});
+    }
+    Open& sense = open.back();
+    for (std::string_view t : tags) {
+      const auto first = f.all_tags.begin() + sense.tags_at;
+      if (std::find(first, f.all_tags.end(), t) != f.all_tags.end()) continue;
+      // Only the last sense grows, so each sense's tags stay together.
+      f.all_tags.push_back(t);
+      ++sense.tags_end;
+    }
+    if (start < seg_end) {
+      f.all_glosses.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(seg_end - start)});
+      ++sense.glosses_end;
+    }
   }
-  // A sense of tags alone has nothing to show.
-  f.senses.erase(std::remove_if(f.senses.begin(), f.senses.end(),
-                                [](const SenseFields& s) { return s.glosses.empty(); }),
-                 f.senses.end());
-  return f;
+  if (!open.empty() && open.back().glosses_end == open.back().glosses_at) open.pop_back();
+  f.senses.reserve(open.size());
+  for (const Open& o : open) {
+    f.senses.push_back({std::span<const std::string_view>(f.all_tags).subspan(o.tags_at, o.tags_end - o.tags_at),
+                        std::span<const ByteRange>(f.all_glosses).subspan(o.glosses_at, o.glosses_end - o.glosses_at)});
+  }
 }
 
 FieldSpot LocateInFields(const EntryFields& fields, ByteRange match) {

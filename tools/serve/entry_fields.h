@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,19 +23,33 @@ struct ByteRange {
 };
 
 struct SenseFields {
-  std::vector<std::string_view> tags;  // in the order written, each once
-  std::vector<ByteRange> glosses;      // the text after the tags
+  std::span<const std::string_view> tags;  // in the order written, each once
+  std::span<const ByteRange> glosses;      // the text after the tags
 };
 
+// The senses view the two lists below, so that a line costs a few
+// allocations, none when the fields are parsed again into the same object.
+// Moving keeps the views; copying would not, so it is not allowed.
 struct EntryFields {
+  EntryFields() = default;
+  EntryFields(EntryFields&&) = default;
+  EntryFields& operator=(EntryFields&&) = default;
+  EntryFields(const EntryFields&) = delete;
+  EntryFields& operator=(const EntryFields&) = delete;
+
   ByteRange headword;
   bool has_reading = false;
   ByteRange reading;
   std::vector<SenseFields> senses;
   bool common = false;  // a "(P)" gloss
+
+  std::vector<std::string_view> all_tags;
+  std::vector<ByteRange> all_glosses;
 };
 
 EntryFields ParseEntryFields(std::string_view line);
+// The same into fields, whose lists keep their room from line to line.
+void ParseEntryFields(std::string_view line, EntryFields& into);
 
 // Where in the fields a byte range of the line lies.
 enum class FieldPart { kHeadword, kReading, kGloss, kOther };

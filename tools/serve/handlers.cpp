@@ -11,6 +11,7 @@
 #include "entry_fields.h"
 #include "entry_tags.h"
 #include "json_out.h"
+#include "kanji_answer.h"
 #include "page_assets.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
@@ -72,10 +73,31 @@ std::size_t CharsOf(std::string_view euc, std::string& scratch) {
 // The tags an answer names, each once, written once after its entries.
 using TagsUsed = std::vector<const EntryTag*>;
 
+// A line of KANJIDIC as an entry: the kanji, its first reading, its
+// meanings as one sense, and all its fields.
+void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
+  j.Object().Key("headword").EucString(k.kanji);
+  j.Key("reading").EucString(!k.kun.empty() ? k.kun.front() : !k.on.empty() ? k.on.front() : "");
+  j.Key("common").Bool(k.grade > 0 && k.grade <= 8);
+  j.Key("senses").Array();
+  if (!k.meanings.empty()) {
+    j.Object().Key("tags").Array().EndArray().Key("glosses").Array();
+    for (std::string_view m : k.meanings) j.EucString(m);
+    j.EndArray().EndObject();
+  }
+  j.EndArray();
+  j.Key("match").Object().Key("tier").String(TierName(hit.tier)).Key("form").EucString(hit.form);
+  j.Key("romaji").Bool(hit.romaji).Key("part").String("other").EndObject();
+  j.Key("chain").Null();
+  j.Key("kanji");
+  WriteKanji(j, k);
+  j.EndObject();
+}
+
 void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
-                TagsUsed& used) {
+                TagsUsed& used, EntryFields& f) {
   const std::string_view line = hit.text;
-  const EntryFields f = ParseEntryFields(line);
+  ParseEntryFields(line, f);
   auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
   j.Object();
   j.Key("headword").EucString(text(f.headword));
@@ -266,9 +288,15 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   out.reserve(out.size() + result.hits.size() * 1024);
   std::string scratch;
   TagsUsed used;
+  EntryFields fields;
   j.Key("entries").Array();
-  for (const QueryHit& hit : result.hits)
-    WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used);
+  for (const QueryHit& hit : result.hits) {
+    KanjiEntry k;
+    if (site.kanjidic_lines && ParseKanjiLine(hit.text, k))
+      WriteKanjiEntry(j, hit, k);
+    else
+      WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used, fields);
+  }
   j.EndArray().Key("tags").Object();
   for (const EntryTag* tag : used) {
     j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);

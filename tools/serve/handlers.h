@@ -45,6 +45,9 @@ struct ServeSite {
   // The JSON of /api/kanji for one UTF-8 word; empty: no KANJIDIC.
   std::function<std::string(std::string_view)> kanji;
   HostRule host;
+  // The served dictionary is KANJIDIC: each entry of a search is one kanji,
+  // given with its fields ("kanji", as /api/kanji gives them).
+  bool kanjidic_lines = false;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);

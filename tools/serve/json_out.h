@@ -40,6 +40,10 @@ class JsonOut {
     return *this;
   }
   JsonOut& EucString(std::string_view euc) {
+    // ASCII is the same in both: most glosses need no conversion.
+    bool ascii = true;
+    for (char c : euc) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return String(euc);
     scratch_.clear();
     EucToUtf8().Append(euc, scratch_);
     return String(scratch_);

@@ -2,43 +2,65 @@
 #include "kanji_answer.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 namespace zelk {
 
-std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8,
-                      const std::function<std::string(std::string_view)>& to_utf8) {
-  using Json = nlohmann::ordered_json;
-  auto texts = [&](const std::vector<std::string_view>& list) {
-    Json a = Json::array();
-    for (std::string_view s : list) a.push_back(to_utf8(s));
-    return a;
-  };
-  auto number = [](int n) { return n > 0 ? Json(n) : Json(nullptr); };
-  Json all = Json::array();
-  for (std::string_view k : KanjiOfWord(word_euc)) {
-    const KanjiEntry* e = kanjidic.Find(k);
-    if (!e) continue;
-    char unicode[16], jis[8];
-    std::snprintf(unicode, sizeof unicode, "U+%04X", e->unicode);
-    std::snprintf(jis, sizeof jis, "%04X", e->jis);
-    Json radical = nullptr;
-    if (e->radical > 0) radical = {{"number", e->radical}, {"radical", std::string(RadicalOf(e->radical))}};
-    all.push_back({{"kanji", to_utf8(e->kanji)},
-                   {"meanings", texts(e->meanings)},
-                   {"on", texts(e->on)},
-                   {"kun", texts(e->kun)},
-                   {"nanori", texts(e->nanori)},
-                   {"strokes", number(e->strokes)},
-                   {"grade", number(e->grade)},
-                   {"jlpt", number(e->jlpt)},
-                   {"frequency", number(e->frequency)},
-                   {"radical", std::move(radical)},
-                   {"unicode", e->unicode ? Json(unicode) : Json(nullptr)},
-                   {"jis", jis}});
+namespace {
+
+void Texts(JsonOut& j, std::string_view key, const std::vector<std::string_view>& list) {
+  j.Key(key).Array();
+  for (std::string_view s : list) j.EucString(s);
+  j.EndArray();
+}
+
+void Count(JsonOut& j, std::string_view key, int n) {
+  j.Key(key);
+  if (n > 0) {
+    j.Number(static_cast<std::size_t>(n));
+  } else {
+    j.Null();
   }
-  Json j = {{"word", std::string(word_utf8)}, {"kanji", std::move(all)}};
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void WriteKanji(JsonOut& j, const KanjiEntry& e) {
+  j.Object().Key("kanji").EucString(e.kanji);
+  Texts(j, "meanings", e.meanings);
+  Texts(j, "on", e.on);
+  Texts(j, "kun", e.kun);
+  Texts(j, "nanori", e.nanori);
+  Count(j, "strokes", e.strokes);
+  Count(j, "grade", e.grade);
+  Count(j, "jlpt", e.jlpt);
+  Count(j, "frequency", e.frequency);
+  j.Key("radical");
+  if (e.radical > 0) {
+    j.Object().Key("number").Number(static_cast<std::size_t>(e.radical));
+    j.Key("radical").String(RadicalOf(e.radical)).EndObject();
+  } else {
+    j.Null();
+  }
+  char code[16];
+  j.Key("unicode");
+  if (e.unicode) {
+    std::snprintf(code, sizeof code, "U+%04X", e.unicode);
+    j.String(code);
+  } else {
+    j.Null();
+  }
+  std::snprintf(code, sizeof code, "%04X", e.jis);
+  j.Key("jis").String(code).EndObject();
+}
+
+std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8) {
+  std::string out;
+  JsonOut j(out);
+  j.Object().Key("word").String(word_utf8).Key("kanji").Array();
+  for (std::string_view k : KanjiOfWord(word_euc))
+    if (const KanjiEntry* e = kanjidic.Find(k)) WriteKanji(j, *e);
+  j.EndArray().EndObject();
+  return out;
 }
 
 }  // namespace zelk

@@ -73,20 +73,23 @@ class SignalStop {
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
   }
   void Watch(WebServer& server) {
+    // A signal that comes before the server runs would find nothing to
+    // stop: once asked, the stop is made again until the server has ended.
     thread_ = std::thread([this, &server] {
-      const timespec slice{0, 200 * 1000 * 1000};
+      bool asked = false;
       while (!done_) {
-        if (sigtimedwait(&set_, nullptr, &slice) > 0) {
-          server.Stop();
-          return;
-        }
+        const timespec slice{0, (asked ? 50 : 200) * 1000 * 1000};
+        if (sigtimedwait(&set_, nullptr, &slice) > 0) asked = true;
+        if (asked) server.Stop();
       }
     });
   }
-  ~SignalStop() {
+  // Ends the watch; called before the server it stops is gone.
+  void Finish() {
     done_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  ~SignalStop() { Finish(); }
 
  private:
   sigset_t set_;
@@ -168,11 +171,12 @@ ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic,
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
   site.host = host;
+  site.kanjidic_lines = dictionary.is_kanjidic();
   if (kanjidic) {
     site.kanji = [kanjidic](std::string_view word) {
       std::string euc;
       if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
-      return KanjiJson(*kanjidic, euc, word, ServedDictionary::ToUtf8);
+      return KanjiJson(*kanjidic, euc, word);
     };
   }
   return site;
@@ -222,7 +226,13 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     std::printf("http://%s:%d/\n", host.c_str(), server.port());
     std::fflush(stdout);
     signals.Watch(server);
-    server.Run();
+    try {
+      server.Run();
+    } catch (...) {
+      signals.Finish();  // the watch must not outlive the server
+      throw;
+    }
+    signals.Finish();
   } catch (const ServeError& e) {
     Say(e.message);
     return kStartFailed;

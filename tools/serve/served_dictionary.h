@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "query/kanjidic.h"
 #include "query/query.h"
 
 namespace zelk {
@@ -34,6 +35,8 @@ class ServedDictionary {
   // False when the text has a character without an EUC-JP form (or is not UTF-8).
   static bool ToEuc(std::string_view utf8, std::string& euc);
   bool index_built() const { return built_; }
+  // Whether the served dictionary is KANJIDIC: its lines are kanji, not words.
+  bool is_kanjidic() const { return IsKanjidic(image_); }
 
  private:
   std::string image_;  // a newline, the file's bytes, a newline

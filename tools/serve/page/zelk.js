@@ -208,6 +208,11 @@
       senses.appendChild(item);
     });
     li.appendChild(senses);
+    if (entry.kanji) {
+      // The dictionary is KANJIDIC: the entry is the kanji, with all it says.
+      li.appendChild(kanjiPanel(entry.kanji));
+      li.classList.add('with-kanji');
+    }
     return li;
   }
 
