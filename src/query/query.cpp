@@ -316,11 +316,15 @@ class Searcher {
   void Japanese(int form, bool with_prefix) {
     const std::string& k = forms[form].text;
     // A headword as typed before one equal only as kana of the other kind
-    // or through its reading: コーヒー gives the line of コーヒー first.
+    // or through its reading: コーヒー gives the line of コーヒー first. Not
+    // of hiragana typed, which is as often the reading of a word written in
+    // kanji (かね: 金 before the line of かね).
+    bool hiragana = !k.empty() && k.size() % 2 == 0;
+    for (std::size_t i = 0; i < k.size(); i += 2) hiragana = hiragana && static_cast<unsigned char>(k[i]) == 0xA4;
     Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) {
       const bool as_typed = (p >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kHeadword) &&
                             HeadwordIs(p & kPostingLineMask, k);
-      Add(p, QueryTier::kExact, form, !as_typed);
+      Add(p, QueryTier::kExact, form, !as_typed && !hiragana);
     });
     if (with_prefix)
       Postings(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });

@@ -19,7 +19,8 @@
 //     above an English match of its rank), then common entries first;
 //   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
 //     have (else more lines) first, so fish gives the noun and go the verb;
-//     of Japanese matches a headword as typed first; of deinflected forms
+//     of Japanese matches a headword as typed first, unless all hiragana was
+//     typed (かね gives 金 as readily as the line of かね); of deinflected forms
 //     the nearest (Deinflect's order) first;
 //   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
 //     the others (a spelling tag speaks of a spelling: not of a sense

@@ -28,6 +28,9 @@ const char kWords[] =
     // A headword as typed first.
     "珈琲 [コーヒー] /(n) coffee/(P)/\n"
     "コーヒー /(n) coffee/(P)/\n"
+    // Hiragana typed: a kana headword and a reading alike.
+    "かね /(n) clang/(P)/\n"
+    "金 [かね] /(n) (1) money/(n) (2) metal/(P)/\n"
     // Common first, whatever the file's order.
     "戊 [ぼ] /(n) glop/\n"
     "己 [き] /(n) glop/(P)/\n"
@@ -169,6 +172,8 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
       {"a headword as typed before the same kana as a reading", "コーヒー", false,
        {"コーヒー 0", "珈琲 0"}},
+      {"hiragana typed: a kana headword no better than a reading", "かね", false,
+       {"金 0", "かね 0"}},
       {"common first", "glop", false, {"己 0", "戊 0"}},
       {"the earlier sense first", "frob", false, {"辛 0", "庚 0"}},
       {"a register, then an affix, after the plain word", "wibble", false,
