@@ -24,6 +24,7 @@ struct GlossPart {
   uint32_t sense = 1;     // the sense it belongs to, from "(2)" and the like
   bool demoted = false;   // its sense is tagged (arch), (obs) or (rare)
   bool marked = false;    // its sense is of a register, (hon) (col) (sl) ..., or an affix only
+  bool kana = false;      // its sense is (uk): usually written in kana
   uint32_t number = 0;    // its place among the line's glosses, from 0
 };
 
@@ -33,12 +34,18 @@ struct EntryParts {
   int headword_count = 0;
   Span readings[kMostHeadwords];
   int reading_count = 0;
+  // A spelling tag (iK) (ik) (oK) (ok) on the part itself: "思う;想う(iK)".
+  bool headword_spelling[kMostHeadwords] = {};
+  bool reading_spelling[kMostHeadwords] = {};
   bool common = false;         // a gloss "(P)", or a part marked (P)
   bool demoted = false;        // (iK) (ik) (oK) (ok) anywhere in the line
+  bool spelling = false;       // one of them in a gloss's leading groups
+  bool kana_spelling = false;  // (ik) or (ok) there: of the reading
   bool first_demoted = false;  // the first sense is (arch) (obs) or (rare)
   bool first_marked = false;   // the first sense is of a register
   uint32_t glosses = 0;        // glosses, "(P)" not counted
   uint32_t senses = 0;
+  uint32_t live_senses = 0;    // senses not (arch) (obs) (rare)
 };
 
 inline bool IsGlossWordByte(unsigned char c) {
@@ -54,6 +61,8 @@ enum : uint8_t {
   kTagDemoting = 4,   // (arch) (obs) (rare)
   kTagRegister = 8,   // a register other than the plain one: (hon) (col) (sl) (abbr) ...
   kTagAffix = 16,     // a part of speech of affixes: (suf) (n-pref) (ctr)
+  kTagKanaSpelling = 32,  // (ik) (ok): of the reading, not the kanji
+  kTagKana = 64,      // (uk): usually written in kana
 };
 
 struct TagInfo {
@@ -131,7 +140,7 @@ inline uint8_t TagFlags(std::string_view t) {
       {"hum", kTagRegister},
       {"iK", kTagSpelling},
       {"id", 0},
-      {"ik", kTagSpelling},
+      {"ik", kTagSpelling | kTagKanaSpelling},
       {"int", 0},
       {"io", 0},
       {"joc", kTagRegister},
@@ -156,7 +165,7 @@ inline uint8_t TagFlags(std::string_view t) {
       {"oK", kTagSpelling},
       {"obs", kTagDemoting},
       {"obsc", 0},
-      {"ok", kTagSpelling},
+      {"ok", kTagSpelling | kTagKanaSpelling},
       {"on-mim", 0},
       {"pej", kTagRegister},
       {"physics", 0},
@@ -175,7 +184,7 @@ inline uint8_t TagFlags(std::string_view t) {
       {"sumo", 0},
       {"tradem", 0},
       {"uK", 0},
-      {"uk", 0},
+      {"uk", kTagKana},
       {"unc", 0},
       {"v1", 0},
       {"v1-s", 0},
@@ -274,22 +283,26 @@ inline bool AllDigits(std::string_view t) {
 
 // Splits [at, end) of a headword or reading field at ';', each part
 // without a trailing "(...)" mark, which may say (P) or (iK).
-inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* out, int& count,
-                       EntryParts& parts) {
+inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* out,
+                       bool* spelling, int& count, EntryParts& parts) {
   while (at < end && count < EntryParts::kMostHeadwords) {
     uint32_t stop = at;
     while (stop < end && line[stop] != ';') ++stop;
     uint32_t e = stop;
+    bool tagged = false;
     while (e > at && line[e - 1] == ')') {
       uint32_t open = e - 1;
       while (open > at && line[open] != '(') --open;
       if (line[open] != '(' || open == at) break;
       const std::string_view mark = line.substr(open + 1, e - 1 - (open + 1));
       if (mark == "P") parts.common = true;
-      if (GroupFlags(mark) & kTagSpelling) parts.demoted = true;
+      if (GroupFlags(mark) & kTagSpelling) parts.demoted = tagged = true;
       e = open;
     }
-    if (e > at) out[count++] = {at, e};
+    if (e > at) {
+      spelling[count] = tagged;
+      out[count++] = {at, e};
+    }
     at = stop + 1;
   }
 }
@@ -304,19 +317,23 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
   const uint32_t n = static_cast<uint32_t>(line.size());
   uint32_t hw_end = 0;
   while (hw_end < n && line[hw_end] != ' ' && line[hw_end] != '/') ++hw_end;
-  SplitField(line, 0, hw_end, parts.headwords, parts.headword_count, parts);
+  SplitField(line, 0, hw_end, parts.headwords, parts.headword_spelling, parts.headword_count,
+             parts);
   uint32_t slash = hw_end;
   while (slash < n && line[slash] != '/') ++slash;
   for (uint32_t i = hw_end; i < slash; ++i) {
     if (line[i] != '[') continue;
     uint32_t close = i + 1;
     while (close < slash && line[close] != ']') ++close;
-    if (close < slash) SplitField(line, i + 1, close, parts.readings, parts.reading_count, parts);
+    if (close < slash)
+      SplitField(line, i + 1, close, parts.readings, parts.reading_spelling, parts.reading_count,
+                 parts);
     break;
   }
   uint32_t sense = 1;
   bool sense_demoted = false;
   bool sense_marked = false;
+  bool sense_kana = false;
   uint32_t last_sense = 0;
   uint32_t at = slash + 1;
   while (at < n) {
@@ -328,7 +345,7 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
     } else if (!whole.empty() && whole.rfind("EntL", 0) != 0) {
       GlossPart g;
       uint32_t b = at;
-      bool demoting = false, marking = false;  // tags of this gloss's groups
+      bool demoting = false, marking = false, kana = false;  // tags of this gloss's groups
       // Leading groups: "(n)", "(1)", "(uk)", "{food}", with spaces between.
       for (;;) {
         while (b < end && line[b] == ' ') ++b;
@@ -346,11 +363,14 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
               sense = v;
               sense_demoted = false;
               sense_marked = false;
+              sense_kana = false;
             }
           } else {
             const uint8_t flags = GroupFlags(t);
             if (!(flags & kTagKnown)) break;
-            if (flags & kTagSpelling) parts.demoted = true;
+            if (flags & kTagSpelling) parts.demoted = parts.spelling = true;
+            if (flags & kTagKanaSpelling) parts.kana_spelling = true;
+            kana = kana || (flags & kTagKana);
             demoting = demoting || (flags & kTagDemoting);
             marking = marking || (flags & (kTagRegister | kTagAffix));
           }
@@ -360,6 +380,7 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
       // The groups before a sense number belong to the sense it starts.
       sense_demoted = sense_demoted || demoting;
       sense_marked = sense_marked || marking;
+      sense_kana = sense_kana || kana;
       if (sense <= 1) {
         parts.first_demoted = parts.first_demoted || sense_demoted;
         parts.first_marked = parts.first_marked || sense_marked;
@@ -386,7 +407,11 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
         g.sense = sense;
         g.demoted = sense_demoted;
         g.marked = sense_marked;
-        if (sense != last_sense) ++parts.senses;
+        g.kana = sense_kana;
+        if (sense != last_sense) {
+          ++parts.senses;
+          if (!sense_demoted) ++parts.live_senses;
+        }
         last_sense = sense;
         g.number = parts.glosses++;
         gloss(static_cast<const GlossPart&>(g));

@@ -43,8 +43,15 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   const uint64_t compounds = marks >> kLineCompoundsShift;
   uint64_t r = static_cast<uint64_t>(f.tier);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
-  put(f.romaji, 1);
-  put(!common, 1);
+  // Of the first rank, a common romaji match before a rare English one
+  // (kuru: 来る before クールー); of the others, English first.
+  if (f.tier == QueryTier::kExact) {
+    put(!common, 1);
+    put(f.romaji, 1);
+  } else {
+    put(f.romaji, 1);
+    put(!common, 1);
+  }
   put(f.minor, 1);
   put(std::min<uint64_t>(f.candidate, 255), 8);
   put(f.sense, 5);
@@ -52,8 +59,8 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   put(f.marked, 1);
   put(!f.first, 1);
   put(katakana, 1);
-  put(f.loose, 1);
   put(255 - senses, 8);
+  put(f.loose, 1);
   put(255 - compounds, 8);
   put(glosses, 8);
   return r;
@@ -223,12 +230,13 @@ class Searcher {
     }
   }
 
-  void Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
+  // Whether the line was taken (then it is found.back()).
+  bool Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
     // A line that starts outside the image's text holds nothing (a hostile index).
     const uint32_t start = index_.line_table()[2 * f.line_no];
-    if (start == 0 || start >= image_.size() || image_[start] == '\n') return;
+    if (start == 0 || start >= image_.size() || image_[start] == '\n') return false;
     f.tier = tier;
     f.romaji = forms[form].romaji;
     f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
@@ -241,6 +249,7 @@ class Searcher {
     f.minor = minor;
     f.form = form;
     found.push_back(f);
+    return true;
   }
 
   void English(int form, bool with_prefix) {
@@ -307,11 +316,15 @@ class Searcher {
   void Japanese(int form, bool with_prefix) {
     const std::string& k = forms[form].text;
     // A headword as typed before one equal only as kana of the other kind
-    // or through its reading: コーヒー gives the line of コーヒー first.
+    // or through its reading: コーヒー gives the line of コーヒー first. Not
+    // of hiragana typed, which is as often the reading of a word written in
+    // kanji (かね: 金 before the line of かね).
+    bool hiragana = !k.empty() && k.size() % 2 == 0;
+    for (std::size_t i = 0; i < k.size(); i += 2) hiragana = hiragana && static_cast<unsigned char>(k[i]) == 0xA4;
     Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) {
       const bool as_typed = (p >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kHeadword) &&
                             HeadwordIs(p & kPostingLineMask, k);
-      Add(p, QueryTier::kExact, form, !as_typed);
+      Add(p, QueryTier::kExact, form, !as_typed && !hiragana);
     });
     if (with_prefix)
       Postings(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });
@@ -328,8 +341,7 @@ class Searcher {
       const int at = static_cast<int>(forms.size() - 1);
       Postings(KeyKind::kJapanese, d.form, false, [&](uint32_t p) {
         if ((LineClasses(LineText(p & kPostingLineMask)) & d.classes) == 0) return;
-        Add(p, QueryTier::kDeinflected, at);
-        found.back().candidate = static_cast<uint32_t>(i - from) + 1;
+        if (Add(p, QueryTier::kDeinflected, at)) found.back().candidate = static_cast<uint32_t>(i - from) + 1;
       });
     }
   }

@@ -13,21 +13,29 @@
 // A gloss is taken without its leading tags and sense number, and also
 // without a trailing note in parentheses ("cat (esp. the domestic cat)").
 // Each line comes once, at its best rank. Within a rank, in this order:
-//   English before romaji (a romaji match never ranks above an English
-//     match of its rank); common entries ((P)) first;
+//   of the first rank, common entries ((P)) first, then English before
+//     romaji (kuru: 来る before the rare gloss クールー; go: 行く, 碁, then 五);
+//   of the other ranks, English before romaji (a romaji match never ranks
+//     above an English match of its rank), then common entries first;
 //   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
 //     have (else more lines) first, so fish gives the noun and go the verb;
-//     of Japanese matches a headword as typed first; of deinflected forms
+//     of Japanese matches a headword as typed first, unless all hiragana was
+//     typed (かね gives 金 as readily as the line of かね); of deinflected forms
 //     the nearest (Deinflect's order) first;
 //   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
-//     the others; senses of a register ((hon) (col) (abbr) ...) or of
-//     affixes only ((suf) (pref)) after the plain ones;
+//     the others (a spelling tag speaks of a spelling: not of a sense
+//     marked (uk), nor of a match through the reading, where only (ik) (ok)
+//     count; a headword's own tag demotes that headword); senses of a
+//     register ((hon) (col) (abbr) ...) or of affixes only ((suf) (pref))
+//     after the plain ones;
 //   a gloss that is its sense's first before one further on; a headword of
-//     katakana only after the others; a sense of at most three glosses
-//     before a longer one;
-//   more senses first, then a headword that begins more other headwords
-//     first (frequency as the dictionary shows it), then a shorter gloss
-//     list, then dictionary order.
+//     katakana only after the others;
+//   more senses first (not counting (arch) (obs) (rare) ones: 馬 before
+//     午 for うま), then a sense of at most three glosses before a
+//     longer one (after more senses: the everyday word's first sense is a
+//     long list, flower gives 花 before 草花), then a headword that begins
+//     more other headwords first (frequency as the dictionary shows it),
+//     then a shorter gloss list, then dictionary order.
 // The shorter gloss list comes last: ahead of the rules before it, it would
 // put ブック before 本 for book and 幾 before 行く for いく.
 //

@@ -145,7 +145,6 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       ReadEntry(text, parts, [&](const GlossPart& g) { glosses.push_back(g); });
       std::fill(std::begin(sense_size), std::end(sense_size), 0);
       for (const GlossPart& g : glosses) ++sense_size[std::min(g.sense, kPostingSenseMask)];
-      const std::size_t first_record = out.records.size();
       uint32_t previous_sense = 0;
       for (const GlossPart& g : glosses) {
         const uint32_t sense = std::min(g.sense, kPostingSenseMask);
@@ -154,7 +153,9 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
         if (sense_size[sense] >= kLooseSense) posting |= kPostingLoose;
         if (g.sense != previous_sense) posting |= kPostingFirst;
         previous_sense = g.sense;
-        if (g.demoted) posting |= kPostingDemoted;
+        // A spelling tag speaks of a written form: not of a sense the
+        // learner writes in kana.
+        if (g.demoted || (parts.demoted && !g.kana)) posting |= kPostingDemoted;
         if (g.marked) posting |= kPostingMarked;
         Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line, posting);
         if (g.bare_end < g.body.end)
@@ -172,18 +173,19 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       }
       uint32_t jp = (parts.first_demoted ? kPostingDemoted : 0) |
                     (parts.first_marked ? kPostingMarked : 0);
+      // A headword by its own spelling tag or one of the glosses' (which
+      // speak of the headword); a reading by its own or a gloss's (ik) (ok).
       for (int k = 0; k < parts.headword_count; ++k)
         Add(out, bytes, s + parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at,
             KeyKind::kJapanese, line,
-            jp | static_cast<uint32_t>(QueryField::kHeadword) << kPostingFieldShift);
+            jp | (parts.headword_spelling[k] || parts.spelling ? kPostingDemoted : 0) |
+                static_cast<uint32_t>(QueryField::kHeadword) << kPostingFieldShift);
       for (int k = 0; k < parts.reading_count; ++k)
         Add(out, bytes, s + parts.readings[k].at, parts.readings[k].end - parts.readings[k].at,
             KeyKind::kJapanese, line,
-            jp | static_cast<uint32_t>(QueryField::kReading) << kPostingFieldShift);
-      if (parts.demoted)
-        for (std::size_t r = first_record; r < out.records.size(); ++r)
-          out.records[r].posting |= kPostingDemoted;
-      uint32_t marks = std::min<uint32_t>(parts.senses, 255) << kLineSensesShift |
+            jp | (parts.reading_spelling[k] || parts.kana_spelling ? kPostingDemoted : 0) |
+                static_cast<uint32_t>(QueryField::kReading) << kPostingFieldShift);
+      uint32_t marks = std::min<uint32_t>(parts.live_senses, 255) << kLineSensesShift |
                        std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
       if (parts.common) marks |= kLineCommon;
       if (parts.headword_count > 0 &&

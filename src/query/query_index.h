@@ -22,7 +22,7 @@
 // then
 //   lines     L pairs: the image offset of the line's first byte; its marks
 //             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
-//             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
+//             8-15 the senses not (arch) (obs) (rare), bits 16-23 the glosses, bits 24-31 the
 //             compounds: the Japanese keys that begin with its headword,
 //             as 16 log2(count + 1), none for a headword of kana only;
 //             each at most 255)
@@ -33,8 +33,11 @@
 //             << 8. The last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
 //             sense (bits 21-25, 0 for a headword or reading, at most 31) |
-//             field (bits 26-27, QueryField) | demoted (bit 28: the line
-//             carries (iK) (ik) (oK) (ok), or the sense (arch) (obs) (rare))
+//             field (bits 26-27, QueryField) | demoted (bit 28: the sense
+//             is (arch) (obs) (rare); or a spelling tag (iK) (ik) (oK) (ok):
+//             of a gloss, anywhere in the line unless its sense is (uk); of
+//             a headword, its own or a gloss's; of a reading, its own or a
+//             gloss's (ik) (ok))
 //             | marked (bit 29: the sense is of a register, (hon) (hum)
 //             (col) (sl) and the like, or of an affix only, (suf) (n-pref))
 //             | loose (bit 30: the sense has more than three glosses) |
@@ -68,7 +71,7 @@
 namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
-constexpr uint32_t kQueryIndexVersion = 1;
+constexpr uint32_t kQueryIndexVersion = 2;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 

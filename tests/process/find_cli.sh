@@ -128,9 +128,12 @@ expect 0 "-r"
 run -d "$work/words" -k neko
 expect 0 "-k finds hiragana through the collation"
 run -d "$work/words" sakana
-expect 0 "romaji fallback"
+expect 0 "romaji merged with English"
 [ "$(cat "$work/out")" = "魚 [さかな] /(n) fish/" ] || fail "fallback: $(cat "$work/out")"
-grep -q "trying it as romaji: さかな" "$work/err" || fail "fallback: no note on standard error"
+[ ! -s "$work/err" ] || fail "romaji merged with English: a note on standard error: $(cat "$work/err")"
+run -d "$work/words" --index-order sakana
+expect 0 "--index-order romaji fallback"
+grep -q "trying it as romaji: さかな" "$work/err" || fail "--index-order fallback: no note on standard error"
 
 # Indexes: missing, stale, truncated; --build makes one in memory only.
 cp "$work/words" "$work/other"

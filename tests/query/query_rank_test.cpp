@@ -28,6 +28,9 @@ const char kWords[] =
     // A headword as typed first.
     "珈琲 [コーヒー] /(n) coffee/(P)/\n"
     "コーヒー /(n) coffee/(P)/\n"
+    // Hiragana typed: a kana headword and a reading alike.
+    "かね /(n) clang/(P)/\n"
+    "金 [かね] /(n) (1) money/(n) (2) metal/(P)/\n"
     // Common first, whatever the file's order.
     "戊 [ぼ] /(n) glop/\n"
     "己 [き] /(n) glop/(P)/\n"
@@ -48,9 +51,15 @@ const char kWords[] =
     // More senses first.
     "午 [うま] /(n) plonk/(P)/\n"
     "未 [ひつじ] /(n) (1) plonk/(n) (2) other/(n) (3) another/(P)/\n"
-    // A loose sense (more than three glosses) after a close one.
-    "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(n) (3) e/(P)/\n"
-    "酉 [とり] /(n) zing/(P)/\n"
+    // Senses (arch) (obs) (rare) do not count as more senses.
+    "戌 [いぬ] /(n) (1) glunk/(n) (2) (obs) x/(n) (3) (obs) y/(P)/\n"
+    "犬 [いぬ] /(n) (1) glunk/(n) (2) z/(P)/\n"
+    // A loose sense (more than three glosses) after a close one, of entries
+    // of as many senses; more senses first before that.
+    "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(P)/\n"
+    "酉 [とり] /(n) (1) zing/x/y/(n) (2) d/e/f/g/h/i/(P)/\n"
+    "花 [はな] /(n) (1) bloop/b/c/d/(n) (2) e/(P)/\n"
+    "草花 [くさばな] /(n) bloop/plant/(P)/\n"
     // Phrases, in order only.
     "首相 [しゅしょう] /(n) prime minister/premier/(P)/\n"
     "総理大臣 [そうりだいじん] /(n) prime minister (head of the cabinet)/(P)/\n"
@@ -69,6 +78,14 @@ const char kWords[] =
     "見る [みる] /(v1,vt) to see/(P)/\n"
     "見られる [みられる] /(exp,v1) to be seen/\n"
     "たべ /(n) a noun that no verb ending comes from/\n"
+    // A spelling tag speaks of a spelling: not of a (uk) sense, nor of a reading.
+    "為す [なす] /(oK) (v5s) (1) (uk) to zork/(P)/\n"
+    "刷す [なす] /(v5s) (1) to print/to zork/(P)/\n"
+    "汁(iK) [しる] /(n) glorp/(P)/\n"
+    "汁 [じる] /(n) glorp/(P)/\n"
+    // Of the first rank, a common romaji match before a rare English one.
+    "来る [くる] /(vk,vi) to come/(P)/\n"
+    "クールー /(n) (med) kuru/\n"
     // Romaji only.
     "寿司 [すし] /(n) sushi/(P)/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
@@ -155,6 +172,8 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
       {"a headword as typed before the same kana as a reading", "コーヒー", false,
        {"コーヒー 0", "珈琲 0"}},
+      {"hiragana typed: a kana headword no better than a reading", "かね", false,
+       {"金 0", "かね 0"}},
       {"common first", "glop", false, {"己 0", "戊 0"}},
       {"the earlier sense first", "frob", false, {"辛 0", "庚 0"}},
       {"a register, then an affix, after the plain word", "wibble", false,
@@ -163,7 +182,10 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"a shorter gloss list, then the dictionary's order", "quux", false,
        {"辰 0", "巳 0", "卯 0"}},
       {"more senses first", "plonk", false, {"未 0", "午 0"}},
-      {"a close sense before a loose one", "zing", false, {"酉 0", "申 0"}},
+      {"more senses first, not counting (obs) ones", "glunk", false, {"犬 0", "戌 0"}},
+      {"a close sense before a loose one, before a shorter gloss list", "zing", false,
+       {"酉 0", "申 0"}},
+      {"more senses before a close sense", "bloop", false, {"花 0", "草花 0"}},
       {"a phrase: equal glosses, then the words in order inside one", "prime minister", false,
        {"総理大臣 0", "首相 0", "副 1"}},
       {"a two-letter word: to go, which more lines have, before go; romaji after English of "
@@ -172,6 +194,12 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"the phrase to WORD", "to go", false, {"行く 0", "参る 0", "出かける 1"}},
       {"a two-letter word inside a gloss", "ox", false, {"牛 0"}},
       {"a stop word", "of", false, {"の 0", "総理大臣 1", "逆 1"}},
+      {"(oK) does not demote a sense marked (uk)", "zork", false, {"為す 0", "刷す 0"}},
+      {"(oK) does not demote a match through the reading", "なす", false, {"為す 0", "刷す 0"}},
+      {"a headword's own (iK) demotes that headword", "汁", false, {"汁 0", "汁(iK) 0"}},
+      {"first rank: common romaji before rare English (common English before common romaji: "
+       "go)",
+       "kuru", false, {"来る 0r", "クールー 0"}},
       {"romaji alone", "sushi", false, {"寿司 0", "鮓 0"}},
       {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
       {"the word as typed before its dictionary form", "見られる", false,

@@ -350,12 +350,9 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     request.deinflect = opt.deinflect;
     request.all = opt.all;
     if (opt.limit >= 0) request.limit = static_cast<std::size_t>(opt.limit);
+    // Letters are always searched as English and romaji together, so no
+    // note says that romaji was tried: each line shows what it matched.
     const QueryResult result = files.engine->Search(request);
-    bool english = false;
-    for (const QueryHit& h : result.hits) english = english || !h.romaji;
-    if (!result.hits.empty() && !english && opt.romaji == 0 && ascii)
-      std::fprintf(stderr, "%s: no match for '%s'; trying it as romaji: %s\n", kProgram,
-                   word.c_str(), pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
       if (!h.chain_text.empty()) {
