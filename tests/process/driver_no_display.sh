@@ -11,6 +11,7 @@ printf '%s\n' "猫 [ねこ] /cat/" | iconv -f UTF-8 -t EUC-JP >"$work/words"
 # XDG_RUNTIME_DIR unset, relative or a folder: SDL's Wayland attempt says
 # nothing of it, so our hint is the only line on standard error.
 mkdir -m 700 "$work/run"
+printf 'y' >"$work/keys"
 runtimes=(unset relative "$work/run")
 for forced in "" ATT400 att400; do
   runtime=${runtimes[0]}
@@ -21,9 +22,11 @@ for forced in "" ATT400 att400; do
     *) runtime_env=(XDG_RUNTIME_DIR="$runtime") ;;
   esac
   set +e
-  printf 'y' | env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER -u ZELK_SCREEN \
+  # The answer comes from a file: a start that finds the index built by the
+  # run before reads no key, and a pipe would then fail with SIGPIPE.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER -u ZELK_SCREEN \
     "${runtime_env[@]}" ZGRAPHIC="$forced" MURVRC="$data" ZELK_TRACE="$work/trace" "$bin" "$work/words" \
-    >"$work/out" 2>"$work/err"
+    <"$work/keys" >"$work/out" 2>"$work/err"
   status=$?
   set -e
   [ "$status" -eq 0 ] || fail "ZGRAPHIC='$forced': exit status $status"
