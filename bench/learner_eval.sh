@@ -37,7 +37,8 @@ cp "$edict" "$work/edict"
 
 python3 - "$build/zelk-find" "$work/edict" "$table" \
   "${ZELK_EVAL_TIMEOUT:-10}" "${ZELK_EVAL_BUDGET:-600}" <<'PY'
-import collections, concurrent.futures, subprocess, sys, time
+import collections, concurrent.futures, signal, subprocess, sys, time
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
 find, edict, table, timeout, budget = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
 rows = []
 for n, line in enumerate(open(table, encoding="utf-8"), 1):
