@@ -33,7 +33,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$edict" "$work/edict"
-"$build/zelk-mkindex" "$work/edict" >/dev/null
+if ! "$build/zelk-mkindex" "$work/edict" >"$work/mkindex.log" 2>&1; then
+  cat "$work/mkindex.log" >&2
+  exit 1
+fi
 
 python3 - "$build/zelk-find" "$work/edict" "$table" \
   "${ZELK_EVAL_TIMEOUT:-10}" "${ZELK_EVAL_BUDGET:-600}" <<'PY'
