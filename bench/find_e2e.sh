@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# zelk-find end to end on the whole EDICT, index already written, against
+# zelk-find --index-order (the viewer's walk) end to end on the whole EDICT,
+# index already written, against
 # "LC_ALL=C grep -a -i -F" of the same bytes over the same file, and against
 # the floor: a program that only opens the two files and exits. Runs are
 # interleaved; prints the medians, both ratios and the peak memory.
@@ -40,7 +41,7 @@ cmds = {}
 for k in keys:
     euc = k.encode("euc-jp")
     cmds[k] = {
-        "find": [find, "-d", edict, "--color=never", k],
+        "find": [find, "-d", edict, "--color=never", "--index-order", k],
         "grep": [b"grep", b"-a", b"-i", b"-F", b"--", euc, edict.encode()],
         "floor": [os.path.join(work, "floor"), edict, edict + ".zkx"],
     }

@@ -1,5 +1,6 @@
 // DicLoad: the dictionary image, then its index from the file or, after asking, from a build.
 #include <cstdio>
+#include <memory>
 
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
@@ -34,6 +35,24 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
     std::fwrite(request.message.data(), 1, request.message.size(), stream);
     std::fputs(kIndexKeptInMemory, stream);
     std::fflush(stream);
+  }
+}
+
+bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
+                       const FileIdentity& dictionary, const FileIdentity& index) {
+  if (CheckRecordVouches(ZKXname, dictionary, index)) return true;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quiet(std::fopen("/dev/null", "w"), std::fclose);
+  if (!quiet) return false;
+  Console con{quiet.get(), quiet.get()};
+  DictState dict;
+  ExSet(dict);
+  try {
+    LoadImage(dict, Dname, con);
+    // The files loaded must be the ones the caller holds.
+    if (!(dict.dict_file == dictionary)) return false;
+    return ReadIndexFile(dict, ZKXname) == IndexRead::kLoaded && dict.index_file == index;
+  } catch (const ExitRequest&) {
+    return false;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/check_record.h"
 #include "dict/zeroed_vector.h"
 #include "dict/file_names.h"
 #include "platform/console.h"
@@ -45,6 +46,11 @@ struct DictState {
   uint32_t lone = 1;              // first entry's slot, lower bound of the sort
   std::size_t capacity = kIndexSlots;  // build table slots; tests may lower it
   std::function<void()> index_write_probe;  // called after each block written; tests hold the write
+
+  // The files the image and the index were loaded from, and when the
+  // loading began: what a record of a full check keeps.
+  FileIdentity dict_file, index_file;
+  struct timespec loaded_at{};
 
   // The stop-word list made by ExSet.
   char exbuf[128] = {};
@@ -127,8 +133,9 @@ inline uint32_t DecodeIndexWord(const uint8_t* b) {
 // than the dictionary has bytes (entries are word starts).
 bool IndexHeadFits(uint64_t file_bytes, uint32_t stamp, uint32_t dbyte);
 
-// Prints the loading line, reads Dname into db and sets dbyte; prints the
-// size. Ends the process when the file cannot be opened or held.
+// Prints the loading line, loads Dname into db and sets dbyte; prints the
+// size. Ends the process when the file cannot be opened or held. The file
+// is mapped where MapsDataFiles() (mapped_file.h), else read.
 void LoadImage(DictState& dict, const std::string& Dname, Console& con);
 
 enum class IndexRead { kMissing, kStale, kLoaded };
@@ -136,17 +143,38 @@ enum class IndexRead { kMissing, kStale, kLoaded };
 // Reads ZKXname into jindex and indptr. kMissing when it cannot be opened or
 // is not an ordinary file. kStale, with nothing read past word 0, when word
 // 0 is not the stamp or the file's size gives more entries than the image
-// has file bytes; kLoaded when then IndexEntriesValid holds; otherwise
-// kStale. The table is released (indptr 0) unless kLoaded. Ends the process
-// when the table cannot be held.
+// has file bytes. kLoaded when the record of a full check vouches for
+// this index and this image's file (see check_record.h), or else when
+// IndexEntriesValid and IndexEntriesComplete hold, which is then recorded;
+// otherwise kStale. The table is released (indptr 0) unless kLoaded. Ends
+// the process when the table cannot be held.
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
+// Whether DicLoad would take the index ZKXname of Dname as it stands, both
+// files being exactly dictionary and index (opened by the caller): when the
+// record of a full check vouches for them, or else when ReadIndexFile
+// loads them and its full check passes (which leaves the record). Prints
+// nothing and ends nothing: any failure is false.
+bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
+                       const FileIdentity& dictionary, const FileIdentity& index);
+
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
-// (a word byte whose predecessor is not one) and each slot's key collates
+// (a word byte whose predecessor is not one), with built_words each also a
+// word the build counts (not of one or two Latin letters, not a stop word,
+// not left open at the file's end), and each slot's key collates
 // at or after the key of the slot before it (Kstrcmp). The slots are checked in parts,
 // one thread each: workers parts, or with workers 0 as many as the size of
 // the index and the processors the process may run on make worth it.
-bool IndexEntriesValid(const DictState& dict, unsigned workers = 0);
+bool IndexEntriesValid(const DictState& dict, unsigned workers = 0, bool built_words = false);
+
+// For slots that pass IndexEntriesValid with built_words: true when they
+// are exactly the entries the build makes of the image, in any order, that
+// is, each once and none missing (the build counts every word start but
+// those of one or two Latin letters, the stop words of ExSet and a word
+// left open at the file's end). Checked in parts, one thread each: workers
+// parts, or with workers 0 as many as the image's size and the processors
+// the process may run on make worth it.
+bool IndexEntriesComplete(const DictState& dict, unsigned workers = 0);
 
 // The build: allocates capacity slots as jindex, scans the image, sorts the
 // entries and leaves indptr = N, printing the progress lines. Ends the

@@ -9,10 +9,13 @@
 // On reading, only an ordinary file (or a link to one) is an index; the
 // stamp is read first, and the file is stale without reading further when
 // word 0 is not the stamp of the image just loaded or the size gives more
-// entries than the dictionary has bytes. Otherwise it is read whole and
-// accepted when every entry is a word start inside the image (a word byte
-// at 1 to dbyte - 1 whose predecessor is not one) and every key collates
-// at or after the one before it; anything else is stale. The entries of a
+// entries than the dictionary has bytes. Otherwise it is mapped (or read)
+// whole and accepted when the record of a full check vouches for exactly
+// these two files (check_record.h), or else when every entry is a word
+// start inside the image (a word byte at 1 to dbyte - 1 whose predecessor
+// is not one), every key collates at or after the one before it, and the
+// entries are exactly those the build makes (index_complete.cpp); a full
+// check that passes is recorded. Anything else is stale. The entries of a
 // large index are checked in parts, side by side on several threads, each
 // part also comparing its first key with the last key of the part before.
 //
@@ -43,7 +46,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "dict/check_record.h"
 #include "dict/dict_state.h"
+#include "dict/indexed_word.h"
+#include "dict/mapped_file.h"
 #include "dict/parts.h"
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
@@ -94,22 +100,36 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
     return IndexRead::kStale;
   }
 
-  // M + 100 bytes as slots.
-  const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
-  if (!MakeZeroed(dict.jindex, slots)) {
-    ::close(fd);
-    EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
-  }
+  dict.index_file = IdentityOf(st);
 
-  // The whole words go straight into the slots' fresh, zeroed storage; a
-  // short read or an error leaves zero slots behind it.
-  uint32_t* slot = dict.jindex.data();
-  auto* into = reinterpret_cast<uint8_t*>(slot);
-  std::memcpy(into, stamp, sizeof stamp);
-  ReadAll(fd, into + kIndexWordBytes, (words - 1) * kIndexWordBytes);
+  // M + 100 bytes as slots: the file mapped into them where files are
+  // mapped, else read into them.
+  const uint64_t slots = (length + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
+  void* region = nullptr;
+  std::size_t region_bytes = 0;
+  uint8_t* mapped = MapsDataFiles() && slots <= SIZE_MAX / kIndexWordBytes
+                        ? MapIntoZeroed(fd, length, 0, slots * kIndexWordBytes - length, ZKXname,
+                                        region, region_bytes)
+                        : nullptr;
+  if (mapped) {
+    dict.jindex = IndexSlots::Adopt(reinterpret_cast<uint32_t*>(mapped), slots, region, region_bytes);
+    // The 1 to 3 bytes after the last whole word are not read.
+    std::memset(mapped + words * kIndexWordBytes, 0, length - words * kIndexWordBytes);
+  } else {
+    if (!MakeZeroed(dict.jindex, slots)) {
+      ::close(fd);
+      EndProcess(0, "farcalloc() for index table failed.\n", Stream::kErr);
+    }
+    // The whole words go straight into the slots' fresh, zeroed storage; a
+    // short read or an error leaves zero slots behind it.
+    auto* into = reinterpret_cast<uint8_t*>(dict.jindex.data());
+    std::memcpy(into, stamp, sizeof stamp);
+    ReadAll(fd, into + kIndexWordBytes, (words - 1) * kIndexWordBytes);
+  }
   ::close(fd);
   // Each slot holds its word's little-endian bytes: decode them in place
   // where the host orders bytes otherwise.
+  uint32_t* slot = dict.jindex.data();
   if (std::endian::native != std::endian::little) {
     for (uint64_t k = 0; k < words; ++k) {
       uint8_t b[kIndexWordBytes];
@@ -119,7 +139,15 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname) {
   }
   dict.indptr = static_cast<uint32_t>(words - 1);
 
-  if (IndexEntriesValid(dict)) return IndexRead::kLoaded;
+  // A record of a full check of exactly these files spares the check.
+  if (CheckRecordVouches(ZKXname, dict.dict_file, dict.index_file)) return IndexRead::kLoaded;
+  // The full check reads every page of both: map them all at once.
+  if (dict.db.mapped()) PopulatePages(dict.db.data(), dict.db.size(), false);
+  if (dict.jindex.mapped()) PopulatePages(dict.jindex.data(), dict.jindex.size() * kIndexWordBytes, false);
+  if (IndexEntriesValid(dict, 0, true) && IndexEntriesComplete(dict)) {
+    WriteCheckRecord(ZKXname, dict.dict_file, dict.index_file, dict.loaded_at);
+    return IndexRead::kLoaded;
+  }
   ReleaseIndex(dict);
   return IndexRead::kStale;
 }
@@ -180,6 +208,20 @@ inline bool KeyAfter(const FoldedKey& a, const FoldedKey& b) {
   const int first = __builtin_ctz(differ | zeros | 1u << kKeyBytes);
   return ((greater & ~zeros) >> first) & 1;
 }
+
+// Whether the word start p, whose key is key and first byte first, is a
+// word the build counts: its length and letters from the folded bytes.
+inline bool IndexedKey(const IndexedWords& words, uint32_t p, uint8_t first, const FoldedKey& key) {
+  // Folded, the Latin letters are a to z; every byte of 0x80 up stays so.
+  const __m128i biased = _mm_add_epi8(key.head, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+  const auto letters = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(biased, _mm_set1_epi8(static_cast<char>(-128 + 26)))));
+  const uint32_t word = letters | static_cast<uint32_t>(_mm_movemask_epi8(key.head));
+  const int len = __builtin_ctz(~word | 0x10000u);
+  const uint32_t run = len >= 16 ? 0xFFFFu : (1u << len) - 1;
+  const auto first8 = static_cast<uint64_t>(_mm_cvtsi128_si64(key.head));
+  return words.Judge(p, first < 0x80, len, (letters & run) == run, first8);
+}
 #endif
 
 // Slots first to last - 1 are word starts inside 1 to end - 1, each key
@@ -193,7 +235,7 @@ inline bool KeyAfter(const FoldedKey& a, const FoldedKey& b) {
 // image's zero tail holds; an image without that tail is compared through
 // Kstrcmp.
 bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
-               const std::atomic<bool>& failed) {
+               const std::atomic<bool>& failed, const IndexedWords* indexed) {
   const uint32_t* slot = dict.jindex.data();
   const uint8_t* db = dict.db.data();
   const uint32_t end = dict.dbyte;
@@ -222,11 +264,14 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
     if (folded) {
 #if defined(__SSE2__)
       const FoldedKey key = FoldKey(db + p);
+      if (indexed && !IndexedKey(*indexed, p, db[p], key)) return false;
       if (compare && KeyAfter(before, key)) return false;
       before = key;
 #endif
-    } else if (compare && Kstrcmp(dict, slot[k - 1], p) > 0) {
-      return false;  // any offset is safe to compare, even one the part before rejects
+    } else {
+      if (indexed && !indexed->At(p)) return false;
+      if (compare && Kstrcmp(dict, slot[k - 1], p) > 0)
+        return false;  // any offset is safe to compare, even one the part before rejects
     }
     compare = true;
     if ((k & 0x3FFF) == 0 && failed.load(std::memory_order_relaxed)) return false;
@@ -236,8 +281,9 @@ bool PartValid(const DictState& dict, uint32_t first, uint32_t last,
 
 }  // namespace
 
-bool IndexEntriesValid(const DictState& dict, unsigned workers) {
+bool IndexEntriesValid(const DictState& dict, unsigned workers, bool built_words) {
   if (dict.indptr >= dict.jindex.size() || dict.dbyte >= dict.db.size()) return false;
+  const IndexedWords words(dict);
   const uint32_t entries = dict.indptr;
   if (workers == 0) {
     workers = std::min({UsableProcessors(), kMaxWorkers, entries / kEntriesPerWorker});
@@ -248,7 +294,7 @@ bool IndexEntriesValid(const DictState& dict, unsigned workers) {
   auto check = [&](unsigned part) {
     const auto first = static_cast<uint32_t>(1 + uint64_t{entries} * part / workers);
     const auto last = static_cast<uint32_t>(1 + uint64_t{entries} * (part + 1) / workers);
-    if (!PartValid(dict, first, last, failed))
+    if (!PartValid(dict, first, last, failed, built_words ? &words : nullptr))
       failed.store(true, std::memory_order_relaxed);
   };
   std::array<std::thread, kMaxWorkers> threads;

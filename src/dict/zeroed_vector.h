@@ -21,6 +21,9 @@ void* AllocateZeroed(std::size_t bytes);
 // Returns a block of AllocateZeroed(bytes) to the system.
 void ReleaseZeroed(void* block, std::size_t bytes) noexcept;
 
+// Returns a mapping of bytes at region (see ZeroedVector::Adopt) to the system.
+void ReleaseMapping(void* region, std::size_t bytes) noexcept;
+
 // A contiguous array of a trivial T with the std::vector operations the
 // dictionary needs. Every element past size(), up to capacity(), is zero:
 // new blocks come zeroed from the system and shrinking zeroes what it
@@ -154,7 +157,25 @@ class ZeroedVector {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(region_, other.region_);
+    std::swap(region_bytes_, other.region_bytes_);
   }
+
+  // An array of the n elements at data, which lie inside a private mapping
+  // of bytes at region whose storage past them reads as zero (a file
+  // mapped into zeroed memory); the mapping is given back with the array.
+  static ZeroedVector Adopt(T* data, size_type n, void* region, std::size_t bytes) noexcept {
+    ZeroedVector v;
+    v.data_ = data;
+    v.size_ = n;
+    v.capacity_ = n;
+    v.region_ = region;
+    v.region_bytes_ = bytes;
+    return v;
+  }
+
+  // Whether the elements lie in an adopted mapping.
+  bool mapped() const noexcept { return region_ != nullptr; }
 
   friend bool operator==(const ZeroedVector& a, const ZeroedVector& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -177,14 +198,21 @@ class ZeroedVector {
   }
 
   void Release() noexcept {
-    if (data_) ReleaseZeroed(data_, capacity_ * sizeof(T));
+    if (region_)
+      ReleaseMapping(region_, region_bytes_);
+    else if (data_)
+      ReleaseZeroed(data_, capacity_ * sizeof(T));
     data_ = nullptr;
     capacity_ = 0;
+    region_ = nullptr;
+    region_bytes_ = 0;
   }
 
   T* data_ = nullptr;
   size_type size_ = 0;
   size_type capacity_ = 0;
+  void* region_ = nullptr;  // an adopted mapping, else null
+  std::size_t region_bytes_ = 0;
 };
 
 // Makes block n zero elements; false, with block left empty, when that

@@ -27,8 +27,10 @@ constexpr char kUsage[] =
     "Keys:\n"
     "  Enter   search            F3   next mode: (A) text, (H) hiragana, (K) katakana\n"
     "  F1      unlimited display  Backspace  remove the last character\n"
+    "  F2      learner search on or off: the best matches first\n"
     "  m       more of this search, a  another search, q  quit (at the prompts)\n"
-    "  On standard input F1 is the bytes 0 0x3B and F3 the bytes 0 0x3D.\n";
+    "  PgUp    the previous page of this search (at the paging prompt)\n"
+    "  On standard input F1 is the bytes 0 0x3B, F2 0 0x3C and F3 0 0x3D.\n";
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // The program's whole state and its entry, callable in-process.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "platform/screen_state.h"
@@ -12,6 +15,7 @@
 #include "lookup/lookup.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "query/query.h"
 
 namespace zelk {
 
@@ -28,7 +32,20 @@ struct Zelk {
   LookupState look;
   ScreenState drv;
   TextCursor cur;
+  // Learner search: the engine, opened on its first search, or why it
+  // could not be; the lines of the last search, for its pages.
+  std::unique_ptr<QueryFiles> query;
+  std::string query_error;
+  std::vector<ListEntry> list;
 };
+
+// Whether the resource file asks for learner search from the start: a line
+// "order best" (a later "order index" undoes it; letter case is ignored).
+bool LearnerOrderInResourceFile(const Environment& env);
+
+// The learner search of a pass: the engine's lines for input.sch, in rank
+// order, drawn page by page; returns 0, or 1 after "No Match Found".
+int RunLearnerSearch(LookupContext& lookup, Zelk& z);
 
 constexpr int kInfoWriteFailedStatus = 1;
 

@@ -93,6 +93,7 @@ void StartUp(int argc, const char* const* argv, const Environment& env, Graphics
   std::fflush(con.out);
   Murvrc(z.names, env);
   if (argc > 1) CommandLine(z.names, argc, argv, con);
+  z.input.learner = LearnerOrderInResourceFile(env);
   ExSet(z.dict);
   DicLoad(z.dict, z.names, keys, con);
   Read_kjfont(z.font, z.names.kanjidir, con);
@@ -117,26 +118,38 @@ void DrawPass(Graphics& gr, Zelk& z) {
   drv.prowa = drv.maxy - kPromptRowFromBottom;
   z.cur.prow = drv.maxy - kProwFromBottom;
   gr.outtextxy(kModeLabelX, drv.prowa, kStype[z.input.Smode]);
-  gr.outtextxy(kPromptX, drv.prowa, kSearchPrompt);
+  gr.outtextxy(kPromptX, drv.prowa, SearchPrompt(z.input));
 }
 
 bool IsQuit(int c) { return c == 'q' || c == 'Q'; }
 bool IsAnother(int c) { return c == 'a' || c == 'A'; }
 
-// The end of a search: true for another pass, false to quit. Escape counts
-// as "a"; a function or cursor key (a zero, then its scan code) is passed
-// over whole, so no scan code can count as a letter.
-bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv) {
-  if (IsQuit(drv.resp)) return false;
-  if (IsAnother(drv.resp)) return true;
+void DrawEndPrompt(Graphics& gr, ScreenState& drv, LookupContext& lookup) {
   gr.putimage(kPromptStripX, drv.maxy - kPromptStripFromBottom, drv.bline.data(), kCopyPut);
   gr.outtextxy(kEndPromptX, drv.maxy - kPromptRowFromBottom, kEndPrompt);
+  DrawListCount(lookup, static_cast<int>(sizeof kEndPrompt - 1));
+}
+
+// The end of a search: true for another pass, false to quit. Escape counts
+// as "a"; a function or cursor key (a zero, then its scan code) is passed
+// over whole, so no scan code can count as a letter, but PgUp and Up go
+// back to the pages of the search, when it had more than one. After a
+// learner search the strip also shows where the last page stands.
+bool AnotherSearch(Graphics& gr, Keyboard& keys, ScreenState& drv, LookupContext& lookup) {
+  if (IsQuit(drv.resp)) return false;
+  if (IsAnother(drv.resp)) return true;
+  DrawEndPrompt(gr, drv, lookup);
   for (;;) {
     int c = keys.getch();
     if (c < 0) throw WindowClosed{};  // input ended: the same as closing the window
     if (c == kExtendedKey) {
-      if (keys.getch() < 0) throw WindowClosed{};
-      continue;
+      const int scan = keys.getch();
+      if (scan < 0) throw WindowClosed{};
+      if (scan != kScanPgUp && scan != kScanUp) continue;
+      const int answer = PageBackAtEnd(lookup);
+      if (answer == 0) DrawEndPrompt(gr, drv, lookup);
+      if (answer <= 0) continue;
+      c = answer;
     }
     if (c == kEscapeKey) c = 'a';
     if (IsQuit(c) || IsAnother(c)) {
@@ -152,8 +165,12 @@ void SearchLoop(Graphics& gr, Keyboard& keys, Zelk& z) {
   do {
     DrawPass(gr, z);
     RunLineEditor(input);
-    RunLookup(lookup);
-  } while (AnotherSearch(gr, keys, z.drv));
+    if (z.input.learner) {
+      RunLearnerSearch(lookup, z);
+    } else {
+      RunLookup(lookup);
+    }
+  } while (AnotherSearch(gr, keys, z.drv, lookup));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr int kEnterKey = 13;
 constexpr int kBackspaceKey = 8;
 constexpr int kExtendedKey = 0;  // followed by a scan code
 constexpr int kScanF1 = 0x3B;
+constexpr int kScanF2 = 0x3C;
 constexpr int kScanF3 = 0x3D;
 constexpr int kFirstPrintable = 0x21;  // bytes from here on are typed text
 
@@ -46,7 +47,16 @@ struct InputState {
   // Set at Enter: a kana mode line held typed text, none of it converted,
   // so the key is empty without the user asking for the whole index.
   bool key_lost = false;
+  // Learner search: the searches that follow are ranked by the query
+  // engine, not walked in index order. F2 switches it; it lasts the run.
+  bool learner = false;
 };
+
+// The search prompt of the index walk and of learner search, at (40, prowa).
+constexpr char kLearnerPrompt[] = "Learner Search: ";
+inline const char* SearchPrompt(const InputState& in) {
+  return in.learner ? kLearnerPrompt : kSearchPrompt;
+}
 
 constexpr const char* kStype[3] = {"(A)", "(H)", "(K)"};
 

@@ -48,6 +48,10 @@ bool WholeWideChar(const char* sch, int start, int is) {
 
 int EchoX(int at) { return kEchoX + kEchoStep * at; }
 
+bool KeepsSpace(const InputState& in, int c) {
+  return c == ' ' && in.learner && in.Smode == 0 && in.is > 0 && in.sch[in.is - 1] != ' ';
+}
+
 void ToLower(char* s) {
   for (; *s; ++s)
     if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
@@ -64,11 +68,25 @@ void PutSaved(InputContext& ctx, int x, int y, const std::vector<uint8_t>& image
   if (!image.empty()) ctx.gr.putimage(x, y, image.data(), kCopyPut);
 }
 
-// F1 and F3 act; every other extended key is read whole and ignored, so that
-// a cursor key never adds its scan code to the line.
+// F2: the prompt is erased with lblank, 29 pixels at a time, up to the
+// typed text's echo, and drawn again for the search now chosen.
+void SwitchLearner(InputContext& ctx, int row) {
+  InputState& in = ctx.input;
+  in.learner = !in.learner;
+  for (int x = kPromptX; x < kEchoX; x += kLblankRight + 1) {
+    if (x + kLblankRight >= kEchoX) x = kEchoX - 1 - kLblankRight;
+    PutSaved(ctx, x, row, ctx.drv.lblank);
+  }
+  ctx.gr.outtextxy(kPromptX, row, SearchPrompt(in));
+}
+
+// F1, F2 and F3 act; every other extended key is read whole and ignored,
+// so that a cursor key never adds its scan code to the line.
 void ExtendedKey(InputContext& ctx, int scan, int row) {
   InputState& in = ctx.input;
-  if (scan == kScanF3) {
+  if (scan == kScanF2) {
+    SwitchLearner(ctx, row);
+  } else if (scan == kScanF3) {
     in.Smode = (in.Smode + 1) % 3;
     PutSaved(ctx, kModeLabelX, row, ctx.drv.lblank);
     ctx.gr.outtextxy(kModeLabelX, row, kStype[in.Smode]);
@@ -168,8 +186,10 @@ void RunLineEditor(InputContext& ctx) {
       continue;
     }
     // A printable byte beyond the 29th is dropped and then treated like a
-    // space: the line still goes on converting.
-    if (c >= kFirstPrintable && in.is < kMaxTyped) {
+    // space: the line still goes on converting. In learner search a space
+    // between words of the alphabetic mode is kept, so that a phrase ("to
+    // eat") can be searched; elsewhere a space adds nothing.
+    if ((c >= kFirstPrintable || KeepsSpace(in, c)) && in.is < kMaxTyped) {
       in.sch[in.is] = static_cast<char>(c);
       in.sch[in.is + 1] = 0;
       in.ksch[in.is] = static_cast<char>(c);

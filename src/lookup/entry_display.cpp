@@ -365,14 +365,19 @@ void RedrawPage(LookupContext& ctx, std::size_t p) {
   for (std::size_t i = look.pages[p].first; i < end; ++i) DrawItem(ctx, look.drawn[i]);
 }
 
-// The prompt at a full page, and the pages already drawn shown again on
-// PgUp and then on "more"; returns the answer given on the newest page
-// ("m" or "M" there, to go on), or "q", "Q", "a", "A" from any page.
-int AskAtFullPage(LookupContext& ctx) {
+// What BrowsePages gives when "more" has come forward to the last page.
+constexpr int kBackAtLast = 0;
+
+// The paging prompt on page shown (drawn again first when it is not the one
+// on the screen), and the pages before and after it on PgUp and "more".
+// Returns the answer given on the newest page ("m" or "M" there, to go on),
+// or "q", "Q", "a", "A" from any page. With last, the newest page is the
+// last of an ended walk: coming forward to it returns kBackAtLast.
+int BrowsePages(LookupContext& ctx, std::size_t shown, bool last) {
   LookupState& look = ctx.look;
   const std::size_t newest = look.pages.size() - 1;
-  std::size_t shown = newest;
   const PageEnd end = SavePageEnd(ctx);
+  if (shown != newest) RedrawPage(ctx, shown);
   DrawPagePrompt(ctx, shown);
   for (;;) {
     const int answer = PagingAnswer(ctx.keys);
@@ -385,7 +390,10 @@ int AskAtFullPage(LookupContext& ctx) {
       if (shown != newest) RestorePageEnd(ctx, end);
       return answer;
     }
-    if (shown == newest) RestorePageEnd(ctx, end);
+    if (shown == newest) {
+      RestorePageEnd(ctx, end);
+      if (last) return kBackAtLast;
+    }
     DrawPagePrompt(ctx, shown);
   }
 }
@@ -397,7 +405,7 @@ int PageCheck(LookupContext& ctx) {
   LookupState& look = ctx.look;
   // A redrawn entry that fills the new page asks again at once.
   while (ctx.cur.prow > drv.maxy - kPageMargin) {
-    const int answer = AskAtFullPage(ctx);
+    const int answer = BrowsePages(ctx, look.pages.size() - 1, false);
     drv.resp = static_cast<unsigned char>(answer);
     if (!IsMore(answer)) {
       look.redraw = false;
@@ -415,6 +423,13 @@ int PageCheck(LookupContext& ctx) {
     }
   }
   return 1;
+}
+
+int PageBackAtEnd(LookupContext& ctx) {
+  const LookupState& look = ctx.look;
+  // After a walk without a match "No Match Found" stands on its last page.
+  if (look.res != 0 || look.pages.size() < 2) return -1;
+  return BrowsePages(ctx, look.pages.size() - 2, true);
 }
 
 void DrawListCount(LookupContext& ctx, int prompt_chars) {

@@ -143,6 +143,14 @@ int addhit(LookupState& look, uint32_t x);
 // would fit on a page of its own. Offsets outside the image draw nothing.
 void DrawEntry(LookupContext& ctx, uint32_t m, uint32_t s, uint32_t word_len = 0);
 
+// PgUp or Up at the end prompt after a walk of several pages: the page
+// before the last one with the paging prompt, and the pages before and
+// after it as at that prompt. Returns 0 once "more" has come forward to the
+// last page again (the caller then asks its end prompt again), "q", "Q",
+// "a" or "A" when one was given, or -1, having drawn nothing, after a walk
+// of one page or one without a match.
+int PageBackAtEnd(LookupContext& ctx);
+
 // Searches nothing: shows the lines of list in its order, with the same
 // entry display and paging as RunLookup, the prompt strip also telling
 // how many lines there are and which page is shown ("12 of 38, page 1 of

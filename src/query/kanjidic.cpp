@@ -1,6 +1,7 @@
 // KANJIDIC's lines into fields, the loaded file, lookup by kanji and the learner's ranking.
 #include "query/kanjidic.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ constexpr unsigned char kLastKanjiRow = 0xF4;       // JIS row 84, the last of l
 constexpr unsigned char kLastKatakanaFold = 0xF3;   // ン: the last katakana with a hiragana
 
 constexpr std::string_view kHeader = "# KANJIDIC";
+constexpr char kBesideName[] = "kanjidic";  // KANJIDIC's name in the dictionary's folder
 
 // The radicals by classical number (index 0 unused).
 constexpr std::array<std::string_view, 215> kRadicals = {
@@ -132,7 +134,8 @@ bool ReadNumber(std::string_view prefix, std::string_view value, KanjiEntry& e) 
   };
   switch (prefix[0]) {
     case 'U': return set(e.unicode, 16);
-    case 'B': return set(e.radical, 10);
+    case 'B': return set(e.nelson_radical, 10);
+    case 'C': return set(e.radical, 10);
     case 'G': return set(e.grade, 10);
     case 'S': return set(e.strokes, 10);
     case 'F': return set(e.frequency, 10);
@@ -253,7 +256,8 @@ bool ParseKanjiLine(std::string_view line, KanjiEntry& entry) {
       continue;
     }
     const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead >= 0x80 || (text[0] == '-' && text.size() > 1)) {
+    if (lead >= 0x80 || (text[0] == '-' && text.size() > 1 &&
+                         static_cast<unsigned char>(text[1]) >= 0x80)) {
       if (readings == Readings::kName) e.nanori.push_back(text);
       else if (readings == Readings::kRadical) e.radical_names.push_back(text);
       else if (IsOnReading(text)) e.on.push_back(text);
@@ -271,6 +275,7 @@ bool ParseKanjiLine(std::string_view line, KanjiEntry& entry) {
     const auto [prefix, value] = PrefixAndValue(text);
     if (!ReadNumber(prefix, value, e)) e.other.push_back(text);
   }
+  if (e.radical == 0) e.radical = e.nelson_radical;
   entry = std::move(e);
   return true;
 }
@@ -294,6 +299,16 @@ bool IsKanjidic(std::string_view text) {
 std::string_view RadicalOf(int number) {
   if (number < 1 || number >= static_cast<int>(kRadicals.size())) return {};
   return kRadicals[static_cast<std::size_t>(number)];
+}
+
+std::string GradeText(int grade) {
+  switch (grade) {
+    case 0: return {};
+    case 8: return "8 (jouyou)";
+    case 9: return "9 (jinmeiyou)";
+    case 10: return "10 (jinmeiyou, variant of a jouyou kanji)";
+    default: return std::to_string(grade);
+  }
 }
 
 std::vector<std::string_view> KanjiOfWord(std::string_view word) {
@@ -335,6 +350,18 @@ std::string ReadingKey(std::string_view reading) {
     i += n;
   }
   return key;
+}
+
+std::string KanjidicPath(const std::string& option, const std::string& dictionary,
+                         const std::string& packaged) {
+  if (!option.empty()) return option;
+  const std::size_t slash = dictionary.rfind('/');
+  const std::string beside =
+      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + kBesideName;
+  struct stat st{};
+  if (::stat(beside.c_str(), &st) == 0) return beside;
+  if (::stat(packaged.c_str(), &st) == 0) return packaged;
+  return {};
 }
 
 Kanjidic::Kanjidic(std::string_view text) { Read(text); }
@@ -424,6 +451,48 @@ std::vector<KanjiHit> Kanjidic::Search(std::string_view query) const {
   hits.reserve(ranked.size());
   for (const Ranked& r : ranked) hits.push_back(r.hit);
   return hits;
+}
+
+void SearchKanjidic(const Kanjidic& kanjidic, const std::vector<KanjiQueryForm>& forms,
+                    const QueryRequest& request, QueryResult& result) {
+  struct Placed {
+    std::tuple<int, bool, std::size_t> order;  // tier, romaji, place in its form's list
+    std::size_t form;
+    KanjiHit hit;
+  };
+  std::vector<Placed> placed;
+  for (std::size_t f = 0; f < forms.size(); ++f) {
+    const std::vector<KanjiHit> hits = kanjidic.Search(forms[f].text);
+    for (std::size_t i = 0; i < hits.size(); ++i)
+      placed.push_back({{static_cast<int>(hits[i].tier), forms[f].romaji, i}, f, hits[i]});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.order < b.order; });
+  bool better = false;
+  for (const Placed& p : placed) better = better || p.hit.tier != QueryTier::kPrefix;
+  const bool prefixes = request.all || !better;
+  result.prefix_only = !better && !request.all && !placed.empty();
+  result.hits.clear();
+  result.total = 0;
+  std::vector<const KanjiEntry*> shown;
+  for (const Placed& p : placed) {
+    if (p.hit.tier == QueryTier::kPrefix && !prefixes) continue;
+    if (std::find(shown.begin(), shown.end(), p.hit.entry) != shown.end()) continue;
+    shown.push_back(p.hit.entry);
+    ++result.total;
+    if (result.hits.size() >= request.limit) continue;
+    const KanjiEntry& e = *p.hit.entry;
+    QueryHit h;
+    h.line = e.at;
+    h.text = e.line;
+    h.tier = p.hit.tier;
+    h.field = p.hit.field;
+    h.match_at = static_cast<uint32_t>(p.hit.matched.data() - e.line.data());
+    h.match_len = static_cast<uint32_t>(p.hit.matched.size());
+    h.form = forms[p.form].text;
+    h.romaji = forms[p.form].romaji;
+    result.hits.push_back(std::move(h));
+  }
 }
 
 }  // namespace zelk

@@ -12,7 +12,11 @@
 //   first     one kanji            kanji       the kanji itself
 //   second    four hex digits      jis         its JIS X 0208 code (0x472D)
 //   U         hex                  unicode     its Unicode scalar value (U+732B)
-//   B         1 to 214             radical     the classical radical number (as Nelson's)
+//   B         1 to 214             nelson_radical  the radical number of Nelson's
+//                                              dictionary, the classical one for most kanji
+//   C         1 to 214             radical     the classical (Kangxi) radical number,
+//                                              given where it differs from B; radical
+//                                              is B where there is no C (悪: B1, C61 心)
 //   G         1-6, 8, 9, 10        grade       school grade 1-6; 8 the other jouyou
 //                                              kanji, 9 and 10 jinmeiyou (names)
 //   S         a count              strokes     the first S only: later ones are
@@ -56,7 +60,8 @@ struct KanjiEntry {
   std::string_view kanji;
   uint16_t jis = 0;
   uint32_t unicode = 0;
-  int radical = 0;
+  int radical = 0;         // the classical radical: C, else B
+  int nelson_radical = 0;  // B
   int grade = 0;
   int strokes = 0;
   int frequency = 0;
@@ -85,6 +90,11 @@ bool IsKanjidic(std::string_view text);
 // are JIS X 0212 characters in EUC-JP (丨 2, 彐 58, 疒 104, 禸 114, 辵 162).
 std::string_view RadicalOf(int number);
 
+// What a grade (G) means, for a learner: "2" for 1 to 6 (the school year),
+// "8 (jouyou)", "9 (jinmeiyou)", "10 (jinmeiyou, variant of a jouyou kanji)";
+// empty for 0 (none); another number as it stands.
+std::string GradeText(int grade);
+
 // The kanji of an EUC-JP word, each once, in the order they first appear:
 // the characters of the kanji rows of JIS X 0208 (and of JIS X 0212, three
 // bytes from 0x8F). Kana, marks such as 々 and ASCII are not kanji.
@@ -93,6 +103,15 @@ std::vector<std::string_view> KanjiOfWord(std::string_view word);
 // A reading as a search compares it: "." and "-" dropped, katakana as
 // hiragana (ショク → しょく, た.べる → たべる).
 std::string ReadingKey(std::string_view reading);
+
+// Debian's KANJIDIC, from the kanjidic package.
+constexpr char kPackagedKanjidic[] = "/usr/share/edict/kanjidic";
+
+// Where a front end finds KANJIDIC: the file the user named (option) when
+// given, else "kanjidic" in the dictionary's folder when there is one, else
+// the packaged one when it is there; empty when there is none.
+std::string KanjidicPath(const std::string& option, const std::string& dictionary,
+                         const std::string& packaged = kPackagedKanjidic);
 
 // One ranked kanji and why it matched.
 struct KanjiHit {
@@ -146,5 +165,22 @@ class Kanjidic {
   std::vector<KanjiEntry> entries_;
   std::unordered_map<std::string_view, uint32_t> by_kanji_;
 };
+
+// One form of what was typed, as the query engine looks it up: the text
+// (EUC-JP) and whether it is the kana of letters typed as romaji.
+struct KanjiQueryForm {
+  std::string text;
+  bool romaji = false;
+};
+
+// The query engine's search when its dictionary is KANJIDIC: every form's
+// hits (Kanjidic::Search) in one list, each kanji once at its best place:
+// by tier, the form as typed before its romaji kana, then each form's own
+// order. As over EDICT, the prefix matches (kPrefix) come only with
+// request.all, or when nothing ranks better (then result.prefix_only).
+// Fills result's hits (QueryHit::line is the line's offset in the text
+// the Kanjidic was read from, the engine's image) and total; leaves kana.
+void SearchKanjidic(const Kanjidic& kanjidic, const std::vector<KanjiQueryForm>& forms,
+                    const QueryRequest& request, QueryResult& result);
 
 }  // namespace zelk

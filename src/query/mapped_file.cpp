@@ -40,7 +40,9 @@ constexpr int kRegions = 8;  // a run maps two files; tests a few more
 Region regions[kRegions];
 std::string region_messages[kRegions];
 
-extern "C" void OnMappedFault(int sig, siginfo_t* info, void*) {
+struct sigaction before_handler;  // SIGBUS as it was before this handler
+
+extern "C" void OnMappedFault(int sig, siginfo_t* info, void* context) {
   const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
   for (Region& r : regions) {
     if (r.used.load() && at >= r.begin && at < r.end) {
@@ -53,7 +55,17 @@ extern "C" void OnMappedFault(int sig, siginfo_t* info, void*) {
       ::_exit(fault_status.load());
     }
   }
-  // Not a page of ours: the default action, on returning to the fault.
+  // Not a page of ours: the handler there was before (the dictionary
+  // image's, say), else the default action on returning to the fault.
+  if ((before_handler.sa_flags & SA_SIGINFO) && before_handler.sa_sigaction) {
+    before_handler.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (!(before_handler.sa_flags & SA_SIGINFO) && before_handler.sa_handler != SIG_DFL &&
+      before_handler.sa_handler != SIG_IGN) {
+    before_handler.sa_handler(sig);
+    return;
+  }
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
   ::sigaction(sig, &dfl, nullptr);
@@ -65,7 +77,7 @@ void InstallFaultHandler() {
     sa.sa_sigaction = OnMappedFault;
     sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGBUS, &sa, nullptr) == 0;
+    return ::sigaction(SIGBUS, &sa, &before_handler) == 0;
   }();
   (void)installed;
 }
@@ -106,6 +118,7 @@ bool MappedFile::Open(const std::string& name, bool newline_before) {
   size_ = static_cast<uint64_t>(st.st_size);
   changed_ = st.st_ctim;
   modified_ = st.st_mtim;
+  status_ = st;
   if (size_ == 0) {
     if (newline_before) data_ = kEmpty + 1;
     return true;

@@ -39,6 +39,8 @@ class MappedFile {
   uint64_t size() const { return size_; }
   // The modification time at Open.
   const struct timespec& modified() const { return modified_; }
+  // The file's status at Open.
+  const struct stat& status() const { return status_; }
   const std::string& name() const { return name_; }
   // The file's bytes, size() of them (null when empty, unless mapped with newline_before).
   const uint8_t* data() const { return data_; }
@@ -53,6 +55,7 @@ class MappedFile {
   int region_ = -1;  // its slot in the fault handler's table
   struct timespec changed_{};
   struct timespec modified_{};
+  struct stat status_{};
   std::string name_;
 };
 

@@ -3,12 +3,13 @@
 #include "query/query.h"
 
 #include <algorithm>
-#include <tuple>
+#include <deque>
 
 #include "input/half_width.h"
 #include "input/romaji.h"
 #include "lookup/deinflect.h"
 #include "query/entry_parts.h"
+#include "query/kanjidic.h"
 
 namespace zelk {
 
@@ -28,18 +29,34 @@ struct Found {
   bool minor = false;       // a whole gloss of the rarer of "QUERY" and "to QUERY"
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
+  uint64_t rank = 0;       // RankOf, once all is known
 };
 
-// Lower is better; the line number last, as the dictionary's order.
-auto RankKey(const Found& f, uint32_t marks) {
-  const bool common = marks & kLineCommon;
-  const bool katakana = marks & kLineKatakana;
-  const uint32_t senses = marks >> kLineSensesShift & 0xFF;
-  const uint32_t glosses = marks >> kLineGlossesShift & 0xFF;
-  const uint32_t compounds = marks >> kLineCompoundsShift;
-  return std::make_tuple(static_cast<int>(f.tier), f.romaji, !common, f.minor, f.candidate, f.sense,
-                         f.demoted, f.marked, !f.first, katakana, f.loose, 255 - senses,
-                         255 - compounds, glosses, f.line_no);
+// The rank of a found line as one number, lower better, the rules in
+// their order (query.h); lines of one rank go by their number, the
+// dictionary's order.
+uint64_t RankOf(const Found& f, uint32_t marks) {
+  const uint64_t common = marks & kLineCommon;
+  const uint64_t katakana = (marks & kLineKatakana) ? 1 : 0;
+  const uint64_t senses = marks >> kLineSensesShift & 0xFF;
+  const uint64_t glosses = marks >> kLineGlossesShift & 0xFF;
+  const uint64_t compounds = marks >> kLineCompoundsShift;
+  uint64_t r = static_cast<uint64_t>(f.tier);
+  auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
+  put(f.romaji, 1);
+  put(!common, 1);
+  put(f.minor, 1);
+  put(std::min<uint64_t>(f.candidate, 255), 8);
+  put(f.sense, 5);
+  put(f.demoted, 1);
+  put(f.marked, 1);
+  put(!f.first, 1);
+  put(katakana, 1);
+  put(f.loose, 1);
+  put(255 - senses, 8);
+  put(255 - compounds, 8);
+  put(glosses, 8);
+  return r;
 }
 
 bool IsAscii(std::string_view w) {
@@ -113,6 +130,56 @@ Placed PlaceWords(std::string_view line, const std::vector<std::string_view>& wo
   return p;
 }
 
+// Where the words stand one after another in the glosses of line, for the
+// highlight: a quick scan that skips the groups that open a gloss but reads
+// no tags (PlaceWords does, for the ranks).
+std::pair<uint32_t, uint32_t> Highlight(std::string_view line,
+                                        const std::vector<std::string_view>& words, bool prefix) {
+  std::size_t i = line.find('/');
+  if (words.empty() || i == std::string_view::npos) return {0, 0};
+  std::size_t matched = 0, first = 0;
+  bool gloss_start = true;
+  while (i < line.size()) {
+    const char ch = line[i];
+    if (ch == '/') {
+      matched = 0;
+      gloss_start = true;
+      ++i;
+      continue;
+    }
+    if (gloss_start && (ch == '(' || ch == '{')) {
+      const std::size_t close = line.find(ch == '(' ? ')' : '}', i);
+      const std::size_t slash = line.find('/', i);
+      if (close != std::string_view::npos && close < slash) {
+        i = close + 1;
+        continue;
+      }
+    }
+    if (!IsGlossWordByte(static_cast<unsigned char>(ch))) {
+      if (ch != ' ') gloss_start = false;
+      ++i;
+      continue;
+    }
+    gloss_start = false;
+    std::size_t j = i;
+    while (j < line.size() && IsGlossWordByte(static_cast<unsigned char>(line[j]))) ++j;
+    const std::string_view w = line.substr(i, j - i);
+    const bool last = matched + 1 == words.size();
+    const bool fits = prefix && last ? FoldedStartsWith(w, words[matched])
+                                     : FoldedCompare(w, words[matched]) == 0;
+    if (fits) {
+      if (matched == 0) first = i;
+      if (++matched == words.size())
+        return {static_cast<uint32_t>(first), static_cast<uint32_t>(j - first)};
+    } else if (matched > 0) {
+      matched = 0;
+      continue;  // this word may begin the words again
+    }
+    i = j;
+  }
+  return {0, 0};
+}
+
 class Searcher {
  public:
   Searcher(std::string_view image, const QueryIndex& index) : image_(image), index_(index) {}
@@ -124,7 +191,7 @@ class Searcher {
     int deinflection = -1;  // into Searcher::deinflections
     std::vector<std::string_view> words;  // of an English form
   };
-  std::vector<Form> forms;
+  std::deque<Form> forms;  // a deque: words point into the texts, which must not move
   std::vector<Deinflection> deinflections;
 
   std::string_view LineText(uint32_t line_no) const {
@@ -159,6 +226,9 @@ class Searcher {
   void Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
+    // A line that starts outside the image's text holds nothing (a hostile index).
+    const uint32_t start = index_.line_table()[2 * f.line_no];
+    if (start == 0 || start >= image_.size() || image_[start] == '\n') return;
     f.tier = tier;
     f.romaji = forms[form].romaji;
     f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
@@ -179,10 +249,13 @@ class Searcher {
     if (words.empty()) return;
     // "QUERY" and "to QUERY": the one more glosses are first (fish: the
     // noun, go: the verb).
+    // The common lines count; all lines only when neither kind has one.
     const std::string verb = "to " + e;
-    std::size_t as_is = 0, as_verb = 0;
-    Postings(KeyKind::kGloss, e, false, [&](uint32_t) { ++as_is; });
-    Postings(KeyKind::kGloss, verb, false, [&](uint32_t) { ++as_verb; });
+    std::size_t as_is = 0, as_verb = 0, common_as_is = 0, common_as_verb = 0;
+    auto common = [&](uint32_t p) { return (Marks(p & kPostingLineMask) & kLineCommon) != 0; };
+    Postings(KeyKind::kGloss, e, false, [&](uint32_t p) { ++as_is, common_as_is += common(p); });
+    Postings(KeyKind::kGloss, verb, false, [&](uint32_t p) { ++as_verb, common_as_verb += common(p); });
+    if (common_as_is + common_as_verb > 0) as_is = common_as_is, as_verb = common_as_verb;
     Postings(KeyKind::kGloss, e, false,
              [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_is < as_verb); });
     Postings(KeyKind::kGloss, verb, false,
@@ -220,9 +293,26 @@ class Searcher {
     }
   }
 
+  // Whether a headword of the line is text byte for byte (katakana as katakana).
+  bool HeadwordIs(uint32_t line_no, std::string_view text) const {
+    const std::string_view line = LineText(line_no);
+    EntryParts parts;
+    ReadEntry(line, parts, [](const GlossPart&) {});
+    for (int k = 0; k < parts.headword_count; ++k)
+      if (line.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at) == text)
+        return true;
+    return false;
+  }
+
   void Japanese(int form, bool with_prefix) {
     const std::string& k = forms[form].text;
-    Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) { Add(p, QueryTier::kExact, form); });
+    // A headword as typed before one equal only as kana of the other kind
+    // or through its reading: コーヒー gives the line of コーヒー first.
+    Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) {
+      const bool as_typed = (p >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kHeadword) &&
+                            HeadwordIs(p & kPostingLineMask, k);
+      Add(p, QueryTier::kExact, form, !as_typed);
+    });
     if (with_prefix)
       Postings(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });
   }
@@ -272,7 +362,9 @@ std::string Tidy(std::string_view text) {
 }  // namespace
 
 QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
-    : image_(image), index_(index) {}
+    : image_(image), index_(index) {
+  if (IsKanjidic(image)) kanjidic_ = std::make_shared<const Kanjidic>(image);
+}
 
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
   QueryResult result;
@@ -301,7 +393,15 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     japanese.push_back(0);
   }
   for (Searcher::Form& f : s.forms) f.words = Words(f.text);
+  if (kanjidic_) {  // KANJIDIC ranks by meaning, then reading, by frequency
+    std::vector<KanjiQueryForm> forms;
+    for (const Searcher::Form& f : s.forms) forms.push_back({f.text, f.romaji});
+    SearchKanjidic(*kanjidic_, forms, request, result);
+    return result;
+  }
 
+  // The forms are a deque, so the words of one, which view its text, stay
+  // valid while deinflected forms are added behind it.
   const std::size_t base_forms = s.forms.size();
   auto run = [&](bool with_prefix) {
     s.found.clear();
@@ -322,16 +422,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   }
 
   // Each line once, at its best rank, then in rank order.
-  auto key = [&](const Found& f) { return RankKey(f, s.Marks(f.line_no)); };
-  std::sort(s.found.begin(), s.found.end(), [&](const Found& a, const Found& b) {
-    if (a.line_no != b.line_no) return a.line_no < b.line_no;
-    return key(a) < key(b);
+  for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no));
+  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
+    return a.line_no != b.line_no ? a.line_no < b.line_no : a.rank < b.rank;
   });
   s.found.erase(std::unique(s.found.begin(), s.found.end(),
                             [](const Found& a, const Found& b) { return a.line_no == b.line_no; }),
                 s.found.end());
-  std::sort(s.found.begin(), s.found.end(),
-            [&](const Found& a, const Found& b) { return key(a) < key(b); });
+  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+  });
   result.total = s.found.size();
 
   const std::size_t n = std::min(request.limit, s.found.size());
@@ -353,9 +453,9 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
       h.chain_text = ChainText(d);
     }
     if (f.field == QueryField::kGloss) {
-      const Placed at = PlaceWords(h.text, form.words, f.tier == QueryTier::kPrefix);
-      h.match_at = at.at;
-      h.match_len = at.len;
+      const auto [at, len] = Highlight(h.text, form.words, f.tier == QueryTier::kPrefix);
+      h.match_at = at;
+      h.match_len = len;
     } else {
       EntryParts parts;
       ReadEntry(h.text, parts, [](const GlossPart&) {});

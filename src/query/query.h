@@ -10,19 +10,29 @@
 //   kWord         the query as a whole word or phrase inside a gloss
 //   kDeinflected  a dictionary form of the query, found by deinflection
 //   kPrefix       an entry beginning with the query (the viewer's index walk)
-// Within a rank: common entries ((P)) first, an earlier sense before a later
-// one, entries tagged (arch) (obs) (rare) (iK) (ik) (oK) (ok) after the
-// others, a shorter gloss list first, then dictionary order. Each line comes
-// once, at its best rank.
+// A gloss is taken without its leading tags and sense number, and also
+// without a trailing note in parentheses ("cat (esp. the domestic cat)").
+// Each line comes once, at its best rank. Within a rank, in this order:
+//   English before romaji (a romaji match never ranks above an English
+//     match of its rank); common entries ((P)) first;
+//   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
+//     have (else more lines) first, so fish gives the noun and go the verb;
+//     of Japanese matches a headword as typed first; of deinflected forms
+//     the nearest (Deinflect's order) first;
+//   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
+//     the others; senses of a register ((hon) (col) (abbr) ...) or of
+//     affixes only ((suf) (pref)) after the plain ones;
+//   a gloss that is its sense's first before one further on; a headword of
+//     katakana only after the others; a sense of at most three glosses
+//     before a longer one;
+//   more senses first, then a headword that begins more other headwords
+//     first (frequency as the dictionary shows it), then a shorter gloss
+//     list, then dictionary order.
+// The shorter gloss list comes last: ahead of the rules before it, it would
+// put ブック before 本 for book and 幾 before 行く for いく.
 //
-// Two further rules where the ones above leave lines tied: a gloss equal
-// to the query only without its trailing note ("cat (esp. the domestic
-// cat)") comes after one equal as it stands, just below the sense rule;
-// and for a headword or reading match the longer gloss list comes first
-// (of two common homographs the richer entry is the everyday word: いく
-// gives 行く before 幾), the shorter rule being about glosses. English
-// before romaji within a rank: a romaji match never ranks above an English
-// match of the same or a better rank.
+// KANJIDIC (one kanji a line) ranks by its own fields instead, in the same
+// tiers: see SearchKanjidic in query/kanjidic.h.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +71,8 @@ struct QueryRequest {
   std::string text;        // as typed, in EUC-JP (front ends convert from UTF-8)
   int romaji = 0;          // 0: letters are English, and romaji too when every letter
                            // converts; 1: romaji for hiragana only (-r); 2: katakana (-k)
-  bool deinflect = false;  // look for dictionary forms even when the word itself is found (-i)
+  bool deinflect = false;  // kept for the front ends' -i: the ranks always hold the
+                           // dictionary forms (of a word ending in hiragana)
   bool all = false;        // prefix matches always, after the others
   std::size_t limit = SIZE_MAX;  // hits returned at most
 };
@@ -78,6 +89,8 @@ struct QueryError {
   std::string message;
 };
 
+class Kanjidic;  // query/kanjidic.h
+
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,
@@ -90,6 +103,9 @@ class QueryEngine {
  private:
   std::string_view image_;
   const QueryIndex& index_;
+  // Set when the image is KANJIDIC, whose lines rank by their own fields
+  // (query/kanjidic.h: SearchKanjidic).
+  std::shared_ptr<const Kanjidic> kanjidic_;
 };
 
 // The engine over its files or over an image in memory, with what it needs.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -127,7 +128,7 @@ bool KatakanaOnly(std::string_view w) {
 
 void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
-  out.records.reserve((to - from) / 8);
+  out.records.reserve((to - from) / 6);
   std::vector<GlossPart> glosses;
   uint32_t sense_size[kPostingSenseMask + 1];
   uint32_t s = from;
@@ -216,32 +217,64 @@ void EmitBucket(const Record* begin, const Record* end, const uint8_t* image, Bu
   }
 }
 
-// The compounds of each headword: the Japanese keys that begin with it, in
-// the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
-// the keys that begin with one follow it; a stack holds those still open.
-void MarkCompounds(std::string_view image, const std::vector<uint32_t>& keys, uint32_t japanese,
-                   const std::vector<uint32_t>& postings, uint32_t* lines) {
-  auto text = [&](uint32_t k) { return image.substr(keys[2 * k], keys[2 * k + 1] & 0xFF); };
-  std::vector<uint32_t> count(japanese, 0), open;
-  for (uint32_t k = 0; k < japanese; ++k) {
-    const std::string_view t = text(k);
-    while (!open.empty() && !FoldedStartsWith(t, text(open.back()))) open.pop_back();
-    for (uint32_t o : open) ++count[o];
-    open.push_back(k);
+// Whether a key is kana only (hiragana, katakana, the long vowel mark).
+bool KanaOnly(std::string_view w) {
+  if (w.size() % 2) return false;
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(w[i]), b = static_cast<unsigned char>(w[i + 1]);
+    if (!(a == 0xA4 || a == 0xA5 || (a == 0xA1 && b == 0xBC))) return false;
   }
-  for (uint32_t k = 0; k < japanese; ++k) {
-    const uint32_t n = std::min<uint32_t>(count[k], 255) << kLineCompoundsShift;
-    for (uint32_t p = keys[2 * k + 1] >> 8; p < (keys[2 * k + 3] >> 8); ++p) {
-      if ((postings[p] >> kPostingFieldShift & 3) != static_cast<uint32_t>(QueryField::kHeadword))
-        continue;
-      uint32_t& marks = lines[2 * (postings[p] & kPostingLineMask) + 1];
-      if ((marks >> kLineCompoundsShift) < (n >> kLineCompoundsShift))
-        marks = (marks & ~(0xFFu << kLineCompoundsShift)) | n;
-    }
-  }
+  return true;
 }
 
-uint32_t HeaderCheck(const uint32_t* words) {
+// A count of compounds as eight bits: 16 log2(count + 1), at most 255.
+uint32_t CompoundsMark(uint32_t count) {
+  return static_cast<uint32_t>(std::min(255.0, 16 * std::log2(count + 1.0)));
+}
+
+// The compounds of each headword: the Japanese keys that begin with it,
+// in the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
+// the keys that begin with key k follow it; how far is found by galloping.
+// The keys are shared out among workers threads.
+void MarkCompounds(std::string_view image, const uint32_t* keys, uint32_t japanese,
+                   const uint32_t* postings, uint32_t* lines, unsigned workers) {
+  auto text = [&](uint32_t k) { return image.substr(keys[2 * k], keys[2 * k + 1] & 0xFF); };
+  auto begins = [&](uint32_t k, std::string_view t) { return FoldedStartsWith(text(k), t); };
+  std::atomic<uint32_t> next{0};
+  constexpr uint32_t kChunk = 4096;
+  RunParts(workers, [&](unsigned) {
+    for (uint32_t from; (from = next.fetch_add(kChunk)) < japanese;) {
+      const uint32_t to = std::min(japanese, from + kChunk);
+      for (uint32_t k = from; k < to; ++k) {
+        const std::string_view t = text(k);
+        // The words that begin with kana are no compounds of that kana.
+        if (KanaOnly(t)) continue;
+        // The last key after k that begins with t: between k + step / 2 and k + step.
+        uint32_t step = 1;
+        while (k + step < japanese && begins(k + step, t)) step *= 2;
+        uint32_t lo = k + step / 2, hi = std::min(japanese, k + step);  // lo begins with t (or is k)
+        while (hi - lo > 1) {
+          const uint32_t mid = lo + (hi - lo) / 2;
+          if (begins(mid, t)) lo = mid;
+          else hi = mid;
+        }
+        const uint32_t n = CompoundsMark(lo - k) << kLineCompoundsShift;
+        if (n == 0) continue;
+        for (uint32_t p = keys[2 * k + 1] >> 8; p < (keys[2 * k + 3] >> 8); ++p) {
+          if ((postings[p] >> kPostingFieldShift & 3) != static_cast<uint32_t>(QueryField::kHeadword))
+            continue;
+          std::atomic_ref<uint32_t> marks(lines[2 * (postings[p] & kPostingLineMask) + 1]);
+          uint32_t old = marks.load();
+          while ((old >> kLineCompoundsShift) < (n >> kLineCompoundsShift) &&
+                 !marks.compare_exchange_weak(old, (old & ~(0xFFu << kLineCompoundsShift)) | n)) {
+          }
+        }
+      }
+    }
+  });
+}
+
+uint32_t HeaderCheckOf(const uint32_t* words) {
   uint32_t h = 2166136261u;
   for (std::size_t i = 0; i + 1 < kQueryHeaderWords; ++i) h = (h ^ words[i]) * 16777619u;
   return h;
@@ -254,6 +287,8 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 }  // namespace
 
+uint32_t QueryHeaderCheck(const uint32_t* words) { return HeaderCheckOf(words); }
+
 int FoldedCompare(std::string_view a, std::string_view b) {
   return FoldedCompareBytes(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                             reinterpret_cast<const uint8_t*>(b.data()), b.size());
@@ -265,7 +300,7 @@ bool FoldedStartsWith(std::string_view text, std::string_view prefix) {
 
 uint64_t ContentCheck(std::string_view bytes) {
   constexpr std::size_t kWhole = 1 << 18;   // files up to this size are read whole
-  constexpr std::size_t kSamples = 128;     // else this many runs of kRun bytes
+  constexpr std::size_t kSamples = 32;      // else this many runs of kRun bytes, a page each
   constexpr std::size_t kRun = 64;
   uint64_t h = Mix(0, bytes.size());
   auto take = [&](std::size_t at, std::size_t n) {
@@ -279,8 +314,9 @@ uint64_t ContentCheck(std::string_view bytes) {
     take(0, bytes.size());
     return h;
   }
-  const std::size_t step = (bytes.size() - kRun) / (kSamples - 1);
-  for (std::size_t k = 0; k < kSamples; ++k) take(k * step, kRun);
+  // From the first byte to the last.
+  for (std::size_t k = 0; k < kSamples; ++k)
+    take(static_cast<std::size_t>(uint64_t{bytes.size() - kRun} * k / (kSamples - 1)), kRun);
   return h;
 }
 
@@ -331,8 +367,24 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     std::sort(sample.begin(), sample.end(), PrefixLess);
     for (std::size_t b = 1; b < buckets; ++b) cuts.push_back(sample[b * sample.size() / buckets]);
   }
+  // The cuts a record's kind and first twelve bits may lie among, so that
+  // its bucket is searched among a few cuts only.
+  constexpr int kSlotBits = 12;
+  auto slot_of = [](uint32_t kind, uint64_t p0) {
+    return kind << kSlotBits | static_cast<uint32_t>(p0 >> (64 - kSlotBits));
+  };
+  std::vector<uint32_t> slot_first(3u << kSlotBits, 0), slot_last(3u << kSlotBits, 0);
+  for (uint32_t slot = 0, i = 0; slot < (3u << kSlotBits); ++slot) {
+    while (i < cuts.size() && slot_of(cuts[i].len_kind >> 24, cuts[i].p0) < slot) ++i;
+    slot_first[slot] = i;
+    uint32_t j = i;
+    while (j < cuts.size() && slot_of(cuts[j].len_kind >> 24, cuts[j].p0) == slot) ++j;
+    slot_last[slot] = j;
+  }
   auto bucket_of = [&](const Record& r) {
-    return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), r, PrefixLess) -
+    const uint32_t slot = slot_of(r.len_kind >> 24, r.p0);
+    return static_cast<std::size_t>(std::upper_bound(cuts.begin() + slot_first[slot],
+                                                     cuts.begin() + slot_last[slot], r, PrefixLess) -
                                     cuts.begin());
   };
   std::vector<uint32_t> base(parts, 0);
@@ -384,47 +436,62 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     }
   });
 
-  // The words: header, lines, keys, postings.
-  std::vector<uint32_t>& w = index.owned;
-  w.assign(kQueryHeaderWords, 0);
-  w.reserve(kQueryHeaderWords + 2 * lines + records + records / 2);
-  for (const PartOut& p : out) w.insert(w.end(), p.lines.begin(), p.lines.end());
-  // The buckets' keys and postings one after another, the first postings
-  // made the whole table's.
-  std::size_t key_words = 2, posting_count = 0;
-  for (const BucketOut& o : emitted) {
-    key_words += o.keys.size();
-    posting_count += o.postings.size();
+  // The words: header, lines, keys, postings, each bucket's keys and
+  // postings copied into their place side by side.
+  std::size_t key_count = 0, posting_count = 0;
+  std::vector<std::size_t> key_at(buckets + 1), posting_at(buckets + 1);
+  for (std::size_t b = 0; b < buckets; ++b) {
+    key_at[b] = key_count;
+    posting_at[b] = posting_count;
+    key_count += emitted[b].kinds.size();
+    posting_count += emitted[b].postings.size();
   }
+  key_at[buckets] = key_count;
+  posting_at[buckets] = posting_count;
   if (posting_count > kQueryMostPostings)
     throw QueryError{"the dictionary has more words than the query index can number"};
-  std::vector<uint32_t> keys, postings;
-  keys.reserve(key_words);
-  postings.reserve(posting_count);
-  uint32_t kind_first[3] = {0, 0, 0};
-  bool kind_seen[3] = {false, false, false};
-  for (const BucketOut& o : emitted) {
-    const uint32_t shift = static_cast<uint32_t>(postings.size()) << 8;
-    for (std::size_t k = 0; k < o.kinds.size(); ++k) {
-      const uint32_t kind = o.kinds[k];
-      if (!kind_seen[kind]) {
-        kind_seen[kind] = true;
-        kind_first[kind] = static_cast<uint32_t>(keys.size() / 2);
-      }
-      keys.push_back(o.keys[2 * k]);
-      keys.push_back(o.keys[2 * k + 1] + shift);
+  const std::size_t lines_at = kQueryHeaderWords, keys_at = lines_at + 2 * lines,
+                    postings_at = keys_at + 2 * (key_count + 1);
+  std::vector<uint32_t>& w = index.owned;
+  w.resize(postings_at + posting_count);  // zeroed: the header is filled below
+  {
+    std::size_t at = lines_at;
+    for (const PartOut& p : out) {
+      std::copy(p.lines.begin(), p.lines.end(), w.begin() + static_cast<std::ptrdiff_t>(at));
+      at += p.lines.size();
     }
-    postings.insert(postings.end(), o.postings.begin(), o.postings.end());
   }
+  next = 0;
+  RunParts(workers, [&](unsigned) {
+    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
+      const BucketOut& o = emitted[b];
+      uint32_t* k = w.data() + keys_at + 2 * key_at[b];
+      const uint32_t shift = static_cast<uint32_t>(posting_at[b]) << 8;
+      for (std::size_t i = 0; i < o.kinds.size(); ++i) {
+        k[2 * i] = o.keys[2 * i];
+        k[2 * i + 1] = o.keys[2 * i + 1] + shift;
+      }
+      std::copy(o.postings.begin(), o.postings.end(), w.begin() + static_cast<std::ptrdiff_t>(postings_at + posting_at[b]));
+    }
+  });
+  // The first key of each kind; a kind without keys starts where the next one does.
+  uint32_t kind_first[3] = {0, static_cast<uint32_t>(key_count), static_cast<uint32_t>(key_count)};
+  for (int kind = 2; kind >= 1; --kind) {
+    for (std::size_t b = 0; b < buckets; ++b) {
+      const BucketOut& o = emitted[b];
+      auto first = std::find_if(o.kinds.begin(), o.kinds.end(), [&](uint8_t k) { return k >= kind; });
+      if (first != o.kinds.end()) {
+        kind_first[kind] = static_cast<uint32_t>(key_at[b] + (first - o.kinds.begin()));
+        break;
+      }
+    }
+  }
+  w[keys_at + 2 * key_count] = 0;
+  w[keys_at + 2 * key_count + 1] = static_cast<uint32_t>(posting_count) << 8;
   emitted = {};
-  const uint32_t key_count = static_cast<uint32_t>(keys.size() / 2);
-  // A kind without keys starts where the next one does.
-  if (!kind_seen[2]) kind_first[2] = key_count;
-  if (!kind_seen[1]) kind_first[1] = kind_first[2];
-  keys.push_back(0);
-  keys.push_back(static_cast<uint32_t>(postings.size()) << 8);
   all.reset();
-  MarkCompounds(image, keys, kind_first[1], postings, w.data() + kQueryHeaderWords);
+  MarkCompounds(image, w.data() + keys_at, kind_first[1], w.data() + postings_at,
+                w.data() + lines_at, workers);
 
   w[0] = kQueryIndexMagic;
   w[1] = kQueryIndexVersion;
@@ -436,23 +503,21 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w[7] = static_cast<uint32_t>(stamp.content);
   w[8] = static_cast<uint32_t>(stamp.content >> 32);
   w[9] = static_cast<uint32_t>(lines);
-  w[10] = key_count;
-  w[11] = static_cast<uint32_t>(postings.size());
-  w[12] = static_cast<uint32_t>(kQueryHeaderWords);
-  w[13] = static_cast<uint32_t>(kQueryHeaderWords + 2 * lines);
-  w[14] = static_cast<uint32_t>(w[13] + keys.size());
+  w[10] = static_cast<uint32_t>(key_count);
+  w[11] = static_cast<uint32_t>(posting_count);
+  w[12] = static_cast<uint32_t>(lines_at);
+  w[13] = static_cast<uint32_t>(keys_at);
+  w[14] = static_cast<uint32_t>(postings_at);
   w[15] = kind_first[1];
   w[16] = kind_first[2];
-  w.insert(w.end(), keys.begin(), keys.end());
-  w.insert(w.end(), postings.begin(), postings.end());
-  w[17] = HeaderCheck(w.data());
+  w[17] = HeaderCheckOf(w.data());
   index.words = w.data();
   index.count = w.size();
 }
 
 bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp& stamp) {
   if (count < kQueryHeaderWords || w[0] != kQueryIndexMagic || w[1] != kQueryIndexVersion ||
-      w[17] != HeaderCheck(w))
+      w[17] != HeaderCheckOf(w))
     return false;
   DictionaryStamp got;
   got.size = uint64_t{w[2]} | uint64_t{w[3]} << 32;

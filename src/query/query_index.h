@@ -11,22 +11,26 @@
 //   2, 3   the dictionary's size in bytes, low and high word
 //   4, 5   its modification time, seconds, low and high word
 //   6      its modification time, nanoseconds
-//   7, 8   the content check of the dictionary's bytes (ContentCheck), low, high
+//   7, 8   the content check of the dictionary's bytes (ContentCheck: a hash
+//          of all of them up to 256 KiB, else of 32 runs of 64 bytes spread
+//          evenly, the first and the last among them), low, high
 //   9      L, the lines      10  K, the keys       11  P, the postings
 //   12     the offset of the lines   13  of the keys   14  of the postings
 //   15, 16 the first key of kind kGloss, of kind kGlossWord (the keys of
 //          kind kJapanese come first)
-//   17     a check of words 0 to 16 (HeaderCheck)
+//   17     a check of words 0 to 16 (QueryHeaderCheck, FNV-1a of the words)
 // then
 //   lines     L pairs: the image offset of the line's first byte; its marks
 //             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
 //             8-15 the senses, bits 16-23 the glosses, bits 24-31 the
-//             compounds: the Japanese keys that begin with its headword;
+//             compounds: the Japanese keys that begin with its headword,
+//             as 16 log2(count + 1), none for a headword of kana only;
 //             each at most 255)
 //   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
 //             the image offset of the key's text (in the first line that
-//             has it); its length (bits 0-7) | its first posting << 8. The
-//             last pair only closes the postings of key K - 1.
+//             has it); its length (bits 0-7: a key is at most 255 bytes,
+//             a longer gloss is found by its words) | its first posting
+//             << 8. The last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
 //             sense (bits 21-25, 0 for a headword or reading, at most 31) |
 //             field (bits 26-27, QueryField) | demoted (bit 28: the line
@@ -133,6 +137,9 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
 // Whether words (count of them) are a query index of the dictionary whose
 // stamp this is: the header, its check, and the sections against count.
 bool QueryIndexFits(const uint32_t* words, std::size_t count, const DictionaryStamp& stamp);
+
+// The check of header words 0 to 16, word 17 of a whole index.
+uint32_t QueryHeaderCheck(const uint32_t* words);
 
 // Byte comparison under the index's folding; the fold of a byte depends on
 // its place in its character, so both texts are read from their starts.

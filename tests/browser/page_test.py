@@ -3,6 +3,7 @@ chromedriver the way a user works it: type, read, move, click, go back."""
 
 import os
 import sys
+import time
 import unittest
 
 from selenium.common.exceptions import NoAlertPresentException, TimeoutException
@@ -158,8 +159,7 @@ class PageTest(unittest.TestCase):
         self.box.send_keys('m')
         self.box.send_keys('izu')
         self.wait_first('水', 'みず', 'mizu')
-        self.driver.execute_script(
-            'const done = arguments[arguments.length - 1]; setTimeout(done, 1000)')
+        time.sleep(1)  # the held answer comes 0.7 s after it was asked for
         self.assertEqual(first_entry(self.driver)[0], '水', 'the late answer for "m" replaced "mizu"')
 
     def test_kanji_panel(self):
@@ -181,6 +181,16 @@ class PageTest(unittest.TestCase):
         panel = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results > .entry .kanji-info'))[0]
         self.assertIn('eat', panel.text)
         self.assertIn('た.べる', panel.text)
+
+    def test_no_errors_in_the_console(self):
+        # A refused script, style or request (the policy) or a missing file
+        # shows here.
+        self.type_word('cat')
+        self.wait_first('猫', 'ねこ', 'cat')
+        self.driver.find_element(By.CSS_SELECTOR, '#results > .entry .kanji').click()
+        self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '.kanji-info'))
+        errors = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
 
     def test_keystroke_to_paint_is_marked(self):
         self.type_word('water')
@@ -204,12 +214,16 @@ class PageTest(unittest.TestCase):
             try:
                 self.driver.get(self.server.url + '?q=cat')
                 self.wait_first('猫', 'ねこ', f'cat at {width} px')
-                for word, count in (('hostile', 2), ('eat', 4)):
+                long_word = 'pneumonoultramicroscopicsilicovolcanoconiosis'
+                for word, headword in (('hostile', '<hostile>'), ('eat', '食べる'),
+                                       (long_word, 'ニューモノウルトラマイクロスコーピックシリコヴォルケーノコニオシス')):
                     self.type_word(word)
-                    self.wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#results > .entry')) >= count)
-                    over = self.driver.execute_script(
-                        "return [document.documentElement.scrollWidth, window.innerWidth]")
-                    self.assertLessEqual(over[0], over[1], f'sideways overflow at {width} px, {word}')
+                    self.wait_first(headword, None, f'{word} at {width} px')
+                    # A mobile browser widens its viewport to what overflows: compare
+                    # with the screen's own width.
+                    wide = self.driver.execute_script(
+                        "return Math.max(document.documentElement.scrollWidth, window.innerWidth)")
+                    self.assertLessEqual(wide, width, f'sideways overflow at {width} px, {word}')
             finally:
                 self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 

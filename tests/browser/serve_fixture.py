@@ -4,6 +4,7 @@ added, and drives Debian's Chromium headless through chromedriver."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from selenium import webdriver
@@ -33,21 +34,33 @@ class Server:
         with open(words, 'wb') as f:
             for line in lines + HOSTILE_LINES:
                 f.write(line.encode('euc_jp') + b'\n')
-        subprocess.run([os.path.join(binary, 'tests', 'zelk-test-query-index'), words],
+        subprocess.run([os.path.join(binary, 'zelk-mkindex'), words],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.start(binary, words, extra_args)
 
     def start(self, binary, words, extra_args):
+        self.errors = open(os.path.join(self.dir, 'server.err'), 'w+')
         self.process = subprocess.Popen(
             [os.path.join(binary, 'zelk-serve'), '-d', words, '--port', '0', *extra_args],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.PIPE, stderr=self.errors, text=True)
         self.url = self.process.stdout.readline().strip()
         if not self.url.startswith('http://127.0.0.1:'):
-            raise RuntimeError('zelk-serve did not start: ' + self.url + self.process.stderr.read())
+            raise RuntimeError('zelk-serve did not start: ' + self.url + self.stderr())
+
+    def stderr(self):
+        self.errors.flush()
+        self.errors.seek(0)
+        return self.errors.read()
 
     def close(self):
-        self.process.terminate()
-        status = self.process.wait(timeout=10)
+        """SIGTERM; returns the exit status, and prints what the server said
+        on standard error when that is not 0."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        status = self.process.wait(timeout=30)
+        if status != 0:
+            print('zelk-serve said:\n' + self.stderr(), file=sys.stderr)
+        self.errors.close()
         shutil.rmtree(self.dir, ignore_errors=True)
         return status
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -484,6 +485,17 @@ class SnapScreen : public RecordingScreen {
 // with the walk as if they had not been seen again. On the first page
 // PgUp draws nothing.
 TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
+  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
+  // After a search of one page, or one without a match, PgUp at the end
+  // prompt draws nothing.
+  for (const char* key : {"cat\r", "zzz\r"}) {
+    SnapScreen one;
+    ASSERT_EQ(Run(one, key + pgup + "q"), 0);
+    const std::size_t n = one.calls_at.size();
+    ASSERT_EQ(n, 7u);
+    EXPECT_EQ(one.calls_at[n - 1], one.calls_at[n - 3] + 2) << Dump(one.calls());
+  }
+
   std::string many;
   for (int i = 0; i < 60; ++i) {
     many += test::Euc("猫 [ねこ] /(n) cat number " + std::to_string(i) +
@@ -492,7 +504,6 @@ TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
   }
   dict_ = dir_.Write("many", many);
   PrepareIndex(dict_, dir_.File("many.zkx"));
-  const std::string pgup("\0\x49", 2), up("\0\x48", 2), pgdn("\0\x51", 2);
   for (const char* height : {"", "ATT400"}) {
     env_.vars["ZGRAPHIC"] = height;
     // Forward only: the first six pages at their prompts.
@@ -521,6 +532,219 @@ TEST_F(ZelkRun, PgUpAndUpShowThePagesBeforeAsTheyWere) {
     EXPECT_EQ(z_->drv.resp, 'q');
     // Among the pages is one that begins with the entry cut at the end of the one before.
     EXPECT_GT(z_->look.drawn.size(), z_->look.hittab.size() - 1);
+
+    // At the end prompt after the last page, PgUp and Up go back too, and
+    // "more" comes forward to the end prompt again, as it was.
+    SnapScreen all;
+    ASSERT_EQ(Run(all, "cat\r" + std::string(40, 'm') + "q"), 0);
+    const std::size_t pages = z_->look.pages.size();
+    ASSERT_GE(pages, 6u);
+    const std::size_t ask = pages - 1;  // the paging prompts before the end prompt
+    ASSERT_GE(all.snaps.size(), first + ask + 1);
+    const uint64_t end_prompt = all.snaps.back();
+    SnapScreen back;
+    ASSERT_EQ(Run(back, "cat\r" + std::string(ask, 'm') + pgup + up + "mm" + "q"), 0);
+    ASSERT_EQ(back.snaps.size(), first + ask + 7);
+    const auto* at_end = &back.snaps[first + ask];
+    EXPECT_EQ(at_end[0], end_prompt);
+    EXPECT_EQ(at_end[2], all.snaps[first + ask - 1]);  // the page before the last
+    EXPECT_EQ(at_end[4], all.snaps[first + ask - 2]);
+    EXPECT_EQ(at_end[5], all.snaps[first + ask - 1]);
+    EXPECT_EQ(at_end[6], end_prompt);
+    EXPECT_EQ(z_->drv.resp, 'q');
+  }
+}
+
+// The fixture of the learner search tests: lines for "cat" whose rank
+// order differs from the index walk's (index_walk_session.trace is the
+// trace of the viewer over them as it was before learner search came).
+class LearnerRun : public ZelkRun {
+ protected:
+  void SetUp() override {
+    ZelkRun::SetUp();
+    dict_ = dir_.Write("words", test::Euc(ReadFile(Source("learner_words.txt"))));
+    PrepareIndex(dict_, dir_.File("words.zkx"));
+  }
+  static std::string Source(const std::string& name) {
+    return std::string(ZELK_SOURCE_DIR) + "/tests/driver/" + name;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      ADD_FAILURE() << "cannot read " << path;
+      return {};
+    }
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    return text;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(text.substr(at, nl - at));
+    return lines;
+  }
+};
+
+// Without F2 every call, prompt and key read is the one the viewer made
+// before learner search was there.
+TEST_F(LearnerRun, WithoutF2TheTraceIsAsBefore) {
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, "cat\rmma" + std::string(kF3, 2) + "yama\rmq"), 0);
+  const std::vector<std::string> before = Lines(ReadFile(Source("index_walk_session.trace")));
+  ASSERT_GT(before.size(), 100u);
+  EXPECT_TRUE(screen.calls() == before) << "the trace differs first at call "
+                                         << std::mismatch(screen.calls().begin(), screen.calls().end(),
+                                                          before.begin(), before.end()).first -
+                                                screen.calls().begin();
+}
+
+// A line "order best" of murv.rc, before or after its kanjipath line,
+// starts the viewer in learner search; a later "order index" undoes it.
+TEST_F(LearnerRun, OrderBestInTheResourceFileStartsInLearnerSearch) {
+  const std::string kanjipath = "kanjipath " + dir_.File("fonts") + "\n";
+  const struct {
+    std::string rc;
+    bool learner;
+  } cases[] = {
+      {kanjipath, false},
+      {"order best\n" + kanjipath, true},
+      {kanjipath + "  ORDER\tBest\r\n", true},
+      {"order best\n" + kanjipath + "order index\n", false},
+      {"order\n" + kanjipath, false},
+      {"orderbest\n" + kanjipath, false},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("murv.rc", c.rc);
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, "cat\rq"), 0) << out_ << err_;
+    const std::string prompt = c.learner ? "Learner Search: " : "Enter Search String: ";
+    EXPECT_TRUE(InOrder(screen.calls(), {"outtextxy 40 465 " + prompt, "getch 13"})) << c.rc;
+    EXPECT_EQ(z_->input.learner, c.learner) << c.rc;
+    EXPECT_EQ(!z_->list.empty(), c.learner) << c.rc;
+  }
+}
+
+// When the engine cannot be had (the dictionary gone from its folder since
+// the start), learner search says why where the lines would stand, then
+// "No Match Found"; the run goes on, and F2 off searches the image as ever.
+TEST_F(LearnerRun, WithoutTheEngineLearnerSearchSaysWhyAndGoesOn) {
+  struct RemovingScreen : RecordingScreen {
+    std::string path;
+    int getch() override {
+      if (!path.empty()) {
+        std::remove(path.c_str());
+        path.clear();
+      }
+      return RecordingScreen::getch();
+    }
+  } screen;
+  screen.path = dict_;
+  const std::string f2("\0\x3c", 2);
+  ASSERT_EQ(Run(screen, f2 + "cat\ra" + f2 + "cat\rq"), 0) << out_ << err_;
+  const auto& calls = screen.calls();
+  const auto said = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+    return c.rfind("outtextxy 10 20 " + dict_ + ": ", 0) == 0;
+  });
+  ASSERT_NE(said, calls.end()) << Dump(calls);
+  EXPECT_TRUE(InOrder(calls, {*said, "outtextxy 239 239 No Match Found", "getch 97",
+                              "outtextxy 40 465 Enter Search String: ", "getch 13"}))
+      << Dump(calls);
+  EXPECT_FALSE(z_->look.hittab.size() < 2) << "the index walk found nothing in the image";
+}
+
+// The marker of a fixture line, in its text or as the screen shows it
+// (spaces left out, slashes drawn as commas).
+std::string MarkerOf(const std::string& text) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ') t += c == '/' ? ',' : c;
+  for (const char* m : {"colloquial", "tongue", "(n)cat,(P)", "catalog", "dog"})
+    if (t.find(m) != std::string::npos) return m;
+  const std::size_t k = t.find("catk");
+  return k == std::string::npos ? t : t.substr(k + 3, 3);
+}
+
+// F2 switches the searches that follow to learner search: the engine's
+// lines in its order, page by page, the strip saying where the page is;
+// F2 again, and the search is the index walk, call for call as without F2.
+TEST_F(LearnerRun, F2ShowsTheEnginesOrderPageByPageAndF2AgainTheIndexWalk) {
+  const std::string f2("\0\x3c", 2);
+  for (const char* height : {"", "ATT400"}) {
+    env_.vars["ZGRAPHIC"] = height;
+    const int prowa = *height ? 385 : 465;
+    const std::string row = " " + std::to_string(prowa) + " ";
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, f2 + "cat\rmmmma" + f2 + "cat\rmmaq"), 0) << out_ << err_;
+    const auto& calls = screen.calls();
+    // The prompt says which search the line is for.
+    EXPECT_TRUE(InOrder(calls, {"outtextxy 40" + row + "Enter Search String: ", "getch 60",
+                                "outtextxy 40" + row + "Learner Search: ", "getch 13",
+                                "outtextxy 40" + row + "Learner Search: ", "getch 60",
+                                "outtextxy 40" + row + "Enter Search String: ", "getch 13"}))
+        << Dump(calls);
+
+    // The lines of the engine, in its order.
+    FileNames names;
+    names.Dname = dict_;
+    auto files = OpenQueryFiles(names, true);
+    QueryRequest request;
+    request.text = "cat";
+    const QueryResult result = files->engine->Search(request);
+    ASSERT_GE(result.hits.size(), 20u);
+    std::vector<std::string> want;
+    for (const QueryHit& hit : result.hits) want.push_back(MarkerOf(std::string(hit.text)));
+    EXPECT_EQ(want.front(), "(n)cat,(P)");
+
+    // The rows of the learner search: from its Enter to the F2 of the next pass.
+    const auto first_enter = std::find(calls.begin(), calls.end(), "getch 13");
+    const auto next_f2 = std::find(first_enter, calls.end(), "getch 60");
+    const std::vector<std::string> learner(first_enter, next_f2);
+    std::vector<std::string> shown;
+    for (const auto& r : ResultRows(learner)) {
+      if (r.rfind("cat", 0) != 0 && r.rfind("CAT", 0) != 0) continue;  // an entry's first row
+      const std::string marker = MarkerOf(r);
+      if (shown.empty() || shown.back() != marker) shown.push_back(marker);
+    }
+    EXPECT_EQ(shown, want) << Dump(learner);
+
+    // The strip: how many lines, how far, on which page of how many.
+    const std::string total = std::to_string(result.hits.size());
+    int counts = 0;
+    for (const auto& c : learner) {
+      if (c.rfind("outtextxy 452" + row, 0) != 0 && c.rfind("outtextxy 252" + row, 0) != 0) continue;
+      ++counts;
+      const std::string text = c.substr(c.find(row) + row.size());
+      EXPECT_LE(std::stoi(c.substr(10, 3)) + 8 * static_cast<int>(text.size()), 624) << c;
+      const bool end_prompt = c.rfind("outtextxy 252", 0) == 0;
+      EXPECT_EQ(text.substr(text.find(" of ")), " of " + total + (end_prompt ? ", page 2 of 2" : ", page 1 of 2")) << c;
+      if (end_prompt) {
+        EXPECT_EQ(text, total + " of " + total + ", page 2 of 2");
+      }
+    }
+    EXPECT_EQ(counts, 2) << Dump(learner);
+
+    // F2 again: the index walk, as in a session that never saw F2.
+    const std::vector<std::string> before = Lines(ReadFile(Source("index_walk_session.trace")));
+    auto enter_before = std::find(before.begin(), before.end(), "getch 13");
+    auto a_before = std::find(enter_before, before.end(), "getch 97");
+    auto enter_after = std::find(next_f2, calls.end(), "getch 13");
+    auto a_after = std::find(enter_after, calls.end(), "getch 97");
+    std::vector<std::string> walked;
+    for (const auto& r : ResultRows(std::vector<std::string>(enter_after, a_after))) {
+      const std::string marker = MarkerOf(r);
+      if (r.rfind("cat", 0) == 0 && (walked.empty() || walked.back() != marker)) walked.push_back(marker);
+    }
+    EXPECT_NE(walked, want) << "the fixture's rank order is its index order";
+    if (!*height) {
+      EXPECT_TRUE(std::vector<std::string>(enter_after, a_after) ==
+                  std::vector<std::string>(enter_before, a_before))
+          << Dump(std::vector<std::string>(enter_after, a_after));
+    }
+    EXPECT_FALSE(z_->input.learner);
   }
 }
 

@@ -3,7 +3,9 @@
 // draws, the first match and the walk against the plain procedure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -307,7 +309,8 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   } cases[] = {
       {"as written", index, IndexState::kUsable},
       {"empty", "", IndexState::kStale},
-      {"stamp only", index.substr(0, 4), IndexState::kUsable},
+      // Only an index the viewer would take: one without the words is stale.
+      {"stamp only", index.substr(0, 4), IndexState::kStale},
       {"another stamp", std::string("\x01\x00\x00\x00", 4) + index.substr(4), IndexState::kStale},
       {"more entries than bytes", index + std::string(4 * 400, '\x01'), IndexState::kStale},
   };
@@ -319,11 +322,20 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   ::unlink(d.ZKXname.c_str());
   EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kMissing);
 
-  // Entries pointing anywhere, the stamp kept: none is followed outside.
+  // Entries pointing anywhere, the stamp kept: stale, and even under a
+  // record that vouches for them, none is followed outside.
   std::string hostile = index.substr(0, 4);
   for (uint32_t v : {0u, 1u, 3u, 0xFFFFFFFFu, 200u, 5000u, 2u})
     for (int b = 0; b < 4; ++b) hostile += static_cast<char>(v >> (8 * b));
   d.dir.Write("words.zkx", hostile);
+  EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kStale);
+  struct stat dict_st{}, index_st{};
+  ASSERT_EQ(::stat(d.Dname.c_str(), &dict_st), 0);
+  ASSERT_EQ(::stat(d.ZKXname.c_str(), &index_st), 0);
+  struct timespec later{};
+  ::clock_gettime(CLOCK_REALTIME, &later);
+  later.tv_sec += 10;
+  WriteCheckRecord(d.ZKXname, IdentityOf(dict_st), IdentityOf(index_st), later);
   FileSource files(d.Dname, d.ZKXname);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   for (bool wild : {false, true}) {

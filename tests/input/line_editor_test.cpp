@@ -87,6 +87,46 @@ TEST(LineEditor, F3CyclesTheModeAndRedrawsItsLabel) {
       ASSERT_EQ(line.screen.fb().at(x, y), label.at(x, y)) << x << "," << y;
 }
 
+// F2 switches learner search and draws its prompt over the other one,
+// erased up to the typed text's echo; in learner search a space between
+// words is kept, for phrases, but not at the start or twice.
+TEST(LineEditor, F2SwitchesLearnerSearchAndItsPrompt) {
+  SearchLine line;
+  line.screen.outtextxy(40, 465, "Enter Search String: ");  // as the pass draws it
+  line.screen.ClearCalls();
+  line.Type("F2 to Space Space eat Enter");
+  EXPECT_TRUE(line.input.learner);
+  EXPECT_EQ(line.sch(), "to eat");
+  const Calls erase = {"putimage 40 465 29 8",  "putimage 69 465 29 8",  "putimage 98 465 29 8",
+                       "putimage 127 465 29 8", "putimage 156 465 29 8", "putimage 185 465 29 8",
+                       "putimage 191 465 29 8"};
+  Calls want = erase;
+  want.push_back("outtextxy 40 465 Learner Search: ");
+  for (const char* c : {"220 465 t", "229 465 o", "238 465  ", "247 465 e", "256 465 a", "265 465 t"})
+    want.push_back(std::string("outtextxy ") + c);
+  EXPECT_EQ(line.Drawing(), want);
+  // Nothing of the old prompt is left, and the echo is untouched.
+  for (int y = 465; y < 473; ++y)
+    for (int x = 40 + 16 * 8; x < 220; ++x) ASSERT_EQ(line.screen.fb().at(x, y), 0) << x << "," << y;
+
+  line.NewPass();
+  line.Type("Space a Space F2 Space b Enter");
+  EXPECT_FALSE(line.input.learner);
+  EXPECT_EQ(line.sch(), "a b");  // the space before F2 was kept, the one after it not
+  want = erase;
+  want.push_back("outtextxy 40 465 Enter Search String: ");
+  Calls drawn = line.Drawing();
+  ASSERT_EQ(drawn.size(), 2u + want.size() + 1u);
+  EXPECT_EQ(Calls(drawn.begin() + 2, drawn.end() - 1), want);
+
+  // Kana modes keep no space.
+  line.NewPass();
+  line.input.learner = true;
+  line.input.Smode = 1;
+  line.Type("ne Space ko Enter");
+  EXPECT_EQ(line.sch(), Euc("ねこ"));
+}
+
 // Cursor and other function keys are read whole and change nothing: their
 // scan codes are not typed, and no conversion step runs for them.
 TEST(LineEditor, OtherExtendedKeysAreIgnored) {

@@ -14,7 +14,7 @@
 
 namespace zelk::test {
 
-// Key script: words separated by spaces. Enter, BS, Space, F1, F3, Up,
+// Key script: words separated by spaces. Enter, BS, Space, F1, F2, F3, Up,
 // Left and Del name keys; any other word is typed as its bytes.
 inline std::string Keys(const std::string& script) {
   std::istringstream words(script);
@@ -24,6 +24,7 @@ inline std::string Keys(const std::string& script) {
     else if (w == "BS") out += '\b';
     else if (w == "Space") out += ' ';
     else if (w == "F1") out += std::string("\0\x3b", 2);
+    else if (w == "F2") out += std::string("\0\x3c", 2);
     else if (w == "F3") out += std::string("\0\x3d", 2);
     else if (w == "Up") out += std::string("\0\x48", 2);
     else if (w == "Left") out += std::string("\0\x4b", 2);

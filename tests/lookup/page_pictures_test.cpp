@@ -102,5 +102,88 @@ TEST(PagePictures, PagesWhoseWrapsFollowABodyGlyphAreUnchanged) {
   }
 }
 
+// A list walk (learner search): the lines in the list's order, a chain row
+// before a deinflected one, the count in the strip; PgUp shows the pages
+// before as they were, chain rows and count included.
+TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
+  for (int height : {480, 400}) {
+    Scene sc(GlyphFirstLines(), height);
+    SnapScreen screen;
+    int driver = height == 400 ? kAtt400Driver : kVgaDriver;
+    int mode = height == 400 ? kAtt400HiMode : kVgaHiMode;
+    screen.initgraph(&driver, &mode, "");
+    LookupContext ctx{sc.look, sc.dict, sc.input, sc.drv, sc.font, screen, screen, sc.cur};
+    // Every line once, last line first, every third one with a chain row.
+    std::vector<ListEntry> list;
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 1; i + 1 < sc.dict.db.size() && sc.dict.db[i] != 0; ++i)
+      if (sc.dict.db[i - 1] == '\n') starts.push_back(i);
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      ListEntry e;
+      e.m = e.s = *it;
+      if (list.size() % 3 == 1) {
+        e.chain_word = Euc("たべた");
+        e.chain_text = "past";
+        e.chain_form = Euc("たべる");
+      }
+      list.push_back(e);
+    }
+    const std::string up("\0\x49", 2);
+    screen.SetKeys("mm" + up + up + "mmm" + "q");
+    DrawFrameAndHeading(screen, sc.drv);  // as a pass begins
+    ASSERT_EQ(RunListLookup(ctx, list), 0);
+    ASSERT_GE(sc.look.list_pages, 4u) << height;
+    // Snaps at key reads: p1 p2 p3 (Up) p2 (Up, second byte) p2 (Up) p1 p1 ...
+    const auto& s = screen.snaps;
+    ASSERT_EQ(s.size(), 10u);
+    const uint64_t p1 = s[0], p2 = s[1], p3 = s[2];
+    EXPECT_NE(p1, p2);
+    EXPECT_NE(p2, p3);
+    EXPECT_EQ(s[3], p3);  // the second byte of Up
+    EXPECT_EQ(s[4], p2);
+    EXPECT_EQ(s[6], p1);
+    EXPECT_EQ(s[7], p2);
+    EXPECT_EQ(s[8], p3);
+    EXPECT_NE(s[9], p3);  // the fourth page, new
+    // The list's order: each entry after the one before, or again at the
+    // top of a page when it was cut at the end of the page before.
+    EXPECT_EQ(sc.look.drawn.front().item, 0);
+    for (std::size_t i = 1; i < sc.look.drawn.size(); ++i) {
+      const int step = sc.look.drawn[i].item - sc.look.drawn[i - 1].item;
+      EXPECT_TRUE(step == 1 || step == 0) << i;
+    }
+    // A chain row stands right above its entry: " past of " then the
+    // entry's first row 17 pixels lower.
+    int chain_rows = 0;
+    for (std::size_t k = 0; k < screen.drawn.size(); ++k) {
+      const Drawn& d = screen.drawn[k];
+      if (d.kind != 'T' || d.text != "p" || k + 3 >= screen.drawn.size()) continue;
+      if (screen.drawn[k + 1].text != "a" || screen.drawn[k + 2].text != "s") continue;
+      ++chain_rows;
+    }
+    EXPECT_GT(chain_rows, 3);
+  }
+}
+
+TEST(PagePictures, ListCountFitsTheRoomLeft) {
+  LookupState look;
+  std::vector<ListEntry> list(38);
+  look.list = &list;
+  look.list_pages = 3;
+  for (int i = 0; i < 38; ++i) look.drawn.push_back(DrawnEntry{0, 0, i});
+  look.pages = {PageStart{0, 0}, PageStart{12, 0}, PageStart{25, 0}};
+  const struct {
+    std::size_t page, room;
+    const char* text;
+  } cases[] = {
+      {0, 21, "12 of 38, page 1 of 3"}, {1, 46, "25 of 38, page 2 of 3"},
+      {2, 21, "38 of 38, page 3 of 3"}, {0, 20, "12 of 38, p. 1/3"},
+      {0, 15, "12/38 1/3"},             {0, 4, "12/3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListCountText(look, c.page, c.room), c.text) << c.room;
+  look.list = nullptr;
+  EXPECT_EQ(ListCountText(look, 0, 40), "");
+}
+
 }  // namespace
 }  // namespace zelk::test

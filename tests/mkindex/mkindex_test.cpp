@@ -58,7 +58,8 @@ TEST(MkindexTest, WritesTheViewersIndexByteForByte) {
     EXPECT_TRUE(ReadFile(tool.File("words.zkx")) == want) << c.label << ": the files differ";
     EXPECT_EQ(ReadFile(tool.File("log")), "zelk-mkindex: " + std::to_string(run.dict.indptr) +
                                               " index entries of " + made + " written to " +
-                                              tool.File("words.zkx") + "\n")
+                                              tool.File("words.zkx") + "\nzelk-mkindex: query index of " +
+                                              made + " written to " + tool.File("words.zkq") + "\n")
         << c.label;
     // Standard error has at most the progress of a slow run, in lines of the tool's own.
     std::istringstream progress(ReadFile(tool.File("log.err")));

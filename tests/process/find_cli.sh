@@ -56,10 +56,9 @@ expect 0 "cata"
 [ "$(cat "$work/out")" = "bad �� /(n) catalyst/" ] || fail "cata: $(cat "$work/out")"
 
 # The conversions are tables of the program's own: no iconv module is
-# loaded for English or Japanese words or for lines with JIS X 0212. (A
-# word ending in hiragana loads the deinflection rules, which are read
-# through iconv.)
-LD_DEBUG=files "$bin" -d "$work/words" cat 猫 >/dev/null 2>"$work/loaded" || fail "cat 猫 under LD_DEBUG"
+# loaded for English or Japanese words (deinflected ones too) or for lines
+# with JIS X 0212.
+LD_DEBUG=files "$bin" -d "$work/words" cat 猫 たべた >/dev/null 2>"$work/loaded" || fail "cat 猫 たべた under LD_DEBUG"
 grep -q "file=" "$work/loaded" || fail "LD_DEBUG shows no loading here: $(head -3 "$work/loaded")"
 ! grep -qi "gconv" "$work/loaded" || fail "a conversion module was loaded: $(grep -i gconv "$work/loaded" | head -1)"
 
@@ -75,6 +74,12 @@ run -d "$work/words" --color=always 猫
 expect 0 "colour"
 [ "$(cat "$work/out")" = $'\e[1;31m猫\e[0m [\e[32mねこ\e[0m] /(n) cat/' ] ||
   fail "colour: $(cat -v "$work/out")"
+# The matched gloss words, a phrase whole.
+run -d "$work/words" --color=always cat "rare kanji"
+printf '%b\n' '\e[1m猫\e[0m [\e[32mねこ\e[0m] /(n) \e[1;31mcat\e[0m/' \
+  '\e[1m丂\e[0m [\e[32mこう\e[0m] /(n) a rare kanji/\e[1;31mcat\e[0m/' \
+  '\e[1m丂\e[0m [\e[32mこう\e[0m] /(n) a \e[1;31mrare kanji\e[0m/cat/' |
+  diff -u - "$work/out" || fail "colour of glosses"
 for choice in --color=never --color=auto --color; do  # a bare --color is auto, as in grep
   run -d "$work/words" "$choice" 猫
   ! grep -q $'\e' "$work/out" || fail "$choice: colour into a file"

@@ -94,7 +94,12 @@ cmp -s "$work/elsewhere/words.txt" "$work/zelk/data/words.txt" || fail "words.tx
 grep -qF "Commandline request to use files data/words.txt" "$work/out" || fail "the viewer did not open data/words.txt"
 
 # After the quick start, from the checkout, the programs with no dictionary
-# named open the whole EDICT: through murv.rc there, data/mirdo and its index.
+# named open the whole EDICT: through murv.rc there, data/mirdo and its index
+# files, links to data/edict and its own.
+for f in "$work/zelk/data/edict" "$work/zelk/data/edict".zk?; do
+  link=$work/zelk/data/mirdo${f#"$work/zelk/data/edict"}
+  [ "$(readlink "$link")" = "$(basename "$f")" ] || fail "$link is no link to $(basename "$f")"
+done
 (cd "$work/zelk" && printf 'cat\rq' | env -u MURVRC ZELK_SCREEN=headless ZELK_TRACE="$work/trace4" \
   "$ZELK_BINARY_DIR/zelk" >"$work/out" 2>"$work/err") || fail "build/zelk: status $?: $(tail -3 "$work/out")"
 ! grep -q "(y/n)\|Cannot" "$work/out" || fail "build/zelk: $(grep '(y/n)\|Cannot' "$work/out")"
@@ -102,6 +107,11 @@ neko_shown "$work/trace4"
 (cd "$work/zelk" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") ||
   fail "build/zelk-find cat: $(cat "$work/err")"
 grep -q "^猫 \[ねこ\] /" "$work/out" || fail "build/zelk-find cat does not show 猫"
+# A murv.rc of the user's own there is left alone by a later run.
+printf 'kanjipath %s\n' "$work/elsewhere" >"$work/zelk/murv.rc"
+(cd "$work/zelk" && printf 'q' | ZELK_BUILD_DIR="$ZELK_BINARY_DIR" ZELK_SCREEN=headless \
+  timeout 600 scripts/run >/dev/null 2>&1) || true
+[ "$(cat "$work/zelk/murv.rc")" = "kanjipath $work/elsewhere" ] || fail "scripts/run wrote over the user's murv.rc"
 # Without a dictionary to be found it says how to name one.
 (cd "$work/elsewhere" && env -u MURVRC "$ZELK_BINARY_DIR/zelk-find" cat >"$work/out" 2>"$work/err") &&
   fail "zelk-find with no dictionary succeeded"

@@ -19,6 +19,7 @@ head -n 40000 "$edict" >"$work/n/words"
 slots=1000000
 "$bin/zelk-mkindex" "$work/n/words" --slots $slots >/dev/null || fail "zelk-mkindex with threads: status $?"
 mv "$work/n/words.zkx" "$work/threads.zkx"
+mv "$work/n/words.zkq" "$work/threads.zkq"
 
 # Any user: each new thread asks for a stack of the stack limit (1 GB here),
 # which the address-space limit cannot give, while the work itself fits.
@@ -29,7 +30,8 @@ if ! grep -qa __asan_init "$bin/zelk-mkindex"; then
     >"$work/out" 2>"$work/err" || status=$?
   [ "$status" -eq 0 ] || fail "zelk-mkindex without room for a thread: status $status: $(cat "$work/err")"
   cmp -s "$work/n/words.zkx" "$work/threads.zkx" || fail "zelk-mkindex without room for a thread wrote another index"
-  rm "$work/n/words.zkx"
+  cmp -s "$work/n/words.zkq" "$work/threads.zkq" || fail "zelk-mkindex without room for a thread wrote another query index"
+  rm "$work/n/words.zkx" "$work/n/words.zkq"
 fi
 
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
@@ -47,6 +49,7 @@ one_thread "$bin/zelk-mkindex" "$work/n/words" --slots $slots >"$work/out" 2>"$w
 [ "$status" -eq 0 ] || fail "zelk-mkindex on one thread: status $status: $(cat "$work/err")"
 grep -q "^zelk-mkindex: .* index entries of .*/words written to" "$work/out" || fail "zelk-mkindex said $(cat "$work/out")"
 cmp -s "$work/n/words.zkx" "$work/threads.zkx" || fail "zelk-mkindex on one thread wrote another index"
+cmp -s "$work/n/words.zkq" "$work/threads.zkq" || fail "zelk-mkindex on one thread wrote another query index"
 
 # The viewer builds with its own table: only a build with room for these words.
 if [ "$("$bin/zelk-mkindex" --help | sed -n 's/.*(default \([0-9]*\).*/\1/p')" -lt $slots ]; then

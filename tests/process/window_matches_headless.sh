@@ -23,15 +23,17 @@ words "$work/w/words"
 printf 'kanjipath %s\n' "$data" >"$work/murv.rc"
 
 # Enter, "a" for another search, F3 to (H), romaji, Enter, "a", F3 twice
-# back to (A), the Japanese text, Enter: the viewer then waits at the end prompt.
-bytes='cat\ra\0\x3dneko\ra\0\x3d\0\x3d\xa4\xcd\xa4\xb3\r'
-send_keys() {
+# back to (A), the Japanese text, Backspace, Enter: the viewer then waits at
+# the end prompt. The typed ねこ is echoed as two glyphs, and Backspace takes
+# こ away whole: the window shows both as the headless pictures do.
+typed='cat\ra\0\x3dneko\ra\0\x3d\0\x3d\xa4\xcd\xa4\xb3'
+bytes="$typed"'\x08\r'
+send_typed() {
   xdotool type --delay 10 'cat'
   xdotool key --delay 10 Return a F3
   xdotool type --delay 10 'neko'
   xdotool key --delay 10 Return a F3 F3
   xdotool type --delay 10 'ねこ'
-  xdotool key Return
 }
 count=$(printf "y$bytes" | wc -c)
 
@@ -51,7 +53,16 @@ start_app zelk env -C "$work/w" MURVRC="$work" ZELK_TRACE="$work/w/trace" "$bin"
 id=$(window_of "$app_pid")
 grep -q 'Create one? (y/n)' "$work/zelk.out" || fail "the index question was not asked: $(cat "$work/zelk.out")"
 [ -s "$work/w/words.zkx" ] || fail "the console's y did not build the index"
-send_keys
+send_typed
+# The picture before each key read: the one before Backspace shows ねこ
+# typed, the one before Enter ね alone.
+typed_count=$(printf "y$typed" | wc -c)
+wait_for "$work/w/trace" '^getch' "$typed_count"
+window_shows "$id" "$work/h/shots/$(printf '%04d' "$((typed_count))").png"
+xdotool key BackSpace
+wait_for "$work/w/trace" '^getch' "$((typed_count + 1))"
+window_shows "$id" "$work/h/shots/$(printf '%04d' "$((typed_count + 1))").png"
+xdotool key Return
 wait_for "$work/w/trace" '^getch' "$count"
 diff <(grep '^getch' "$work/w/trace") <(grep '^getch' "$work/h/trace") >&2 || fail "the keys read differ"
 diff "$work/w/trace" <(sed '$d' "$work/h/trace") >&2 || fail "the screen calls differ"

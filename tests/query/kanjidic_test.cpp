@@ -1,6 +1,9 @@
 // KANJIDIC: real lines into fields, the file's load, lookup, and the ranking on the whole KANJIDIC.
 #include "query/kanjidic.h"
 
+#include "query/query.h"
+#include "query/query_index.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +35,7 @@ struct LineCase {
   const char* kanji;
   uint16_t jis;
   uint32_t unicode;
-  int radical, grade, strokes, frequency, jlpt;
+  int radical, nelson_radical, grade, strokes, frequency, jlpt;
   const char* on;
   const char* kun;
   const char* nanori;
@@ -44,44 +47,45 @@ struct LineCase {
 const LineCase kLines[] = {
     // Everything present, one reading of each kind.
     {"猫 472D U732b B94 G8 S11 XJ15F25 F1702 J2 N2893 V3586 Ymao1 Ymao2 Wmyo ビョウ ねこ {cat} ",
-     "猫", 0x472D, 0x732B, 94, 8, 11, 1702, 2, "ビョウ", "ねこ", "", "", "cat", 6},
+     "猫", 0x472D, 0x732B, 94, 94, 8, 11, 1702, 2, "ビョウ", "ねこ", "", "", "cat", 6},
     // Several on and kun readings, okurigana after ".", T1 name readings.
     {"食 3F29 U98df B184 G2 S9 F328 J4 N5154 I8b0.1 Q8073.2 DR2865 Yshi2 Ysi4 Wsig Wsa ショク ジキ "
      "く.う く.らう た.べる は.む T1 ぐい {eat} {food} ",
-     "食", 0x3F29, 0x98DF, 184, 2, 9, 328, 4, "ショク ジキ", "く.う く.らう た.べる は.む", "ぐい", "",
+     "食", 0x3F29, 0x98DF, 184, 184, 2, 9, 328, 4, "ショク ジキ", "く.う く.らう た.べる は.む", "ぐい", "",
      "eat|food", 8},
     // A suffix reading with "-", several name readings.
     {"水 3F65 U6c34 B85 G1 S4 F223 J4 N2482 DB1.A ZPP4-4-3 Yshui3 Wsu スイ みず みず- T1 うず ずみ つ "
      "ど み みさ みつ みな みん {water} ",
-     "水", 0x3F65, 0x6C34, 85, 1, 4, 223, 4, "スイ", "みず みず-", "うず ずみ つ ど み みさ みつ みな みん",
+     "水", 0x3F65, 0x6C34, 85, 85, 1, 4, 223, 4, "スイ", "みず みず-", "うず ずみ つ ど み みさ みつ みな みん",
      "", "water", 5},
-    // "-" before and after, "-" and "." together.
+    // "-" before and after, "-" and "." together; a classical radical (C)
+    // other than Nelson's (B).
     {"悪 302D U60aa B1 C61 G3 S11 XJ05828 F530 J3 N62 O1483A Ye4 Wag Wo アク オ わる.い わる- あ.し "
      "にく.い -にく.い ああ いずくに いずくんぞ にく.む {bad} {vice} {rascal} {false} {evil} {wrong} ",
-     "悪", 0x302D, 0x60AA, 1, 3, 11, 530, 3, "アク オ",
+     "悪", 0x302D, 0x60AA, 61, 1, 3, 11, 530, 3, "アク オ",
      "わる.い わる- あ.し にく.い -にく.い ああ いずくに いずくんぞ にく.む", "", "",
-     "bad|vice|rascal|false|evil|wrong", 7},
+     "bad|vice|rascal|false|evil|wrong", 6},
     // No grade, frequency, JLPT level or name reading.
     {"唖 3022 U5516 B30 S10 XJ13560 XJ14D64 N939 V795 L2958 Yya1 Wa ア アク おし {mute} {dumb} ",
-     "唖", 0x3022, 0x5516, 30, 0, 10, 0, 0, "ア アク", "おし", "", "", "mute|dumb", 7},
+     "唖", 0x3022, 0x5516, 30, 30, 0, 10, 0, 0, "ア アク", "おし", "", "", "mute|dumb", 7},
     // Three stroke counts: the first is the count, the others miscounts.
     {"逢 3029 U9022 B162 G9 S10 S9 S11 F2116 N4694 Yfeng2 Wbong ホウ あ.う むか.える T1 あい おう "
      "{meeting} {tryst} {date} {rendezvous} ",
-     "逢", 0x3029, 0x9022, 162, 9, 10, 2116, 0, "ホウ", "あ.う むか.える", "あい おう", "",
+     "逢", 0x3029, 0x9022, 162, 162, 9, 10, 2116, 0, "ホウ", "あ.う むか.える", "あい おう", "",
      "meeting|tryst|date|rendezvous", 5},
     // T2: the names of the radical, after the name readings.
     {"缶 344C U7f36 B121 G8 S6 XJ06625 F1543 J1 V4624 ZPP4-6-2 Yfou3 Wbu カン かま T1 ふ べ T2 ほとぎ "
      "{tin can} {container} {jar radical (no. 121)} ",
-     "缶", 0x344C, 0x7F36, 121, 8, 6, 1543, 1, "カン", "かま", "ふ べ", "ほとぎ",
+     "缶", 0x344C, 0x7F36, 121, 121, 8, 6, 1543, 1, "カン", "かま", "ふ べ", "ほとぎ",
      "tin can|container|jar radical (no. 121)", 5},
     // A kun reading with the long-vowel mark; a meaning with digits and a dot.
     {"碼 627B U78bc B112 S15 V4030 MN24368 MP8.0389 I5a10.1 Q1162.7 Yma3 Wma バ メ やーど やある "
      "{number} {wharf} {agate} {yard (91.44 cm)} ",
-     "碼", 0x627B, 0x78BC, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
+     "碼", 0x627B, 0x78BC, 112, 112, 0, 15, 0, 0, "バ メ", "やーど やある", "", "",
      "number|wharf|agate|yard (91.44 cm)", 7},
-    // A number that does not read is another field; a carriage return is not part of the line.
-    {"亜 3021 U4e9c B1 G8 S7 Fx J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 8, 7, 0, 1, "ア", "つ.ぐ", "",
-     "", "Asia", 1},
+    // Made up: a number that does not read, and a dash before a letter, are other fields.
+    {"亜 3021 U4e9c B1 G8 S7 Fx -x J1 ア つ.ぐ {Asia}", "亜", 0x3021, 0x4E9C, 1, 1, 8, 7, 0, 1, "ア", "つ.ぐ",
+     "", "", "Asia", 2},
 };
 
 TEST(KanjiLine, FieldsOfRealLines) {
@@ -94,6 +98,7 @@ TEST(KanjiLine, FieldsOfRealLines) {
     EXPECT_EQ(e.jis, c.jis);
     EXPECT_EQ(e.unicode, c.unicode);
     EXPECT_EQ(e.radical, c.radical);
+    EXPECT_EQ(e.nelson_radical, c.nelson_radical);
     EXPECT_EQ(e.grade, c.grade);
     EXPECT_EQ(e.strokes, c.strokes);
     EXPECT_EQ(e.frequency, c.frequency);
@@ -189,6 +194,19 @@ TEST(Kanjidic, ReadingKeys) {
                {"ヴァ", "ヴぁ"},  // ヴ has no hiragana in JIS X 0208
                {"キロメートル", "きろめーとる"}, {"やーど", "やーど"}};
   for (const auto& c : cases) EXPECT_EQ(Utf8(ReadingKey(Euc(c.reading))), c.key) << c.reading;
+}
+
+TEST(Kanjidic, PathOrder) {
+  TempDir dir;
+  const std::string packaged = dir.Write("packaged", "");
+  const std::string words = dir.File("words");  // need not exist
+  // Nothing beside the dictionary: the packaged one, else none.
+  EXPECT_EQ(KanjidicPath("", words, packaged), packaged);
+  EXPECT_EQ(KanjidicPath("", words, dir.File("none")), "");
+  // Beside the dictionary, before the packaged one; the option before both.
+  const std::string beside = dir.Write("kanjidic", "");
+  EXPECT_EQ(KanjidicPath("", words, packaged), beside);
+  EXPECT_EQ(KanjidicPath("mine", words, packaged), "mine");
 }
 
 TEST(Kanjidic, LoadAndFind) {
@@ -291,6 +309,126 @@ TEST(KanjidicSearch, RulesInOrder) {
   EXPECT_TRUE(k.Search("").empty());
 }
 
+// The engine's search over KANJIDIC: forms merged, prefixes as over EDICT,
+// the hits placed in the image.
+TEST(KanjidicSearch, EngineResult) {
+  const std::string image = "\n" + Euc(
+      "# KANJIDIC\n"
+      "猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n"
+      "根 3A2C U6839 B75 G3 S10 F826 コン ね {root}\n"
+      "描 4941 U63cf B64 G8 S11 F1384 ビョウ えが.く か.く {sketch} {category}\n"
+      "寝 3F32 U5bdd B40 G8 S13 F1034 シン ね.る {lie down}\n") + "\n";
+  const Kanjidic k(image);
+  const struct {
+    std::vector<KanjiQueryForm> forms;
+    bool all;
+    const char* kanji;
+    bool prefix_only;
+  } cases[] = {
+      // "neko" as English finds nothing; its kana ねこ is exact.
+      {{{"neko", false}, {Euc("ねこ"), true}}, false, "猫", false},
+      {{{"cat", false}}, false, "猫", false},                 // 描's category is a prefix only
+      {{{"cat", false}}, true, "猫 描", false},
+      {{{"cate", false}}, false, "描", true},                // nothing better: the prefixes
+      {{{Euc("ね"), false}}, false, "根 寝", false},        // ね, then the stem of ね.る
+      {{{Euc("ね"), false}}, true, "根 寝 猫", false},      // ねこ begins with ね
+      {{{"cat", false}, {Euc("ね"), true}}, false, "猫 根 寝", false},  // each once, romaji after
+      {{{"dog", false}}, true, "", false},
+  };
+  for (const auto& c : cases) {
+    QueryRequest request;
+    request.all = c.all;
+    QueryResult result;
+    result.kana = "kept";
+    SearchKanjidic(k, c.forms, request, result);
+    std::string kanji;
+    for (const QueryHit& h : result.hits) {
+      if (!kanji.empty()) kanji += ' ';
+      kanji += Utf8(std::string(h.text.substr(0, 2)));
+      EXPECT_EQ(image.substr(h.line, h.text.size()), h.text);
+      EXPECT_LE(h.match_at + h.match_len, h.text.size());
+    }
+    EXPECT_EQ(kanji, c.kanji) << c.forms[0].text << (c.all ? " all" : "");
+    EXPECT_EQ(result.prefix_only, c.prefix_only) << c.forms[0].text;
+    EXPECT_EQ(result.total, result.hits.size());
+    EXPECT_EQ(result.kana, "kept");
+  }
+  // Why and where: the kana of the romaji form, its reading in the line.
+  QueryRequest request;
+  QueryResult result;
+  SearchKanjidic(k, {{"neko", false}, {Euc("ねこ"), true}}, request, result);
+  ASSERT_EQ(result.hits.size(), 1u);
+  const QueryHit& h = result.hits[0];
+  EXPECT_TRUE(h.romaji);
+  EXPECT_EQ(h.form, Euc("ねこ"));
+  EXPECT_EQ(h.tier, QueryTier::kExact);
+  EXPECT_EQ(h.field, QueryField::kReading);
+  EXPECT_EQ(h.text.substr(h.match_at, h.match_len), Euc("ねこ"));
+  // The limit cuts the hits, not the total.
+  request.all = true;
+  request.limit = 1;
+  SearchKanjidic(k, {{Euc("ね"), false}}, request, result);
+  EXPECT_EQ(result.hits.size(), 1u);
+  EXPECT_EQ(result.total, 3u);
+}
+
+// The query engine over a KANJIDIC image ranks by SearchKanjidic; over
+// EDICT it does not.
+TEST(KanjidicSearch, EngineOverKanjidic) {
+  const std::string image = "\n" + Euc(
+      "# KANJIDIC JIS X 0208 Kanji Information File/\n"
+      "仔 3B46 U4ed4 B9 G9 S5 シ コ サイ T1 ねこ {offspring} {cat's cradle}\n"
+      "描 4941 U63cf B64 G8 S11 F1384 ビョウ えが.く か.く {sketch} {category}\n"
+      "猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n"
+      "食 3F29 U98df B184 G2 S9 F328 J4 ショク ジキ く.う く.らう た.べる は.む T1 ぐい {eat} {food}\n") +
+      "\n";
+  QueryIndex index;
+  BuildQueryIndex(image, DictionaryStamp{}, index, 1);
+  const QueryEngine engine(image, index);
+  const struct {
+    const char* text;
+    int romaji;
+    const char* kanji;
+  } cases[] = {
+      {"cat", 0, "猫 仔"},       // the meaning, then a word of a meaning; not 描's category
+      {"neko", 0, "猫 仔"},      // romaji: its kana ねこ, a reading, then a name reading
+      {"taberu", 1, "食"},
+      {"たべる", 0, "食"},
+      {"ｼｮｸ", 0, "食"},          // half-width katakana, folded as over EDICT
+      {"  eat ", 0, "食"},
+  };
+  for (const auto& c : cases) {
+    QueryRequest request;
+    request.text = Euc(c.text);
+    request.romaji = c.romaji;
+    const QueryResult result = engine.Search(request);
+    std::string kanji;
+    for (const QueryHit& h : result.hits) {
+      if (!kanji.empty()) kanji += ' ';
+      kanji += Utf8(std::string(h.text.substr(0, 2)));
+      EXPECT_EQ(image.substr(h.line, h.text.size()), h.text) << c.text;
+    }
+    EXPECT_EQ(kanji, c.kanji) << c.text;
+  }
+  QueryRequest neko;
+  neko.text = "neko";
+  const QueryResult result = engine.Search(neko);
+  ASSERT_FALSE(result.hits.empty());
+  EXPECT_TRUE(result.hits[0].romaji);
+  EXPECT_EQ(result.kana, Euc("ねこ"));
+
+  // EDICT lines are searched as EDICT: the KANJIDIC ranking is not used.
+  const std::string edict = "\n" + Euc("猫 [ねこ] /(n) cat/(P)/\n") + "\n";
+  QueryIndex edict_index;
+  BuildQueryIndex(edict, DictionaryStamp{}, edict_index, 1);
+  const QueryEngine edict_engine(edict, edict_index);
+  QueryRequest cat;
+  cat.text = "cat";
+  const QueryResult edict_result = edict_engine.Search(cat);
+  ASSERT_EQ(edict_result.hits.size(), 1u);
+  EXPECT_EQ(edict_result.hits[0].field, QueryField::kGloss);
+}
+
 // The whole KANJIDIC of the kanjidic package, as the tests' data holds it.
 std::string KanjidicPath() {
   const char* data = std::getenv("ZELK_DATA_DIR");
@@ -316,6 +454,25 @@ TEST(KanjidicSearch, WholeKanjidic) {
     ASSERT_FALSE(hits.empty()) << c.query;
     EXPECT_EQ(Utf8(std::string(hits[0].entry->kanji)), c.first) << c.query;
     EXPECT_EQ(hits[0].tier, QueryTier::kExact) << c.query;
+  }
+  // The engine over the whole file ranks alike (romaji through its kana).
+  {
+    const std::string image = "\n" + TempDir::Read(KanjidicPath()) + "\n";
+    QueryIndex index;
+    BuildQueryIndex(image, DictionaryStamp{}, index);
+    const QueryEngine engine(image, index);
+    const struct {
+      const char* query;
+      const char* first;
+    } firsts[] = {{"cat", "猫"}, {"water", "水"}, {"たべる", "食"}, {"ねこ", "猫"}, {"neko", "猫"}};
+    for (const auto& c : firsts) {
+      QueryRequest request;
+      request.text = Euc(c.query);
+      const QueryResult result = engine.Search(request);
+      ASSERT_FALSE(result.hits.empty()) << c.query;
+      EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), c.first) << c.query;
+      EXPECT_EQ(result.hits[0].tier, QueryTier::kExact) << c.query;
+    }
   }
   // The kanji read しょく are all exact, those whose main on reading it is
   // (職 F305, 食 F328) before one that has it as a rarer reading (続 F192).

@@ -89,7 +89,8 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   EXPECT_EQ(neko["common"], true);
   ASSERT_EQ(neko["senses"].size(), 2u);
   EXPECT_EQ(neko["senses"][0]["glosses"], Json({"cat (esp. the domestic cat, Felis catus)"}));
-  EXPECT_EQ(neko["senses"][0]["tags"], Json::parse(R"([{"tag":"n","meaning":"noun","kind":"pos"}])"));
+  EXPECT_EQ(neko["senses"][0]["tags"], Json({"n"}));
+  EXPECT_EQ(a["tags"]["n"], Json::parse(R"({"meaning":"noun","kind":"pos"})"));
   EXPECT_EQ(neko["senses"][1]["glosses"], Json({"shamisen"}));
   // Where it matched: the first gloss, its first three characters.
   EXPECT_EQ(neko["match"]["part"], "gloss");
@@ -99,7 +100,6 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   EXPECT_EQ(neko["match"]["length"], 3);
   EXPECT_EQ(neko["match"]["romaji"], false);
   EXPECT_TRUE(neko["chain"].is_null());
-  EXPECT_EQ(neko["line"], kLines[1]);
 }
 
 TEST_F(HandlersTest, EntriesComeInTheEnginesOrder) {
@@ -156,7 +156,7 @@ TEST_F(HandlersTest, HostileLinesStayText) {
   const Json a = Json::parse(r.body);
   ASSERT_EQ(a["entries"].size(), 1u);
   EXPECT_EQ(a["entries"][0]["headword"], "<img");
-  EXPECT_EQ(a["entries"][0]["line"], kLines[7]);
+  EXPECT_EQ(a["entries"][0]["reading"], "はっく");
   EXPECT_EQ(a["entries"][0]["senses"][0]["glosses"][0], "hostile <script>alert(2)<\\script> gloss");
   // The page puts text in with textContent only: no way of making markup.
   for (const char* path : {"/", "/zelk.js"}) {
@@ -180,6 +180,8 @@ TEST_F(HandlersTest, RefusalsAndLimits) {
       {"HEAD", "/", "127.0.0.1:8423", "HTTP/1.1", 200},
       {"GET", "/zelk.js", "localhost:8423", "HTTP/1.1", 200},
       {"GET", "/zelk.css", "localhost", "HTTP/1.1", 200},
+      {"GET", "/favicon.svg", "localhost", "HTTP/1.1", 200},
+      {"GET", "/favicon.ico", "localhost", "HTTP/1.1", 404},
       {"POST", "/", "127.0.0.1:8423", "HTTP/1.1", 405},
       {"PUT", "/api/search?q=cat", "127.0.0.1:8423", "HTTP/1.1", 405},
       {"DELETE", "/", "127.0.0.1:8423", "HTTP/1.1", 405},
@@ -289,6 +291,27 @@ TEST_F(HandlersTest, AWordTheDictionaryCannotHoldFindsNothing) {
   EXPECT_TRUE(a["entries"].empty());
   EXPECT_EQ(a["total"], 0);
   EXPECT_TRUE(a["note"].is_string());
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// Each keystroke of a word asks for its beginning: short romaji that turns
+// into kana, is deinflected, and finds only prefix matches, which makes
+// the engine search twice (a fault here shows in the sanitizer build).
+TEST_F(HandlersTest, EveryBeginningOfAWordIsAnswered) {
+  for (const char* word : {"taberu", "tabeta", "ikimasu", "neko", "kawaii"}) {
+    const std::string w = word;
+    for (std::size_t n = 1; n <= w.size(); ++n) {
+      SCOPED_TRACE(w.substr(0, n));
+      const WebResponse r = Respond(Site(), Get("/api/search?q=" + w.substr(0, n)));
+      EXPECT_EQ(r.status, 200);
+      EXPECT_NO_THROW(Json::parse(r.body));
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The dictionary and index files mapped for the search, and the fault
 // handler that turns a file cut short under the mapping into status 2.
 #include "file_source.h"
+#include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
 
 #include <fcntl.h>
@@ -38,6 +39,11 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   state_ = IndexState::kStale;
   if (index_.size() < kIndexWordBytes ||
       !IndexHeadFits(index_.size(), DecodeIndexWord(index_.data()), dbyte_))
+    return;
+  // Only an index the viewer would take: through the record of a full
+  // check of exactly these files, else checked in full here.
+  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n");
+  if (!IndexWouldBeTaken(Dname, ZKXname, IdentityOf(dict_.status()), IdentityOf(index_.status())))
     return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
   state_ = IndexState::kUsable;

@@ -1,12 +1,13 @@
-// The dictionary and its index as mapped files, for the text search.
+// The dictionary and its index as mapped files, for the text search of
+// --index-order.
 //
-// Both files are mapped read-only, without reading ahead of what the
-// search touches: only the index pages of the binary search and the walk,
-// and the dictionary pages of the lines met, are ever read from disk. A
-// file that shrinks while the search runs raises SIGBUS on the first page
-// past its new end; the handler installed here writes one line naming the
-// file and ends the process with status 2 (kFailedStatus), so a truncated
-// file is never a signal death. A change that no page fault shows (a
+// Both files are mapped read-only (query/mapped_file.h), without reading
+// ahead of what the search touches: only the index pages of the binary
+// search and the walk, and the dictionary pages of the lines met, are ever
+// read from disk. A file that shrinks while the search runs raises SIGBUS
+// on the first page past its new end; the mapping's handler writes one line
+// naming the file and ends the process with status 2 (kFailedStatus), so a
+// truncated file is never a signal death. A change that no page fault shows (a
 // shrink inside the last page, new bytes in place) is caught by
 // CheckUnchanged, which compares size and change time with those at Open.
 //

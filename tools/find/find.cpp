@@ -17,6 +17,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
+#include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
 #include "line_set.h"
@@ -51,6 +52,8 @@ constexpr char kHelp[] =
     "  --color=WHEN     highlight matches: auto (default), always or never\n"
     "  -n N             print at most N lines for each WORD\n"
     "  -c               print only the number of lines found\n"
+    "  -K, --kanji      print what KANJIDIC says of each kanji of the WORDs\n"
+    "  --kanjidic FILE  KANJIDIC for -K (default: kanjidic beside the dictionary)\n"
     "  -h, --help       print this help\n"
     "\n"
     "A word of letters is also looked up as romaji when every letter converts.\n"
@@ -488,6 +491,18 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.all = true;
     } else if (a == "--index-order") {
       opt.index_order = true;
+    } else if (a == "-K" || a == "--kanji") {
+      opt.kanji = true;
+    } else if (a == "--kanjidic" || a.rfind("--kanjidic=", 0) == 0) {
+      if (a == "--kanjidic" && i + 1 >= argc) {
+        error = "option --kanjidic needs a value";
+        return false;
+      }
+      opt.kanjidic = a == "--kanjidic" ? argv[++i] : a.substr(a.find('=') + 1);
+      if (opt.kanjidic.empty()) {
+        error = "--kanjidic needs a file name";
+        return false;
+      }
     } else if (a == "--color" || a == "--colour") {
       opt.color = ColorChoice::kAuto;  // as grep takes a bare --color
     } else if (a.rfind("--color=", 0) == 0 || a.rfind("--colour=", 0) == 0) {
@@ -543,6 +558,11 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
                             (opt.color == ColorChoice::kAuto && ::isatty(STDOUT_FILENO) &&
                              !(no_color && *no_color)));
     const FileNames names = NamesFor(opt, env);
+    if (opt.kanji) {
+      const bool found = ShowKanji(opt, names.Dname, pr.color, pr.out);
+      pr.out.Flush();
+      return found ? kFound : kNothingFound;
+    }
     // A dictionary named like its own index (words.zkx) has no index that
     // zelk-mkindex could make, so the advice below would not help.
     if (IndexIsDictionary(names.Dname, names.ZKXname))

@@ -23,6 +23,8 @@ struct FindOptions {
   long limit = -1;         // -n: lines printed for each word at most
   bool count = false;      // -c
   bool help = false;
+  bool kanji = false;      // -K, --kanji: KANJIDIC's information on the kanji of the words
+  std::string kanjidic;    // --kanjidic FILE
   std::vector<std::string> words;
 };
 

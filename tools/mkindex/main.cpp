@@ -187,14 +187,20 @@ int MakeIndex(const Arguments& args) {
   const std::string ZKQname = zelk::QueryIndexName(names.Dname);
   zelk::QueryIndex query;
   std::string query_failure;
-  std::thread query_build([&] {
+  auto build_query = [&] {
     try {
       zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
                                    names.Dname, query);
     } catch (const zelk::QueryError& e) {
       query_failure = names.Dname + ": " + e.message;
     }
-  });
+  };
+  std::thread query_build;
+  try {
+    query_build = std::thread(build_query);
+  } catch (const std::system_error&) {
+    build_query();  // no thread to be had: here, first
+  }
   struct Join {  // on every way out, the build is waited for
     std::thread& t;
     void operator()() {

@@ -3,7 +3,8 @@
 #   cmake -DOUTPUT=FILE.cpp -DPAGE_DIR=DIR -P embed_page.cmake
 set(assets "/|index.html|text/html"
            "/zelk.js|zelk.js|text/javascript"
-           "/zelk.css|zelk.css|text/css")
+           "/zelk.css|zelk.css|text/css"
+           "/favicon.svg|favicon.svg|image/svg+xml")
 set(delimiter "zelk_page")
 set(table "")
 set(bodies "")

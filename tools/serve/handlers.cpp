@@ -10,7 +10,9 @@
 
 #include "entry_fields.h"
 #include "entry_tags.h"
+#include "json_out.h"
 #include "page_assets.h"
+#include "query/euc_utf8.h"
 #include "query_string.h"
 
 namespace zelk {
@@ -60,64 +62,62 @@ std::string_view PartName(FieldPart part) {
   return "other";
 }
 
-// The characters of the UTF-8 form of the first bytes of an EUC-JP field.
-std::size_t CharsOf(const ServeSite& site, std::string_view euc) {
-  return Utf8Length(site.to_utf8(euc));
+// The characters of the UTF-8 form of EUC-JP text, as the page counts them.
+std::size_t CharsOf(std::string_view euc, std::string& scratch) {
+  scratch.clear();
+  EucToUtf8().Append(euc, scratch);
+  return Utf8Length(scratch);
 }
 
-Json EntryJson(const ServeSite& site, const QueryHit& hit, const std::string& word) {
+// The tags an answer names, each once, written once after its entries.
+using TagsUsed = std::vector<const EntryTag*>;
+
+void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
+                TagsUsed& used) {
   const std::string_view line = hit.text;
   const EntryFields f = ParseEntryFields(line);
-  auto text = [&](ByteRange r) { return site.to_utf8(line.substr(r.at, r.len)); };
-  Json e;
-  e["headword"] = text(f.headword);
-  e["reading"] = f.has_reading ? text(f.reading) : std::string();
-  e["common"] = hit.common || f.common;
-  Json senses = Json::array();
+  auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
+  j.Object();
+  j.Key("headword").EucString(text(f.headword));
+  j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
+  j.Key("common").Bool(hit.common || f.common);
+  j.Key("senses").Array();
   for (const SenseFields& s : f.senses) {
-    Json tags = Json::array();
+    j.Object().Key("tags").Array();
     for (std::string_view t : s.tags) {
       const EntryTag* tag = FindEntryTag(t);
-      tags.push_back({{"tag", std::string(t)},
-                      {"meaning", std::string(tag->meaning)},
-                      {"kind", std::string(TagKindName(tag->kind))}});
+      if (std::find(used.begin(), used.end(), tag) == used.end()) used.push_back(tag);
+      j.String(t);
     }
-    Json glosses = Json::array();
-    for (ByteRange g : s.glosses) glosses.push_back(text(g));
-    senses.push_back({{"tags", std::move(tags)}, {"glosses", std::move(glosses)}});
+    j.EndArray().Key("glosses").Array();
+    for (ByteRange g : s.glosses) j.EucString(text(g));
+    j.EndArray().EndObject();
   }
-  e["senses"] = std::move(senses);
+  j.EndArray();
 
   const FieldSpot spot = LocateInFields(f, {hit.match_at, hit.match_len});
-  Json match = {{"tier", std::string(TierName(hit.tier))},
-                {"form", site.to_utf8(hit.form)},
-                {"romaji", hit.romaji},
-                {"part", std::string(PartName(spot.part))}};
+  j.Key("match").Object();
+  j.Key("tier").String(TierName(hit.tier)).Key("form").EucString(hit.form);
+  j.Key("romaji").Bool(hit.romaji).Key("part").String(PartName(spot.part));
   if (spot.part != FieldPart::kOther) {
-    ByteRange field = spot.part == FieldPart::kHeadword ? f.headword
-                      : spot.part == FieldPart::kReading
-                          ? f.reading
-                          : f.senses[spot.sense].glosses[spot.gloss];
-    const std::string_view in = line.substr(field.at, field.len);
-    const std::size_t start = CharsOf(site, in.substr(0, spot.from));
-    match["start"] = start;
-    match["length"] = CharsOf(site, in.substr(0, spot.to)) - start;
-    if (spot.part == FieldPart::kGloss) {
-      match["sense"] = spot.sense;
-      match["gloss"] = spot.gloss;
-    }
+    const ByteRange field = spot.part == FieldPart::kHeadword  ? f.headword
+                            : spot.part == FieldPart::kReading ? f.reading
+                                                               : f.senses[spot.sense].glosses[spot.gloss];
+    const std::string_view in = text(field);
+    const std::size_t start = CharsOf(in.substr(0, spot.from), scratch);
+    if (spot.part == FieldPart::kGloss) j.Key("sense").Number(spot.sense).Key("gloss").Number(spot.gloss);
+    j.Key("start").Number(start).Key("length").Number(CharsOf(in.substr(0, spot.to), scratch) - start);
   }
-  e["match"] = std::move(match);
+  j.EndObject();
+  j.Key("chain");
   if (hit.chain.empty()) {
-    e["chain"] = nullptr;
+    j.Null();
   } else {
-    e["chain"] = {{"word", word},
-                  {"rules", hit.chain},
-                  {"text", hit.chain_text},
-                  {"form", site.to_utf8(hit.form)}};
+    j.Object().Key("word").String(word).Key("rules").Array();
+    for (const std::string& rule : hit.chain) j.String(rule);
+    j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form).EndObject();
   }
-  e["line"] = site.to_utf8(line);
-  return e;
+  j.EndObject();
 }
 
 bool ParseLimit(const std::string& text, std::size_t& limit) {
@@ -142,11 +142,13 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   if (const std::string* l = Param(target, "limit"); l && !ParseLimit(*l, limit))
     return Refusal(400, "limit takes a count from 1 to " + std::to_string(kMaxLimit));
   const auto began = std::chrono::steady_clock::now();
-  WebResponse r = JsonAnswer(200, SearchJson(site, *q, limit));
+  double engine_ms = 0;
+  WebResponse r = JsonAnswer(200, SearchJson(site, *q, limit, &engine_ms));
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  char timing[48];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f", ms);
+  // The whole answer, and the engine's part of it.
+  char timing[80];
+  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f", ms, engine_ms);
   r.headers.emplace_back("Server-Timing", timing);
   return r;
 }
@@ -239,32 +241,41 @@ void AddSafetyHeaders(WebResponse& r) {
   r.headers.emplace_back("X-Frame-Options", "DENY");
 }
 
-std::string SearchJson(const ServeSite& site, const std::string& query, std::size_t limit) {
-  Json j;
-  j["query"] = query;
-  j["kanji"] = static_cast<bool>(site.kanji);
-  std::string euc;
-  if (!site.to_euc(query, euc)) {
-    j["kana"] = "";
-    j["total"] = 0;
-    j["prefix_only"] = false;
-    j["entries"] = Json::array();
-    j["note"] = "the word holds a character the dictionary cannot hold";
-    return Dump(j);
-  }
+std::string SearchJson(const ServeSite& site, const std::string& query, std::size_t limit,
+                       double* engine_ms) {
+  std::string out;
+  JsonOut j(out);
+  j.Object().Key("query").String(query).Key("kanji").Bool(static_cast<bool>(site.kanji));
   QueryRequest request;
-  request.text = std::move(euc);
+  try {
+    request.text = Utf8ToEuc(query);
+  } catch (const QueryError&) {
+    j.Key("kana").String("").Key("total").Number(0).Key("prefix_only").Bool(false);
+    j.Key("entries").Array().EndArray();
+    j.Key("tags").Object().EndObject();
+    j.Key("note").String("the word holds a character the dictionary cannot hold").EndObject();
+    return out;
+  }
   request.limit = limit;
+  const auto began = std::chrono::steady_clock::now();
   const QueryResult result = site.search(request);
-  const std::string kana = site.to_utf8(result.kana);
-  j["kana"] = kana;
-  j["total"] = result.total;
-  j["prefix_only"] = result.prefix_only;
-  Json entries = Json::array();
+  if (engine_ms)
+    *engine_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  const std::string kana = Utf8FromEuc(result.kana);
+  j.Key("kana").String(kana).Key("total").Number(result.total).Key("prefix_only").Bool(result.prefix_only);
+  out.reserve(out.size() + result.hits.size() * 1024);
+  std::string scratch;
+  TagsUsed used;
+  j.Key("entries").Array();
   for (const QueryHit& hit : result.hits)
-    entries.push_back(EntryJson(site, hit, hit.romaji && !kana.empty() ? kana : query));
-  j["entries"] = std::move(entries);
-  return Dump(j);
+    WriteEntry(j, hit, hit.romaji && !kana.empty() ? kana : query, scratch, used);
+  j.EndArray().Key("tags").Object();
+  for (const EntryTag* tag : used) {
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+  }
+  j.EndObject().EndObject();
+  return out;
 }
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request) {

@@ -2,7 +2,7 @@
 //
 // Routes (GET and HEAD only; any other method is 405):
 //   /                 the page
-//   /zelk.js, /zelk.css   its script and style
+//   /zelk.js, /zelk.css, /favicon.svg   its script, style and icon
 //   /api/search?q=WORD&limit=N   the ranked entries as JSON
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
@@ -38,14 +38,10 @@ struct HostRule {
 // port listened on or none.
 bool HostAllowed(const HostRule& rule, std::string_view host);
 
-// The core the handlers run over; every member but kanji must be set.
+// The core the handlers run over; search must be set.
 struct ServeSite {
   // The engine's search over the served dictionary.
   std::function<QueryResult(const QueryRequest&)> search;
-  // EUC-JP to UTF-8 (bytes that do not convert become U+FFFD).
-  std::function<std::string(std::string_view)> to_utf8;
-  // UTF-8 to EUC-JP; false when a character has no EUC-JP form.
-  std::function<bool(std::string_view, std::string&)> to_euc;
   // The JSON of /api/kanji for one UTF-8 word; empty: no KANJIDIC.
   std::function<std::string(std::string_view)> kanji;
   HostRule host;
@@ -53,8 +49,10 @@ struct ServeSite {
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);
 
-// The JSON body of /api/search (also what the tests compare).
-std::string SearchJson(const ServeSite& site, const std::string& query, std::size_t limit);
+// The JSON body of /api/search; engine_ms, when given, is set to the time
+// the engine's search took.
+std::string SearchJson(const ServeSite& site, const std::string& query, std::size_t limit,
+                       double* engine_ms = nullptr);
 
 // The headers every answer carries (the policy, nosniff, ...), for the
 // answers the server writes itself (503, 414, 431).

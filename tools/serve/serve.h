@@ -12,16 +12,12 @@ namespace zelk {
 
 struct ServeOptions {
   std::string dictionary;          // -d; empty: found as zelk-find finds it
-  std::string kanjidic;            // --kanjidic; empty: beside the dictionary, else Debian's
+  std::string kanjidic;            // --kanjidic; empty: found by KanjidicPath (query/kanjidic.h)
   std::string listen = "127.0.0.1";
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
   bool build = false;              // --build: a missing or stale query index built in memory
   bool help = false;
 };
-
-// KANJIDIC when --kanjidic does not name it: "kanjidic" in the dictionary's
-// folder, else the file of Debian's kanjidic package, else none (empty).
-std::string FindKanjidic(const std::string& dictionary);
 
 // The handlers' core over a served dictionary and, when not null, KANJIDIC;
 // both must outlive the site.

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +41,6 @@ constexpr char kHelp[] =
     "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
     "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD.\n";
 
-constexpr char kDebianKanjidic[] = "/usr/share/edict/kanjidic";
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
 
@@ -97,17 +95,6 @@ class SignalStop {
 };
 
 }  // namespace
-
-std::string FindKanjidic(const std::string& dictionary) {
-  const std::size_t slash = dictionary.rfind('/');
-  const std::string beside =
-      (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + "kanjidic";
-  for (const std::string& candidate : {beside, std::string(kDebianKanjidic)}) {
-    struct stat st{};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
-  }
-  return {};
-}
 
 bool IsLoopback(const std::string& address) {
   unsigned char buf[16];
@@ -180,8 +167,6 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
 ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host) {
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
-  site.to_utf8 = ServedDictionary::ToUtf8;
-  site.to_euc = ServedDictionary::ToEuc;
   site.host = host;
   if (kanjidic) {
     site.kanji = [kanjidic](std::string_view word) {
@@ -216,7 +201,7 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     // KANJIDIC is optional unless named: without it the page has no kanji panel.
     Kanjidic kanjidic;
     bool have_kanjidic = false;
-    const std::string kanji_file = opt.kanjidic.empty() ? FindKanjidic(names.Dname) : opt.kanjidic;
+    const std::string kanji_file = KanjidicPath(opt.kanjidic, names.Dname);
     if (!kanji_file.empty()) {
       std::string why;
       have_kanjidic = kanjidic.Load(kanji_file, why);

@@ -34,7 +34,6 @@ class ServedDictionary {
   // False when the text has a character without an EUC-JP form (or is not UTF-8).
   static bool ToEuc(std::string_view utf8, std::string& euc);
   bool index_built() const { return built_; }
-  const QueryIndex& index() const { return index_; }
 
  private:
   std::string image_;  // a newline, the file's bytes, a newline

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -150,8 +151,20 @@ class ConnectionQueue : public httplib::TaskQueue {
       refuse_cond_.notify_one();
       return;
     }
+    // A thread more when the waiting ones are fewer than the connections
+    // waiting for one; when none can be made, the connection is refused.
+    if (jobs_.size() + 1 > idle_ && workers_.size() < cap_) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        if (idle_ <= jobs_.size()) {
+          refusals_.push_back(std::move(fn));
+          refuse_cond_.notify_one();
+          return;
+        }
+      }
+    }
     jobs_.push_back(std::move(fn));
-    if (idle_ == 0 && workers_.size() < cap_) workers_.emplace_back([this] { Work(); });
     cond_.notify_one();
   }
 
@@ -371,7 +384,14 @@ class WebServer::Impl : public httplib::Server {
       GuardedStream stream(fd, head.head + rest);
       bool closed_by_client = false;
       const bool ok = process_request(stream, close, closed_by_client, nullptr);
-      if (!stream.Flush() || !ok || close || closed_by_client) break;
+      const bool sent = stream.Flush();
+      if (head.has_body) {
+        // The body was never read: closing now would reset the connection
+        // and could lose the answer before the client reads it.
+        CloseGently(fd);
+        return true;
+      }
+      if (!sent || !ok || close || closed_by_client) break;
       pending = stream.Unread();
     }
     ::shutdown(fd, SHUT_RDWR);

@@ -157,7 +157,8 @@
     return { head: head, readingShown: true };
   }
 
-  function entryNode(entry) {
+  // entry: one of answer.entries; meanings: answer.tags, what each tag means.
+  function entryNode(entry, meanings) {
     const li = el('li', 'entry');
     li.tabIndex = 0;
     const top = el('div', 'head');
@@ -187,10 +188,12 @@
       const item = el('li');
       if (sense.tags.length) {
         const tags = el('span', 'tags');
-        for (const t of sense.tags) {
-          const tag = el('abbr', 'tag ' + t.kind, t.tag);
-          tag.title = t.meaning;
-          tag.dataset.meaning = t.meaning;
+        for (const name of sense.tags) {
+          const about = Object.prototype.hasOwnProperty.call(meanings, name) ? meanings[name]
+              : { meaning: name, kind: 'usage' };
+          const tag = el('abbr', 'tag ' + about.kind, name);
+          tag.title = about.meaning;
+          tag.dataset.meaning = about.meaning;
           tag.tabIndex = 0;
           tags.appendChild(tag);
         }
@@ -216,7 +219,7 @@
     kanjiAvailable = answer.kanji === true;
     kanaLine.textContent = answer.kana && answer.kana !== answer.query ? 'as kana: ' + answer.kana : '';
     const list = document.createDocumentFragment();
-    for (const entry of answer.entries) list.appendChild(entryNode(entry));
+    for (const entry of answer.entries) list.appendChild(entryNode(entry, answer.tags || {}));
     results.replaceChildren(list);
     if (!answer.entries.length) {
       status.textContent = answer.note ? 'Nothing found: ' + answer.note + '.' : 'Nothing found for \u201c' + answer.query + '\u201d.';

@@ -1,16 +1,19 @@
-// zelk-find's conversions through its generated tables, against iconv
+// The query library's conversions through their generated tables, against iconv
 // itself: every one-, two- and three-byte EUC-JP code, random byte strings,
 // and every Unicode scalar value the other way, errors included.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
 #include <cstdio>
 #include <random>
 #include <string>
 
-#include "file_source.h"
-#include "text_out.h"
+#include "query/euc_utf8.h"
+#include "query/query.h"
 #include "query/utf8_of.h"
 
 namespace zelk::test {
@@ -134,8 +137,29 @@ TEST(EucToUtf8, AgreesWithIconvOnRandomBytes) {
   }
 }
 
-// UTF-8 to EUC-JP as iconv does it: the bytes, or the error zelk-find gives.
+// Whether text is well-formed UTF-8, as the C library's UTF-8 locale reads it.
+bool WellFormed(const std::string& text) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (!utf8) return true;
+  locale_t before = uselocale(utf8);
+  std::mbstate_t state{};
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < text.size();) {
+    wchar_t wc;
+    const std::size_t n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
+    // The C library still reads the old forms beyond U+10FFFF; UTF-8 ends there.
+    ok = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2) && n != 0 &&
+         static_cast<uint32_t>(wc) <= 0x10FFFF;
+    i += ok ? n : 0;
+  }
+  uselocale(before);
+  freelocale(utf8);
+  return ok;
+}
+
+// UTF-8 to EUC-JP as iconv does it: the bytes, or the error Utf8ToEuc gives.
 std::string IconvToEuc(iconv_t cd, const std::string& utf8) {
+  if (!WellFormed(utf8)) return "error: not UTF-8";
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char buffer[64];
   char* in = const_cast<char*>(utf8.data());
@@ -144,16 +168,15 @@ std::string IconvToEuc(iconv_t cd, const std::string& utf8) {
   std::size_t to_left = sizeof buffer;
   const std::size_t r = iconv(cd, &in, &in_left, &to, &to_left);
   if (r != static_cast<std::size_t>(-1)) return std::string(buffer, sizeof buffer - to_left);
-  if (errno == EILSEQ && static_cast<unsigned char>(*in) >= 0xC0) return "error: no form";
-  return "error: not UTF-8";
+  return "error: no form";
 }
 
 std::string OurEuc(const std::string& utf8) {
   try {
     return Utf8ToEuc(utf8);
-  } catch (const FindError& e) {
+  } catch (const QueryError& e) {
     if (e.message.find("has no EUC-JP form") != std::string::npos) return "error: no form";
-    if (e.message == "the word is not valid UTF-8") return "error: not UTF-8";
+    if (e.message == "'" + utf8 + "' is not valid UTF-8") return "error: not UTF-8";
     return "error: " + e.message;
   }
 }
@@ -183,7 +206,7 @@ TEST(Utf8ToEuc, AgreesWithIconvOnTheScalarValues) {
   EXPECT_GT(with_form, 127 + 6879 + 5801);  // ASCII, JIS X 0208, most of JIS X 0212
 }
 
-TEST(Utf8ToEuc, IllFormedWordsAsIconvJudgesThem) {
+TEST(Utf8ToEuc, IllFormedWordsAreNotValidUtf8) {
   iconv_t cd = iconv_open("EUC-JP", "UTF-8");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
   for (const char* s : {"\xC0\x80", "\xC1\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81",
@@ -196,7 +219,7 @@ TEST(Utf8ToEuc, IllFormedWordsAsIconvJudgesThem) {
   try {
     Utf8ToEuc("ab\xF0\x9F\x98\x80");
     ADD_FAILURE() << "no error";
-  } catch (const FindError& e) {
+  } catch (const QueryError& e) {
     EXPECT_NE(e.message.find("U+1F600"), std::string::npos) << e.message;
   }
 }

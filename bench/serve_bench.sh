@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# zelk-serve on the whole EDICT: the server's own time per /api/search
+# (its Server-Timing header) for cat, water, go, ねこ and 日本, one client;
+# the same words under 64 concurrent keep-alive clients with the server on
+# 4 cores; the answer's round trip against a zelk-find process for the same
+# word; keystroke to paint in headless Chromium; the server's peak memory.
+#
+#   bench/serve_bench.sh [BUILD_DIR] [SECONDS]
+#
+# BUILD_DIR (default build) must hold zelk-serve, zelk-find, zelk-mkindex
+# and the load client tests/zelk-test-serve-load. Needs Debian's python3 with selenium and
+# chromium-driver for the paint figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+seconds=${2:-5}
+edict=${ZELK_EDICT:-/usr/share/edict/edict}
+for need in zelk-serve zelk-find zelk-mkindex tests/zelk-test-serve-load; do
+  [ -x "$build/$need" ] || { echo "serve_bench: $build/$need is missing; build first" >&2; exit 1; }
+done
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+cp "$edict" "$work/edict"
+"$build/zelk-mkindex" "$work/edict" >/dev/null
+
+cores=$(nproc)
+pin_server=() pin_client=()
+if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
+  pin_server=(taskset -c 0-3)
+  pin_client=(taskset -c "4-$((cores - 1))")
+fi
+"${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 >"$work/url" &
+pid=$!
+for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done
+url=$(head -1 "$work/url")
+echo "zelk-serve on the whole EDICT at $url (server on ${pin_server[*]:-all cores}, $cores cores here, load average $(cut -d' ' -f1 /proc/loadavg))"
+
+python3 - "$url" "$build/zelk-find" "$work/edict" <<'PY'
+import http.client, statistics, subprocess, sys, time, urllib.parse
+url, find, edict = sys.argv[1], sys.argv[2], sys.argv[3]
+host, port = urllib.parse.urlparse(url).hostname, urllib.parse.urlparse(url).port
+words = ["cat", "water", "go", "ねこ", "日本"]
+conn = http.client.HTTPConnection(host, port)
+def ask(w):
+    t = time.perf_counter_ns()
+    conn.request("GET", "/api/search?limit=50&q=" + urllib.parse.quote(w))
+    r = conn.getresponse()
+    body = r.read()
+    ms = (time.perf_counter_ns() - t) / 1e6
+    assert r.status == 200, (w, r.status)
+    # "search;dur=A, engine;dur=B": the whole answer, the engine's part
+    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(","))
+    return ms, float(timing["search"]), float(timing["engine"]), body
+def pct(v, p):
+    v = sorted(v)
+    return v[min(len(v) - 1, int(p * len(v)))]
+print(f"{'word':6} {'server p50':>10} {'server p99':>10} {'engine p50':>10} {'trip p50':>9} {'trip p99':>9} {'zelk-find':>10} {'find/trip':>9} {'find/server':>11}")
+for w in words:
+    for _ in range(20):
+        ask(w)
+    trips, server, engine = [], [], []
+    for _ in range(300):
+        ms, s, e, _ = ask(w)
+        trips.append(ms); server.append(s); engine.append(e)
+    runs = []
+    for _ in range(21):
+        t = time.perf_counter_ns()
+        subprocess.run([find, "-d", edict, "--color=never", "-n", "50", w], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        runs.append((time.perf_counter_ns() - t) / 1e6)
+    trip, fm = statistics.median(trips), statistics.median(runs)
+    print(f"{w:6} {statistics.median(server):8.3f}ms {pct(server, .99):8.3f}ms {statistics.median(engine):8.3f}ms {trip:7.3f}ms "
+          f"{pct(trips, .99):7.3f}ms {fm:8.2f}ms {fm / trip:8.1f}x {fm / statistics.median(server):10.1f}x")
+PY
+
+echo "64 concurrent keep-alive clients for ${seconds} s (client on ${pin_client[*]:-all cores}):"
+"${pin_client[@]}" "$build/tests/zelk-test-serve-load" "$url" "$seconds" 64 \
+  cat=猫 water=水 go=行く %E3%81%AD%E3%81%93=猫 %E6%97%A5%E6%9C%AC=日本
+
+if /usr/bin/python3 -c 'import selenium' 2>/dev/null && command -v chromedriver >/dev/null; then
+  /usr/bin/python3 "$root/bench/serve_paint.py" "$url" 3
+else
+  echo "keystroke-to-paint: skipped (no selenium for /usr/bin/python3, or no chromedriver)"
+fi
+echo "peak memory of the server: $(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+kill -TERM "$pid"
+wait "$pid" || true
+pid=

@@ -1,0 +1,128 @@
+// Learner search: the query engine's lines for the key, in rank order,
+// shown by the lookup's list walk; and the resource file's "order" line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "driver/zelk.h"
+#include "platform/ordinary_file.h"
+
+namespace zelk {
+namespace {
+
+constexpr char kOrderKey[] = "order";
+constexpr char kOrderBest[] = "best";
+constexpr char kOrderIndex[] = "index";
+constexpr char kWordEnds[] = " \t\f\r\n";
+constexpr std::size_t kLineBytes = 4096;
+constexpr long kResourceBytes = 1 << 20;
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The first two words of a line.
+void Words(const char* line, std::string_view& first, std::string_view& second) {
+  const char* a = line + std::strspn(line, kWordEnds);
+  const std::size_t alen = std::strcspn(a, kWordEnds);
+  const char* b = a + alen + std::strspn(a + alen, kWordEnds);
+  first = std::string_view(a, alen);
+  second = std::string_view(b, std::strcspn(b, kWordEnds));
+}
+
+// The engine, opened on the first learner search over the image in memory:
+// its index from the .zkq file beside the dictionary when that fits, else
+// built in memory for this run (nothing is written). Null, with the reason
+// in z.query_error, when it cannot be had.
+const QueryEngine* LearnerEngine(Zelk& z) {
+  if (z.query && z.query->engine) return z.query->engine.get();
+  if (!z.query_error.empty()) return nullptr;
+  const auto* bytes = reinterpret_cast<const char*>(z.dict.db.data());
+  const std::size_t size = std::size_t{z.dict.dbyte} + 1;
+  if (z.dict.db.size() < size) {
+    z.query_error = "no dictionary image";
+    return nullptr;
+  }
+  try {
+    z.query = OpenQueryImage(std::string_view(bytes, size), z.names.Dname,
+                             QueryIndexName(z.names.Dname), true);
+  } catch (const QueryError& e) {
+    z.query_error = e.message;
+    return nullptr;
+  }
+  if (!z.query || !z.query->engine) z.query_error = "the query engine could not be made";
+  return z.query ? z.query->engine.get() : nullptr;
+}
+
+}  // namespace
+
+bool LearnerOrderInResourceFile(const Environment& env) {
+  std::string path;
+  if (const char* dir = env.get("MURVRC")) path = std::string(dir) + kPathSeparator;
+  path += kResourceFile;
+  std::FILE* rc = OpenOrdinaryStream(path, "r");
+  if (!rc) return false;
+  // As Murvrc reads it: a line up to kLineBytes, the rest of a longer one
+  // passed over, and nothing past the file's first kResourceBytes.
+  bool learner = false;
+  long budget = kResourceBytes;
+  char line[kLineBytes + 1];
+  for (;;) {
+    int c = budget-- > 0 ? std::getc(rc) : EOF;
+    if (c == EOF) break;
+    std::size_t length = 0;
+    for (; c != EOF; c = budget-- > 0 ? std::getc(rc) : EOF) {
+      if (length < kLineBytes) line[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    line[length] = '\0';
+    std::string_view first, second;
+    Words(line, first, second);
+    if (!SameIgnoringCase(first, kOrderKey)) continue;
+    if (SameIgnoringCase(second, kOrderBest)) learner = true;
+    if (SameIgnoringCase(second, kOrderIndex)) learner = false;
+  }
+  std::fclose(rc);
+  return learner;
+}
+
+int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
+  z.list.clear();
+  const QueryEngine* engine = LearnerEngine(z);
+  if (!engine) {
+    // Nothing to search with: said where the lines would be, then "No Match Found".
+    lookup.gr.outtextxy(kLeftMargin, kFirstRow, z.query_error.c_str());
+    return RunListLookup(lookup, z.list);
+  }
+  if (!z.input.key_lost && z.input.sch[0] != 0) {
+    QueryRequest request;
+    request.text = z.input.sch;
+    while (!request.text.empty() && request.text.back() == ' ') request.text.pop_back();
+    request.all = z.drv.wild != 0;  // F1: the prefix matches too, after the others
+    const QueryResult result = engine->Search(request);
+    z.list.reserve(result.hits.size());
+    for (const QueryHit& hit : result.hits) {
+      ListEntry entry;
+      entry.s = hit.line;
+      entry.m = hit.line + hit.match_at;
+      // A prefix match shows the word it begins, as the index walk does;
+      // the others the word or phrase that matched.
+      entry.word_len = hit.tier == QueryTier::kPrefix ? 0 : hit.match_len;
+      if (hit.tier == QueryTier::kDeinflected && !hit.chain_text.empty()) {
+        entry.chain_word = hit.romaji && !result.kana.empty() ? result.kana : request.text;
+        entry.chain_text = hit.chain_text;
+        entry.chain_form = hit.form;
+      }
+      z.list.push_back(std::move(entry));
+    }
+  }
+  return RunListLookup(lookup, z.list);
+}
+
+}  // namespace zelk

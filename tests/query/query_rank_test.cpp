@@ -1,0 +1,230 @@
+// The engine's ranking on a small dictionary: the ranks, each rule within a
+// rank, lines found twice, phrases, short and stop words, romaji with English.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "query/query.h"
+#include "support/euc.h"
+
+namespace zelk::test {
+namespace {
+
+// Each group of lines tries one rule; its words are its own.
+const char kWords[] =
+    // The ranks: an equal gloss, "to WORD", the word in a gloss, a beginning.
+    "甲 [こう] /(n) blip/\n"
+    "乙 [おつ] /(n) a small blip/\n"
+    "丙 [へい] /(n) blipper/\n"
+    "丁 [てい] /(v5s) to blip/\n"
+    // Headword and reading, katakana and hiragana alike; a longer headword begins with it.
+    "猫 [ねこ] /(n) (1) cat (esp. the domestic cat)/(n) (2) shamisen/(P)/\n"
+    "ネコ /(n) cat/\n"
+    "猫舌 [ねこじた] /(n) aversion to hot food/(P)/\n"
+    "キャット /(n) cat/(P)/\n"
+    "子猫 [こねこ] /(n) kitten/young cat/\n"
+    // A headword as typed first.
+    "珈琲 [コーヒー] /(n) coffee/(P)/\n"
+    "コーヒー /(n) coffee/(P)/\n"
+    // Common first, whatever the file's order.
+    "戊 [ぼ] /(n) glop/\n"
+    "己 [き] /(n) glop/(P)/\n"
+    // The earlier sense first.
+    "庚 [こう] /(n) (1) thing/(n) (2) frob/(P)/\n"
+    "辛 [しん] /(n) (1) frob/(n) (2) other/(P)/\n"
+    // A register, then an affix, after the plain word.
+    "壬 [じん] /(n) (hon) wibble/(P)/\n"
+    "癸 [き] /(suf) wibble/(P)/\n"
+    "子 [し] /(n) wibble/(P)/\n"
+    // The first gloss of a sense before one further on.
+    "丑 [うし] /(n) other/snark/(P)/\n"
+    "寅 [とら] /(n) snark/other/(P)/\n"
+    // A shorter gloss list, then the dictionary's order.
+    "卯 [う] /(n) quux/other/another/(P)/\n"
+    "辰 [たつ] /(n) quux/(P)/\n"
+    "巳 [み] /(n) quux/(P)/\n"
+    // More senses first.
+    "午 [うま] /(n) plonk/(P)/\n"
+    "未 [ひつじ] /(n) (1) plonk/(n) (2) other/(n) (3) another/(P)/\n"
+    // A loose sense (more than three glosses) after a close one.
+    "申 [さる] /(n) (1) zing/a/b/c/(n) (2) d/(n) (3) e/(P)/\n"
+    "酉 [とり] /(n) zing/(P)/\n"
+    // Phrases, in order only.
+    "首相 [しゅしょう] /(n) prime minister/premier/(P)/\n"
+    "総理大臣 [そうりだいじん] /(n) prime minister (head of the cabinet)/(P)/\n"
+    "副 [ふく] /(n) vice prime minister/\n"
+    "逆 [ぎゃく] /(n) minister of the prime/\n"
+    // Two-letter and stop words; romaji after English of its rank.
+    "行く [いく] /(v5k-s,vi) (1) to go/to move/(P)/\n"
+    "参る [まいる] /(v5r,vi) (hum) to go/(P)/\n"
+    "碁 [ご] /(n) go (board game)/(P)/\n"
+    "五 [ご] /(num) five/(P)/\n"
+    "出かける [でかける] /(v1,vi) to go out/(P)/\n"
+    "牛 [うし] /(n) cattle/ox/(P)/\n"
+    "の /(prt) of/(P)/\n"
+    // Deinflection: the word as typed, then its dictionary forms of fitting class.
+    "食べる [たべる] /(v1,vt) to eat/(P)/\n"
+    "見る [みる] /(v1,vt) to see/(P)/\n"
+    "見られる [みられる] /(exp,v1) to be seen/\n"
+    "たべ /(n) a noun that no verb ending comes from/\n"
+    // Romaji only.
+    "寿司 [すし] /(n) sushi/(P)/\n"
+    "鮓 [すし] /(n) (arch) sushi/\n";
+
+// The demoting tags, each against a plain line of its own word.
+const char* const kDemoting[] = {"arch", "obs", "rare", "iK", "ik", "oK", "ok"};
+
+// A word of its own for each demoting tag (the letter case of iK and ik folds away).
+std::string DemoWord(const char* tag) {
+  for (std::size_t i = 0; i < std::size(kDemoting); ++i)
+    if (kDemoting[i] == tag) return "demo" + std::string(1, static_cast<char>('a' + i));
+  return "demo";
+}
+
+struct Fixture {
+  std::string image;
+  QueryIndex index;
+  std::unique_ptr<QueryEngine> engine;
+
+  Fixture() {
+    std::string text = kWords;
+    for (const char* tag : kDemoting) {
+      text += std::string("甲乙 [こうおつ] /(n) (") + tag + ") " + DemoWord(tag) + "/(P)/\n";
+      text += std::string("乙甲 [おつこう] /(n) ") + DemoWord(tag) + "/(P)/\n";
+    }
+    image = "\n" + Euc(text) + "\n";
+    BuildQueryIndex(image, {}, index, 2);
+    engine = std::make_unique<QueryEngine>(image, index);
+  }
+};
+
+const Fixture& Words() {
+  static const Fixture* fixture = new Fixture;
+  return *fixture;
+}
+
+// The hits as "HEADWORD RANK" (rank 0 to 3, r: through romaji), in order.
+std::vector<std::string> Ranked(const std::string& typed, bool all = false, int romaji = 0) {
+  QueryRequest request;
+  request.text = Euc(typed);
+  request.all = all;
+  request.romaji = romaji;
+  std::vector<std::string> out;
+  for (const QueryHit& h : Words().engine->Search(request).hits) {
+    const std::string_view text = h.text;
+    std::string line = Utf8(std::string(text.substr(0, text.find(' ')))) + " " +
+                       std::to_string(static_cast<int>(h.tier));
+    if (h.romaji) line += "r";
+    out.push_back(line);
+  }
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+// The lines for a failure message, as they read.
+std::string Join(const Lines& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += "[" + l + "] ";
+  return out;
+}
+
+#define EXPECT_LINES(got, want, what) \
+  do {                                 \
+    const Lines g = (got), w = (want); \
+    if (g != w) ADD_FAILURE() << (what) << ": got " << Join(g) << "want " << Join(w); \
+  } while (0)
+
+TEST(QueryRank, EachRuleOrdersItsLines) {
+  struct Case {
+    const char* rule;
+    const char* typed;
+    bool all;
+    Lines want;
+  } cases[] = {
+      {"equal gloss, to WORD, word in a gloss; no prefix while better ones exist", "blip", false,
+       {"甲 0", "丁 0", "乙 1"}},
+      {"--all: the prefix matches last", "blip", true, {"甲 0", "丁 0", "乙 1", "丙 3"}},
+      {"nothing better: the prefix matches alone", "blipp", false, {"丙 3"}},
+      {"a gloss without its note; common; katakana after; the word inside a gloss", "cat", false,
+       {"猫 0", "キャット 0", "ネコ 0", "子猫 1"}},
+      {"reading and kana headword alike; prefixes only with --all", "ねこ", false,
+       {"猫 0", "ネコ 0"}},
+      {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
+      {"a headword as typed before the same kana as a reading", "コーヒー", false,
+       {"コーヒー 0", "珈琲 0"}},
+      {"common first", "glop", false, {"己 0", "戊 0"}},
+      {"the earlier sense first", "frob", false, {"辛 0", "庚 0"}},
+      {"a register, then an affix, after the plain word", "wibble", false,
+       {"子 0", "壬 0", "癸 0"}},
+      {"the sense's first gloss first", "snark", false, {"寅 0", "丑 0"}},
+      {"a shorter gloss list, then the dictionary's order", "quux", false,
+       {"辰 0", "巳 0", "卯 0"}},
+      {"more senses first", "plonk", false, {"未 0", "午 0"}},
+      {"a close sense before a loose one", "zing", false, {"酉 0", "申 0"}},
+      {"a phrase: equal glosses, then the words in order inside one", "prime minister", false,
+       {"総理大臣 0", "首相 0", "副 1"}},
+      {"a two-letter word: to go, which more lines have, before go; romaji after English of "
+       "its rank, before English of the next",
+       "go", false, {"行く 0", "参る 0", "碁 0", "五 0r", "出かける 1"}},
+      {"the phrase to WORD", "to go", false, {"行く 0", "参る 0", "出かける 1"}},
+      {"a two-letter word inside a gloss", "ox", false, {"牛 0"}},
+      {"a stop word", "of", false, {"の 0", "総理大臣 1", "逆 1"}},
+      {"romaji alone", "sushi", false, {"寿司 0", "鮓 0"}},
+      {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
+      {"the word as typed before its dictionary form", "見られる", false,
+       {"見られる 0", "見る 2"}},
+      {"nothing at all", "zzyzx", true, {}},
+  };
+  for (const Case& c : cases) EXPECT_LINES(Ranked(c.typed, c.all), c.want, c.rule);
+  for (const char* tag : kDemoting)
+    EXPECT_LINES(Ranked(DemoWord(tag)), (Lines{"乙甲 0", "甲乙 0"}), tag);
+}
+
+TEST(QueryRank, ALineFoundTwiceComesOnceAtItsBestRank) {
+  // 猫 has the gloss "cat" whole and the word cat; its reading begins ねこ too.
+  for (const char* typed : {"cat", "ねこ"}) {
+    int seen = 0;
+    for (const std::string& line : Ranked(typed, true)) seen += line.rfind("猫 ", 0) == 0;
+    EXPECT_EQ(seen, 1) << typed;
+  }
+  EXPECT_EQ(Ranked("cat", true).front(), "猫 0");
+}
+
+TEST(QueryRank, HitsSayWhyTheyMatched) {
+  QueryRequest request;
+  request.text = "tabeta";
+  const QueryResult r = Words().engine->Search(request);
+  ASSERT_EQ(r.hits.size(), 1u);
+  const QueryHit& h = r.hits[0];
+  EXPECT_EQ(Utf8(r.kana), "たべた");
+  EXPECT_EQ(Utf8(h.form), "たべる");
+  EXPECT_TRUE(h.romaji);
+  EXPECT_EQ(h.field, QueryField::kReading);
+  EXPECT_EQ(h.chain, (std::vector<std::string>{"past"}));
+  EXPECT_EQ(h.chain_text, "past");
+  EXPECT_EQ(Utf8(std::string(h.text.substr(h.match_at, h.match_len))), "たべる");
+
+  request.text = "prime minister";
+  const QueryResult p = Words().engine->Search(request);
+  ASSERT_EQ(p.hits.size(), 3u);
+  EXPECT_EQ(p.hits[2].field, QueryField::kGloss);
+  EXPECT_EQ(p.hits[2].text.substr(p.hits[2].match_at, p.hits[2].match_len), "prime minister");
+  EXPECT_EQ(p.total, 3u);
+
+  request.limit = 1;
+  const QueryResult one = Words().engine->Search(request);
+  EXPECT_EQ(one.hits.size(), 1u);
+  EXPECT_EQ(one.total, 3u);
+}
+
+TEST(QueryRank, RomajiTypedWithROrKIsRomajiOnly) {
+  // "go" with -r is ご only: no English lines.
+  EXPECT_LINES(Ranked("go", false, 1), (Lines{"碁 0r", "五 0r"}), "-r");
+  EXPECT_LINES(Ranked("go", false, 2), (Lines{"碁 0r", "五 0r"}), "-k");
+}
+
+}  // namespace
+}  // namespace zelk::test

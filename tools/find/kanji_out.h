@@ -1,0 +1,29 @@
+// zelk-find --kanji: the KANJIDIC information of each kanji of the words, as labelled blocks or tabs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "find.h"
+#include "query/kanjidic.h"
+#include "text_out.h"
+
+namespace zelk {
+
+// One kanji's block in UTF-8, ending in a newline: the kanji, then a line
+// per field ("  meanings   cat"), "-" for a field KANJIDIC does not give;
+// with tsv the fields on one line, separated by tabs, empty when not given:
+// kanji, meanings ("; "), on, kun, strokes, grade, JLPT, frequency, radical
+// number, radical, name readings (readings separated by spaces), Nelson's
+// radical number. The radical is the classical one; the block names
+// Nelson's too where it differs.
+std::string KanjiBlock(const KanjiEntry& entry, bool tsv, bool color);
+
+// The whole --kanji run: KANJIDIC found and loaded (a FindError when it
+// cannot be), the kanji of every word, each once in order, printed to out
+// (blocks separated by an empty line), at most opt.limit of them, or only
+// their number with opt.count. A kanji KANJIDIC does not hold is named on
+// standard error. True when a kanji was found.
+bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color, Writer& out);
+
+}  // namespace zelk

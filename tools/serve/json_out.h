@@ -1,0 +1,100 @@
+// JSON text written straight into a string, for the search answer: each
+// answer of the page is tens of kilobytes of small strings, which a
+// document tree would allocate and free one by one.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "query/euc_utf8.h"
+
+namespace zelk {
+
+// Values follow keys or one another; commas are placed here. Strings must
+// be UTF-8 (the EUC-JP ones are converted, and what does not convert is
+// U+FFFD); quotes, backslashes and control characters are escaped.
+class JsonOut {
+ public:
+  explicit JsonOut(std::string& out) : out_(out) {}
+
+  JsonOut& Object() { return Begin('{'); }
+  JsonOut& Array() { return Begin('['); }
+  JsonOut& End(char close) {
+    out_ += close;
+    first_ = false;
+    return *this;
+  }
+  JsonOut& EndObject() { return End('}'); }
+  JsonOut& EndArray() { return End(']'); }
+  JsonOut& Key(std::string_view key) {
+    Separate();
+    Quoted(key);
+    out_ += ':';
+    first_ = true;
+    return *this;
+  }
+  JsonOut& String(std::string_view utf8) {
+    Separate();
+    Quoted(utf8);
+    return *this;
+  }
+  JsonOut& EucString(std::string_view euc) {
+    scratch_.clear();
+    EucToUtf8().Append(euc, scratch_);
+    return String(scratch_);
+  }
+  JsonOut& Number(std::size_t n) {
+    Separate();
+    out_ += std::to_string(n);
+    return *this;
+  }
+  JsonOut& Bool(bool b) {
+    Separate();
+    out_ += b ? "true" : "false";
+    return *this;
+  }
+  JsonOut& Null() {
+    Separate();
+    out_ += "null";
+    return *this;
+  }
+
+ private:
+  JsonOut& Begin(char open) {
+    Separate();
+    out_ += open;
+    first_ = true;
+    return *this;
+  }
+  void Separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  void Quoted(std::string_view s) {
+    out_ += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(s.data() + plain, i - plain);
+      plain = i + 1;
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(c);
+      } else {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", c);
+        out_ += esc;
+      }
+    }
+    out_.append(s.data() + plain, s.size() - plain);
+    out_ += '"';
+  }
+
+  std::string& out_;
+  std::string scratch_;
+  bool first_ = true;
+};
+
+}  // namespace zelk
