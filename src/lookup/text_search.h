@@ -17,10 +17,12 @@
 // and may throw to end the search (a file that changed under it).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "dict/dict_state.h"
 
@@ -68,6 +70,12 @@ class DictSource {
     const uint32_t s = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - db) + 1 : 0;
     steps += m + 1 - s;
     return s;
+  }
+  // Image bytes first to last - 1, clipped to the image.
+  std::string_view Text(uint32_t first, uint32_t last) const {
+    const uint32_t e = std::min<uint32_t>(last, static_cast<uint32_t>(dict_.db.size()));
+    if (first >= e) return {};
+    return {reinterpret_cast<const char*>(dict_.db.data()) + first, e - first};
   }
   uint32_t LineEnd(uint32_t x) const {
     const std::size_t size = dict_.db.size();

@@ -20,11 +20,11 @@
 #include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
-#include "line_set.h"
 #include "lookup/deinflect.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
+#include "query/index_order.h"
 #include "query/query.h"
 #include "text_out.h"
 
@@ -65,19 +65,6 @@ constexpr char kHeadwordColor[] = "\x1b[1m";
 constexpr char kReadingColor[] = "\x1b[32m";
 constexpr char kChainColor[] = "\x1b[36m";
 constexpr char kPlain[] = "\x1b[0m";
-
-bool IsAsciiLetters(const std::string& w) {
-  if (w.empty()) return false;
-  for (unsigned char c : w)
-    if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) return false;
-  return true;
-}
-
-bool IsAscii(const std::string& w) {
-  for (unsigned char c : w)
-    if (c >= 0x80) return false;
-  return true;
-}
 
 std::string Message(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
@@ -196,145 +183,8 @@ struct Printer {
   }
 };
 
-// The text of a line from either source, valid while the source lives.
-std::string_view LineText(FileSource& src, const TextHit& hit) { return src.Text(hit.s, hit.e); }
-std::string_view LineText(DictSource& src, const TextHit& hit) {
-  const DictState& dict = src.dict();
-  const uint32_t e = std::min<uint32_t>(hit.e, static_cast<uint32_t>(dict.db.size()));
-  if (hit.s >= e) return {};
-  return {reinterpret_cast<const char*>(dict.db.data()) + hit.s, e - hit.s};
-}
-
 void CheckUnchanged(FileSource& src) { src.CheckUnchanged(); }
 void CheckUnchanged(DictSource&) {}
-
-// EDICT's mark of a common word, a gloss of its own.
-constexpr std::string_view kCommonMark = "/(P)/";
-
-// A found line: its text without a closing carriage return, in the source.
-struct Found {
-  uint32_t s;
-  std::size_t match_at;
-  std::string_view text;
-};
-
-// The lines the viewer shows for key, in its order.
-template <class Source>
-std::vector<Found> Search(Source& src, const std::string& key, long limit) {
-  std::vector<Found> found;
-  TextSearchState st;
-  SearchText(src, key.c_str(), false, st, [&](const TextHit& hit) {
-    if (!hit.usable || !hit.fresh) return true;
-    std::string_view text = LineText(src, hit);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    found.push_back({hit.s, hit.m - hit.s, text});
-    return limit < 0 || found.size() < static_cast<std::size_t>(limit);
-  });
-  return found;
-}
-
-// Whether the line holds form, folded as the collation folds, as a whole
-// word of its headword or reading.
-bool WholeWordAt(const Found& f, const std::string& form) {
-  const std::string_view t = f.text;
-  const std::size_t at = f.match_at;
-  if (at + form.size() > t.size()) return false;
-  for (std::size_t i = 0; i < form.size(); ++i)
-    if (KeyFold(static_cast<uint8_t>(t[at + i])) != KeyFold(static_cast<uint8_t>(form[i])))
-      return false;
-  if (at + form.size() < t.size() && IsWordByte(static_cast<unsigned char>(t[at + form.size()])))
-    return false;
-  const std::size_t glosses = t.find('/');
-  return glosses == std::string::npos || at < glosses;
-}
-
-// One word's search: what it prints and whether it found anything.
-template <class Source>
-class WordSearch {
- public:
-  WordSearch(Source& src, Printer& pr) : src_(src), pr_(pr) {}
-
-  bool Run(const std::string& word) {
-    const FindOptions& opt = pr_.opt;
-    shown_.clear();
-    printed_ = 0;
-    const bool romaji_typed = opt.romaji != 0 && IsAscii(word);
-    std::string key =
-        romaji_typed ? RomajiToKana(word, opt.romaji) : FoldHalfWidthKana(Utf8ToEuc(word));
-    if (key.empty()) throw FindError{"'" + word + "' gives no search key"};
-    const bool japanese = romaji_typed || !IsAscii(word);
-
-    if (opt.deinflect && japanese) {
-      // The word as itself first, then the forms it may come from.
-      for (const Found& f : Search(src_, key, -1))
-        if (WholeWordAt(f, key)) Print(f);
-      Deinflected(key);
-      return Done();
-    }
-    std::vector<Found> found = Search(src_, key, Room());
-    if (found.empty() && opt.romaji == 0 && IsAsciiLetters(word)) {
-      bool complete = false;
-      key = RomajiToKana(word, 1, &complete);
-      if (complete && !key.empty()) {
-        std::fprintf(stderr, "%s: no match for '%s'; trying it as romaji: %s\n", kProgram,
-                     word.c_str(), pr_.Utf8(key).c_str());
-        found = Search(src_, key, Room());
-        if (found.empty()) {
-          Deinflected(key);
-          return Done();
-        }
-      }
-    } else if (found.empty() && japanese) {
-      Deinflected(key);
-      return Done();
-    }
-    for (const Found& f : found) Print(f);
-    return Done();
-  }
-
- private:
-  long Room() const { return pr_.opt.limit < 0 ? -1 : pr_.opt.limit - printed_; }
-  bool Full() const { return pr_.opt.limit >= 0 && printed_ >= pr_.opt.limit; }
-
-  bool Print(const Found& f, const std::string& chain = {}) {
-    if (Full() || !shown_.insert(f.s)) return false;
-    ++printed_;
-    if (pr_.opt.count) return true;
-    if (!chain.empty()) pr_.Chain(chain);
-    pr_.Line(f.text, f.match_at);
-    return true;
-  }
-
-  bool Done() {
-    CheckUnchanged(src_);
-    return printed_ > 0;
-  }
-
-  void Deinflected(const std::string& key) {
-    for (const Deinflection& d : Deinflect(key)) {
-      if (Full()) return;
-      std::vector<Found> fits;
-      for (const Found& f : Search(src_, d.form, -1)) {
-        if (WholeWordAt(f, d.form) && (LineClasses(f.text) & d.classes) != 0) fits.push_back(f);
-      }
-      // The common words (EDICT's "(P)") before rarer spellings of one form:
-      // たべた shows 食べる before 喰べる.
-      std::stable_partition(fits.begin(), fits.end(), [](const Found& f) {
-        return f.text.find(kCommonMark) != std::string_view::npos;
-      });
-      for (const Found& f : fits)
-        Print(f, pr_.Utf8(key) + " \xE2\x86\x90 " + ChainText(d) + " of " + pr_.Utf8(d.form));
-    }
-  }
-
- public:
-  long printed_ = 0;
-
- private:
-  Source& src_;
-  Printer& pr_;
-  LineSet shown_;
-};
 
 // The engine's lines of every word, in rank order.
 bool SearchRanked(const QueryFiles& files, Printer& pr) {
@@ -342,7 +192,7 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
   bool any = false;
   for (const std::string& word : opt.words) {
     QueryRequest request;
-    const bool ascii = IsAscii(word);
+    const bool ascii = IsAsciiText(word);
     request.text = ascii ? word : Utf8ToEuc(word);
     if (!ascii && FoldHalfWidthKana(request.text).empty())
       throw FindError{"'" + word + "' gives no search key"};
@@ -372,16 +222,33 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
   return any;
 }
 
+// Every word in the viewer's index order (the core's index-order search):
+// a line with its chain line before it when a deinflection led to it.
 template <class Source>
 bool SearchWords(Source& src, Printer& pr) {
+  const FindOptions& opt = pr.opt;
+  IndexOrderRequest request;
+  request.romaji = opt.romaji;
+  request.deinflect = opt.deinflect;
+  request.limit = opt.limit;
   bool any = false;
-  WordSearch<Source> search(src, pr);
-  for (const std::string& word : pr.opt.words) {
-    const bool found = search.Run(word);
-    any = any || found;
-    if (pr.opt.count) {
-      std::string line = pr.opt.words.size() > 1 ? word + ":" : std::string();
-      line += std::to_string(search.printed_) + "\n";
+  for (const std::string& word : opt.words) {
+    const long printed = SearchIndexOrder(
+        src, word, request,
+        [&](const std::string& kana) {
+          std::fprintf(stderr, "%s: no match for '%s'; trying it as romaji: %s\n", kProgram,
+                       word.c_str(), pr.Utf8(kana).c_str());
+        },
+        [&](const IndexOrderLine& f, const std::string& key, const Deinflection* d) {
+          if (opt.count) return;
+          if (d) pr.Chain(pr.Utf8(key) + " \xE2\x86\x90 " + ChainText(*d) + " of " + pr.Utf8(d->form));
+          pr.Line(f.text, f.match_at);
+        });
+    CheckUnchanged(src);
+    any = any || printed > 0;
+    if (opt.count) {
+      std::string line = opt.words.size() > 1 ? word + ":" : std::string();
+      line += std::to_string(printed) + "\n";
       pr.out.Put(line);
     }
   }

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "line_set.h"
+#include "query/line_set.h"
 
 namespace zelk::test {
 namespace {
