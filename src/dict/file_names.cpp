@@ -6,7 +6,9 @@
 // which keeps any directory path the system can open whole. A line whose first word
 // begins with "kanjipath" in any letter case is the directory line: its
 // second word, with a separator appended, becomes kanjidir, and nothing
-// after that line is read. Only the first kResourceBytes of the file are
+// after that line is taken for it. A line "order best" (or "order index",
+// words in any letter case; the last such line counts) says how the
+// viewer starts searching. Only the first kResourceBytes of the file are
 // read at all. All names are held in strings, so no value is
 // cut or refused for its length; a path the system cannot open simply
 // fails to open later.
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
@@ -36,6 +39,11 @@ constexpr int kLineBytes = 4096;  // of a resource file line, the rest of it ign
 // Of the whole resource file, far more than any real one holds; the rest is
 // ignored, so that a huge file (a sparse one of gigabytes) cannot hold the start.
 constexpr long kResourceBytes = 1 << 20;
+
+constexpr char kOrderKey[] = "order";
+constexpr char kOrderBest[] = "best";
+constexpr char kOrderIndex[] = "index";
+constexpr char kOrderWordEnds[] = " \t\f\r\n";
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -61,6 +69,24 @@ bool DirectoryLine(const char* rcstr, std::string& kanjidir) {
   return true;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// Looks at one line for the order key; sets order_best by its value.
+void OrderLine(const char* line, bool& order_best) {
+  const char* a = line + std::strspn(line, kOrderWordEnds);
+  const std::size_t alen = std::strcspn(a, kOrderWordEnds);
+  if (!SameIgnoringCase(std::string_view(a, alen), kOrderKey)) return;
+  const char* b = a + alen + std::strspn(a + alen, kOrderWordEnds);
+  const std::string_view value(b, std::strcspn(b, kOrderWordEnds));
+  if (SameIgnoringCase(value, kOrderBest)) order_best = true;
+  if (SameIgnoringCase(value, kOrderIndex)) order_best = false;
+}
+
 // One line, cut at kLineBytes, into rcstr (kLineBytes + 1 bytes) with a zero
 // after it; the rest of a longer line is passed over. False at the end, or
 // once budget bytes of the file have been read.
@@ -77,11 +103,13 @@ bool ReadLine(std::FILE* rc, char* rcstr, long& budget) {
   return true;
 }
 
-void ReadResourceFile(std::FILE* rc, std::string& kanjidir) {
+void ReadResourceFile(std::FILE* rc, FileNames& names) {
   char rcstr[kLineBytes + 1];
   long budget = kResourceBytes;
+  bool directory_seen = false;
   while (ReadLine(rc, rcstr, budget)) {
-    if (DirectoryLine(rcstr, kanjidir)) break;
+    if (!directory_seen) directory_seen = DirectoryLine(rcstr, names.kanjidir);
+    OrderLine(rcstr, names.order_best);
   }
 }
 
@@ -113,7 +141,7 @@ void Murvrc(FileNames& names, const Environment& env) {
   }
   murvdir += kResourceFile;
   if (std::FILE* rc = OpenResourceFile(murvdir)) {
-    ReadResourceFile(rc, names.kanjidir);
+    ReadResourceFile(rc, names);
     std::fclose(rc);
   }
   if (names.kanjidir.size() >= 2) {

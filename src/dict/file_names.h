@@ -18,13 +18,14 @@ struct FileNames {
   std::string kanjidir;  // empty, or a directory ending in kPathSeparator
   std::string Dname = kDefaultDname;
   std::string ZKXname = kDefaultZKXname;
+  bool order_best = false;  // an "order best" line: the viewer starts in learner search
 };
 
 // The index that belongs to a dictionary path: its last component's
 // extension replaced by ".zkx".
 std::string IndexName(const std::string& dictionary);
 
-// Reads MURVRC and the resource file; may set kanjidir, Dname and ZKXname.
+// Reads MURVRC and the resource file; may set kanjidir, Dname, ZKXname and order_best.
 void Murvrc(FileNames& names, const Environment& env);
 
 // True when the two names are one file: the same name, or (through links

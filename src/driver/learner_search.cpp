@@ -1,40 +1,14 @@
 // Learner search: the query engine's lines for the key, in rank order,
-// shown by the lookup's list walk; and the resource file's "order" line.
+// shown by the lookup's list walk.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "driver/zelk.h"
-#include "platform/ordinary_file.h"
 
 namespace zelk {
 namespace {
-
-constexpr char kOrderKey[] = "order";
-constexpr char kOrderBest[] = "best";
-constexpr char kOrderIndex[] = "index";
-constexpr char kWordEnds[] = " \t\f\r\n";
-constexpr std::size_t kLineBytes = 4096;
-constexpr long kResourceBytes = 1 << 20;
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-// The first two words of a line.
-void Words(const char* line, std::string_view& first, std::string_view& second) {
-  const char* a = line + std::strspn(line, kWordEnds);
-  const std::size_t alen = std::strcspn(a, kWordEnds);
-  const char* b = a + alen + std::strspn(a + alen, kWordEnds);
-  first = std::string_view(a, alen);
-  second = std::string_view(b, std::strcspn(b, kWordEnds));
-}
 
 // The engine, opened on the first learner search over the image in memory:
 // its index from the .zkq file beside the dictionary when that fits, else
@@ -61,36 +35,6 @@ const QueryEngine* LearnerEngine(Zelk& z) {
 }
 
 }  // namespace
-
-bool LearnerOrderInResourceFile(const Environment& env) {
-  std::string path;
-  if (const char* dir = env.get("MURVRC")) path = std::string(dir) + kPathSeparator;
-  path += kResourceFile;
-  std::FILE* rc = OpenOrdinaryStream(path, "r");
-  if (!rc) return false;
-  // As Murvrc reads it: a line up to kLineBytes, the rest of a longer one
-  // passed over, and nothing past the file's first kResourceBytes.
-  bool learner = false;
-  long budget = kResourceBytes;
-  char line[kLineBytes + 1];
-  for (;;) {
-    int c = budget-- > 0 ? std::getc(rc) : EOF;
-    if (c == EOF) break;
-    std::size_t length = 0;
-    for (; c != EOF; c = budget-- > 0 ? std::getc(rc) : EOF) {
-      if (length < kLineBytes) line[length++] = static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    line[length] = '\0';
-    std::string_view first, second;
-    Words(line, first, second);
-    if (!SameIgnoringCase(first, kOrderKey)) continue;
-    if (SameIgnoringCase(second, kOrderBest)) learner = true;
-    if (SameIgnoringCase(second, kOrderIndex)) learner = false;
-  }
-  std::fclose(rc);
-  return learner;
-}
 
 int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
   z.list.clear();

@@ -39,10 +39,6 @@ struct Zelk {
   std::vector<ListEntry> list;
 };
 
-// Whether the resource file asks for learner search from the start: a line
-// "order best" (a later "order index" undoes it; letter case is ignored).
-bool LearnerOrderInResourceFile(const Environment& env);
-
 // The learner search of a pass: the engine's lines for input.sch, in rank
 // order, drawn page by page; returns 0, or 1 after "No Match Found".
 int RunLearnerSearch(LookupContext& lookup, Zelk& z);

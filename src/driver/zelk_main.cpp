@@ -93,7 +93,7 @@ void StartUp(int argc, const char* const* argv, const Environment& env, Graphics
   std::fflush(con.out);
   Murvrc(z.names, env);
   if (argc > 1) CommandLine(z.names, argc, argv, con);
-  z.input.learner = LearnerOrderInResourceFile(env);
+  z.input.learner = z.names.order_best;
   ExSet(z.dict);
   DicLoad(z.dict, z.names, keys, con);
   Read_kjfont(z.font, z.names.kanjidir, con);
