@@ -284,6 +284,7 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     if (pid == 0) {
       const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
+      ReportCutShortAsFind();  // as zelk-find's start does
       FileSource files(d.Dname, d.ZKXname);
       if (files.index_state() != IndexState::kUsable) ::_exit(11);
       if (::truncate(cut.c_str(), c.size) != 0) ::_exit(12);

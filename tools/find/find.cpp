@@ -192,12 +192,8 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
   bool any = false;
   for (const std::string& word : opt.words) {
     QueryRequest request;
-    const bool ascii = IsAsciiText(word);
-    request.text = ascii ? word : Utf8ToEuc(word);
-    if (!ascii && FoldHalfWidthKana(request.text).empty())
-      throw FindError{"'" + word + "' gives no search key"};
-    request.romaji = ascii ? opt.romaji : 0;
-    request.deinflect = opt.deinflect;
+    request.text = RequestTextOf(word);
+    request.romaji = IsAsciiText(word) ? opt.romaji : 0;
     request.all = opt.all;
     if (opt.limit >= 0) request.limit = static_cast<std::size_t>(opt.limit);
     // Letters are always searched as English and romaji together, so no
@@ -404,6 +400,7 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
 }
 
 int FindMain(int argc, const char* const* argv, const Environment& env) {
+  ReportCutShortAsFind();
   FindOptions opt;
   std::string error;
   if (!ParseOptions(argc, argv, opt, error)) {
@@ -435,7 +432,6 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     CheckDictionary(opt, names);
     bool any = false;
     if (!opt.index_order) {
-      SetMappedFaultExit(kProgram, kFailedStatus);
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
       any = SearchRanked(*files, pr);
       pr.out.Flush();
