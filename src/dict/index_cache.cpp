@@ -73,7 +73,8 @@ std::string LinkedEntry(const std::string& folder, const std::string& entry) {
   return {};
 }
 
-// The user's cache folder, made when missing; empty when there is none.
+// The user's cache folder, made when missing; empty when there is none
+// (no home, or one that cannot be reached or written: nothing to refuse).
 std::string UserCacheFolder() {
   std::string base;
   const char* xdg = ::getenv("XDG_CACHE_HOME");
@@ -91,7 +92,8 @@ std::string UserCacheFolder() {
   (void)::mkdir(base.c_str(), 0700);
   const std::string folder = base + "/" + kCacheFolder;
   (void)::mkdir(folder.c_str(), 0700);
-  return folder;
+  struct stat st{};
+  return ::lstat(folder.c_str(), &st) == 0 ? folder : std::string();
 }
 
 }  // namespace

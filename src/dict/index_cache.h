@@ -12,7 +12,8 @@
 //      index already or the user may write it (the package's maintainer
 //      script, as root, builds the indexes of Debian's dictionaries there);
 //   3. the user's cache, $XDG_CACHE_HOME/zelk (an absolute XDG_CACHE_HOME),
-//      else $HOME/.cache/zelk, made with mode 0700 when missing.
+//      else $HOME/.cache/zelk, made with mode 0700 when missing; when it
+//      cannot be made or reached (no home), the index stays beside.
 // In a cache an index is named after the dictionary's whole canonical path,
 // '%' and '/' written as %25 and %2F ("%2Fusr%2Fshare%2Fedict%2Fedict.zkx"),
 // so that two dictionaries never share one.
