@@ -55,10 +55,15 @@ while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do uid=
 chmod 755 "$work"
 home=$work/home
 mkdir "$home" && chown "$uid:$uid" "$home"
-as_user() {  # as_user HOME COMMAND...: in HOME, with a clean environment
-  local h=$1; shift
-  setpriv --reuid="$uid" --regid="$uid" --clear-groups \
-    env -i -C "$h" HOME="$h" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
+# as_user_command HOME: user_command is the start of a command run as the
+# user in HOME, with a clean environment; as_user HOME COMMAND... runs one.
+as_user_command() {
+  user_command=(setpriv --reuid="$uid" --regid="$uid" --clear-groups
+    env -i -C "$1" HOME="$1" PATH=/usr/bin:/bin LANG=C.UTF-8)
+}
+as_user() {
+  as_user_command "$1"; shift
+  "${user_command[@]}" "$@"
 }
 
 capture as_user "$home" zelk-find cat
@@ -74,6 +79,19 @@ grep -q 'Create one' "$work/out" && fail "the viewer asked for an index: $(tail 
 grep -q '(Q)uit' "$home/trace" || fail "the viewer showed no matches: $(tail -n 5 "$home/trace")"
 [ -z "$(ls -A "$home")" ] || [ "$(ls -A "$home")" = trace ] ||
   fail "the user's home got files though the system cache was there: $(ls -A "$home")"
+as_user_command "$home"
+"${user_command[@]}" zelk-serve --port 0 >"$work/serve.out" 2>"$work/serve.err" &
+server=$!
+trap 'kill -KILL "$server" 2>/dev/null || true; purge; rm -rf "$work"' EXIT
+for _ in $(seq 400); do
+  [ -s "$work/serve.out" ] && break
+  kill -0 "$server" 2>/dev/null || fail "zelk-serve ended at start: $(cat "$work/serve.err")"
+  sleep 0.05
+done
+code=$(curl -s -o "$work/body" -w '%{http_code}' "$(head -n 1 "$work/serve.out")api/search?q=cat&limit=1")
+kill -TERM "$server"
+wait "$server" || fail "zelk-serve: status $? after SIGTERM"
+[ "$code" = 200 ] && grep -q '猫' "$work/body" || fail "zelk-serve on the defaults: $code $(head -c 300 "$work/body")"
 
 # A dictionary in a folder of root's: its index goes to the user's cache.
 mkdir "$work/ro"
@@ -98,6 +116,20 @@ for run in first second; do
   head -n 1 "$work/out" | grep -q '^猫' || fail "user's cache ($run run): $(head -n 1 "$work/out")"
   [ "$(stat -c %Y.%s "$user_cache/$entry.zkx")" = "$before" ] || fail "the index was rewritten ($run run)"
 done
+
+# The viewer on another dictionary there: it asks, builds the index into
+# the user's cache, and takes it at the next start without asking.
+cp -p "$work/ro/words" "$work/ro/more"
+printf 'ycat\rq' >"$work/keys"
+capture as_user "$home" env ZELK_SCREEN=headless zelk "$work/ro/more" <"$work/keys"
+expect 0 "the viewer's first run on the user's cache"
+grep -q 'Create one' "$work/out" || fail "the viewer did not ask for the index: $(tail -n 3 "$work/out")"
+more=$(printf '%s' "$work/ro/more" | sed 's|%|%25|g; s|/|%2F|g')
+[ -f "$user_cache/$more.zkx" ] || fail "the viewer wrote no index into the user's cache: $(ls -A "$user_cache")"
+printf 'cat\rq' >"$work/keys"
+capture as_user "$home" env ZELK_SCREEN=headless zelk "$work/ro/more" <"$work/keys"
+expect 0 "the viewer's second run on the user's cache"
+grep -q 'Create one' "$work/out" && fail "the viewer asked again: $(tail -n 3 "$work/out")"
 
 # The dictionary changes: the index is stale and the line says how to rebuild.
 sleep 1.1
