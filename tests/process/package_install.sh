@@ -39,7 +39,8 @@ deb=$(ZELK_BUILD_DIR="$bin" "$src/scripts/package" "$work/pkg" | tail -n 1)
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/files"
 for f in /usr/bin/zelk /usr/bin/zelk-find /usr/bin/zelk-serve /usr/bin/zelk-mkindex /usr/bin/zelk-mkfont \
   /usr/bin/zelk-mkdict /usr/share/man/man1/zelk.1 /usr/share/man/man1/zelk-find.1 \
-  /usr/share/man/man1/zelk-serve.1 /usr/share/zelk/k16jis1.fnt /usr/share/zelk/k16jis2.fnt \
+  /usr/share/man/man1/zelk-serve.1 /usr/share/man/man1/zelk-mkindex.1 /usr/share/man/man1/zelk-mkfont.1 \
+  /usr/share/man/man1/zelk-mkdict.1 /usr/share/zelk/k16jis1.fnt /usr/share/zelk/k16jis2.fnt \
   /usr/lib/systemd/user/zelk-serve.service; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
