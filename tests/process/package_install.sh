@@ -7,7 +7,8 @@
 # cannot write gets its index in the user's cache and keeps it; a changed
 # dictionary is refused with the line that says how to rebuild; a cache
 # folder planted by another user, or a link in one, is refused; dpkg -r
-# leaves nothing of the package but the cache, which purge removes.
+# leaves nothing of the package but the cache, which purge removes; the
+# dpkg trigger on edict's folder rebuilds the system cache.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=${ZELK_BINARY_DIR:?}
 src=${ZELK_SOURCE_DIR:?}
@@ -161,6 +162,15 @@ expect 2 "a link in the cache"
 grep -q "$user_cache/$entry.zkq is not an ordinary file; the index cache there is not used" "$work/err" ||
   fail "link in the cache: $(cat "$work/err")"
 [ "$(cat "$work/root-file")" = secret ] || fail "the linked file was changed"
+
+# A change of edict's files (here the trigger activated by hand, as an
+# upgrade of edict activates it) rebuilds the system cache.
+system_index=$(ls "$cache"/*edict%2Fedict.zkx)
+before=$(stat -c %y "$system_index")
+sleep 1.1
+dpkg-trigger --no-await /usr/share/edict || fail "dpkg-trigger failed"
+dpkg_do --triggers-only zelk || fail "the trigger did not run"
+[ "$(stat -c %y "$system_index")" != "$before" ] || fail "the trigger did not rebuild $system_index"
 
 # Removing keeps only the cache; purging removes it.
 dpkg_do -r zelk || fail "dpkg -r failed"
