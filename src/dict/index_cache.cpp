@@ -29,7 +29,8 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool UnderUsr(const std::string& canonical) { return canonical.rfind("/usr/", 0) == 0; }
+// The system's read-only data, which no program may write into even when it can.
+bool SystemData(const std::string& canonical) { return canonical.rfind("/usr/share/", 0) == 0; }
 
 // The dictionary's path with every link resolved, else as an absolute path.
 std::string Canonical(const std::string& dictionary) {
@@ -112,7 +113,7 @@ std::string CachedIndexName(const std::string& dictionary, const std::string& be
   if (Exists(beside)) return {};
   const std::string canonical = Canonical(dictionary);
   const std::string folder = FolderOf(canonical);
-  if (!UnderUsr(canonical) && (!Exists(folder) || ::access(folder.c_str(), W_OK) == 0)) return {};
+  if (!SystemData(canonical) && (!Exists(folder) || ::access(folder.c_str(), W_OK) == 0)) return {};
   const std::string entry = CacheEntryName(canonical);
 
   // The system's cache, when it is fit to use for this dictionary.

@@ -5,8 +5,8 @@
 // index always lies beside the viewer's):
 //   1. beside the dictionary when an index is already there (a checkout's
 //      data/, a link made by hand), or when the dictionary's folder can be
-//      written, or does not exist, and is not under /usr (the system's
-//      read-only data: Debian's EDICT);
+//      written, or does not exist, and is not under /usr/share (the
+//      system's read-only data: Debian's EDICT);
 //   2. the system cache, kSystemIndexCache, when it is a folder of root's
 //      (or the user's own) that no one else may write, and it holds the
 //      index already or the user may write it (the package's maintainer
