@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace zelk {
 namespace {
@@ -45,9 +47,15 @@ std::string Canonical(const std::string& dictionary) {
   return std::string(cwd) + "/" + dictionary;
 }
 
+// Says it once a run, though every index name of the dictionary asks again.
 void Refuse(const std::string& folder, const std::string& why) {
-  std::fprintf(stderr, "%s: %s: %s; the index cache there is not used\n",
-               program_invocation_short_name, folder.c_str(), why.c_str());
+  static std::mutex lock;
+  static std::set<std::string> said;
+  const std::string line = folder + ": " + why;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!said.insert(line).second) return;
+  std::fprintf(stderr, "%s: %s; the index cache there is not used\n", program_invocation_short_name,
+               line.c_str());
 }
 
 // Empty when folder is a real folder owned by owner (or root, with

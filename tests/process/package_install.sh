@@ -152,6 +152,7 @@ capture as_user "$home2" zelk-find -d "$work/ro/words" cat
 expect 2 "a planted cache folder"
 grep -q "$home2/.cache/zelk: a folder of another user; the index cache there is not used" "$work/err" ||
   fail "planted folder: $(cat "$work/err")"
+[ "$(grep -c 'the index cache there is not used' "$work/err")" = 1 ] || fail "not one refusal: $(cat "$work/err")"
 [ -z "$(ls -A "$home2/.cache/zelk")" ] || fail "files were written in the planted folder"
 echo secret >"$work/root-file" && chmod 600 "$work/root-file"
 rm -f "$user_cache/$entry.zkq"
