@@ -82,9 +82,10 @@ std::string LinkedEntry(const std::string& folder, const std::string& entry) {
   return {};
 }
 
-// The user's cache folder, made when missing; empty when there is none
-// (no home, or one that cannot be reached or written: nothing to refuse).
-std::string UserCacheFolder() {
+// The user's cache folder, made when missing if make says so; empty when
+// there is none (no home, or one that cannot be reached or written:
+// nothing to refuse).
+std::string UserCacheFolder(bool make) {
   std::string base;
   const char* xdg = ::getenv("XDG_CACHE_HOME");
   if (xdg && xdg[0] == '/') {
@@ -98,11 +99,43 @@ std::string UserCacheFolder() {
     if (!home || home[0] != '/') return {};
     base = std::string(home) + "/.cache";
   }
-  (void)::mkdir(base.c_str(), 0700);
   const std::string folder = base + "/" + kCacheFolder;
-  (void)::mkdir(folder.c_str(), 0700);
-  struct stat st{};
-  return ::lstat(folder.c_str(), &st) == 0 ? folder : std::string();
+  if (make) {
+    (void)::mkdir(base.c_str(), 0700);
+    (void)::mkdir(folder.c_str(), 0700);
+  }
+  return Exists(folder) ? folder : std::string();
+}
+
+// The user's cache folder when it is there and safe; a folder there that
+// is not safe is refused.
+std::string SafeUserFolder(bool make) {
+  const std::string folder = UserCacheFolder(make);
+  if (folder.empty()) return {};
+  if (const std::string why = UnsafeFolder(folder, false); !why.empty()) {
+    Refuse(folder, why);
+    return {};
+  }
+  return folder;
+}
+
+// The index's name in a cache folder, unless a name there is a link
+// (refused, and then empty).
+std::string Taken(const std::string& folder, const std::string& entry) {
+  if (const std::string linked = LinkedEntry(folder, entry); !linked.empty()) {
+    Refuse(folder, linked);
+    return {};
+  }
+  return folder + "/" + entry;
+}
+
+// Whether index was written after dictionary last changed (its change
+// time, which an upgrade that keeps the packaged modification time moves too).
+bool WrittenSinceChange(const std::string& index, const std::string& dictionary) {
+  struct stat i{}, d{};
+  if (::lstat(index.c_str(), &i) != 0 || ::stat(dictionary.c_str(), &d) != 0) return false;
+  return i.st_mtim.tv_sec > d.st_ctim.tv_sec ||
+         (i.st_mtim.tv_sec == d.st_ctim.tv_sec && i.st_mtim.tv_nsec >= d.st_ctim.tv_nsec);
 }
 
 }  // namespace
@@ -124,29 +157,20 @@ std::string CachedIndexName(const std::string& dictionary, const std::string& be
   if (!SystemData(canonical) && (!Exists(folder) || ::access(folder.c_str(), W_OK) == 0)) return {};
   const std::string entry = CacheEntryName(canonical);
 
-  // The system's cache, when it is fit to use for this dictionary.
-  if (UnsafeFolder(kSystemIndexCache, true).empty() &&
-      (Exists(std::string(kSystemIndexCache) + "/" + entry) ||
-       ::access(kSystemIndexCache, W_OK) == 0)) {
-    const std::string linked = LinkedEntry(kSystemIndexCache, entry);
-    if (!linked.empty()) {
-      Refuse(kSystemIndexCache, linked);
-      return {};
-    }
-    return std::string(kSystemIndexCache) + "/" + entry;
-  }
-
-  const std::string user = UserCacheFolder();
-  if (user.empty()) return {};
-  if (const std::string why = UnsafeFolder(user, false); !why.empty()) {
-    Refuse(user, why);
-    return {};
-  }
-  if (const std::string linked = LinkedEntry(user, entry); !linked.empty()) {
-    Refuse(user, linked);
-    return {};
-  }
-  return user + "/" + entry;
+  const std::string system = std::string(kSystemIndexCache) + "/" + entry;
+  const bool system_fit = UnsafeFolder(kSystemIndexCache, true).empty();
+  // Who may write the system's cache (root, from the maintainer script) fills it.
+  if (system_fit && ::access(kSystemIndexCache, W_OK) == 0) return Taken(kSystemIndexCache, entry);
+  // The user's own index, made when the system's was missing or out of date.
+  if (const std::string user = SafeUserFolder(false); !user.empty() && Exists(user + "/" + entry))
+    return Taken(user, entry);
+  // The system's, unless the dictionary changed after it was written (an
+  // upgrade whose trigger has not run yet): its stale index would tell the
+  // user to run a zelk-mkindex that cannot write there.
+  if (system_fit && Exists(system) && WrittenSinceChange(system, canonical))
+    return Taken(kSystemIndexCache, entry);
+  const std::string user = SafeUserFolder(true);
+  return user.empty() ? std::string() : Taken(user, entry);
 }
 
 }  // namespace zelk

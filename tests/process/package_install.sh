@@ -5,7 +5,9 @@
 # -K 猫 its KANJIDIC line, the headless viewer finds cat, all on the system
 # cache the maintainer script built; a dictionary in a folder the user
 # cannot write gets its index in the user's cache and keeps it; a changed
-# dictionary is refused with the line that says how to rebuild; a cache
+# dictionary is refused with the line that says how to rebuild (the
+# system's index of a changed EDICT is passed over until the trigger has
+# rebuilt it, so that the line names what the user can run); a cache
 # folder planted by another user, or a link in one, is refused; dpkg -r
 # leaves nothing of the package but the cache, which purge removes; the
 # dpkg trigger on edict's folder rebuilds the system cache.
@@ -164,14 +166,37 @@ grep -q "$user_cache/$entry.zkq is not an ordinary file; the index cache there i
   fail "link in the cache: $(cat "$work/err")"
 [ "$(cat "$work/root-file")" = secret ] || fail "the linked file was changed"
 
+# Debian's EDICT changes (its change time moves, as an upgrade moves it;
+# here by a chmod to the same mode, which keeps its bytes and times) and
+# the trigger has not run yet: the system's index is not taken, the line
+# says what the user can run, and that builds the user's own.
+home3=$work/home3
+mkdir "$home3" && chown "$uid:$uid" "$home3"
+chmod "$(stat -c %a /usr/share/edict/edict)" /usr/share/edict/edict
+capture as_user "$home3" zelk-find cat
+expect 2 "a system cache older than the dictionary"
+grep -q "no index of /usr/share/edict/edict; run zelk-mkindex /usr/share/edict/edict" "$work/err" ||
+  fail "out-of-date system cache: $(cat "$work/err")"
+capture as_user "$home3" zelk-mkindex /usr/share/edict/edict
+expect 0 "zelk-mkindex of Debian's EDICT as the user"
+[ -f "$home3/.cache/zelk/%2Fusr%2Fshare%2Fedict%2Fedict.zkx" ] || fail "no index in the user's cache"
+capture as_user "$home3" zelk-find cat
+expect 0 "zelk-find on the user's own index of EDICT"
+head -n 1 "$work/out" | grep -q '^猫' || fail "the user's own index: $(head -n 1 "$work/out")"
+
 # A change of edict's files (here the trigger activated by hand, as an
-# upgrade of edict activates it) rebuilds the system cache.
+# upgrade of edict activates it) rebuilds the system cache, which a user
+# without an index of their own then takes again.
 system_index=$(ls "$cache"/*edict%2Fedict.zkx)
 before=$(stat -c %y "$system_index")
-sleep 1.1
 dpkg-trigger --no-await /usr/share/edict || fail "dpkg-trigger failed"
 dpkg_do --triggers-only zelk || fail "the trigger did not run"
 [ "$(stat -c %y "$system_index")" != "$before" ] || fail "the trigger did not rebuild $system_index"
+home4=$work/home4
+mkdir "$home4" && chown "$uid:$uid" "$home4"
+capture as_user "$home4" zelk-find cat
+expect 0 "zelk-find on the rebuilt system cache"
+[ -z "$(ls -A "$home4")" ] || fail "the rebuilt system cache was not taken: $(ls -A "$home4")"
 
 # Removing keeps only the cache; purging removes it.
 dpkg_do -r zelk || fail "dpkg -r failed"
