@@ -111,7 +111,7 @@ constexpr EntryTag kTags[] = {
     {"med", "medicine", "medicine", TagKind::kField, 0, 0},
     {"mil", "military", "military", TagKind::kField, 0, 0},
     {"music", "music", "music", TagKind::kField, 0, 0},
-    {"n", "noun", "noun (futsuumeishi)", TagKind::kPartOfSpeech, 0, 0},
+    {"n", "noun", "noun", TagKind::kPartOfSpeech, 0, 0},
     {"n-adv", "adverbial noun", "adverbial noun (fukushitekimeishi)", TagKind::kPartOfSpeech, 0, 0},
     {"n-pr", "proper noun", "proper noun", TagKind::kPartOfSpeech, 0, 0},
     {"n-pref", "noun, as a prefix", "noun used as a prefix", TagKind::kPartOfSpeech, tag_flag::kAffix, 0},

@@ -154,7 +154,9 @@ TEST(EntryTags, KindsWordsAndClasses) {
     EXPECT_FALSE(t.words.empty());
     EXPECT_FALSE(t.meaning.empty());
     // A word class is a part of speech's, and each class is named by a tag.
-    if (t.word_class) EXPECT_EQ(t.kind, TagKind::kPartOfSpeech);
+    if (t.word_class) {
+      EXPECT_EQ(t.kind, TagKind::kPartOfSpeech);
+    }
   }
   WordClasses named = 0;
   for (const EntryTag& t : EntryTags()) named |= t.word_class;
