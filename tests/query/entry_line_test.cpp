@@ -104,6 +104,12 @@ TEST(EntryLine, KeepsEntLAndTheHeadwordParts) {
   EXPECT_FALSE(e.parts.headword_spelling[0]);
   ReadEntryLine("x /y/", e);
   EXPECT_TRUE(e.parts.entl.empty());
+  // More parts than the engine keys: the field shown keeps them all.
+  ReadEntryLine("a;b;c;d;e;f;g;h;i;j [k] /(999) y/", e);
+  EXPECT_EQ(e.Text(e.parts.headword_field), "a;b;c;d;e;f;g;h;i;j");
+  EXPECT_EQ(e.parts.headword_count, EntryParts::kMostHeadwords);
+  ASSERT_EQ(e.senses.size(), 1u);
+  EXPECT_EQ(e.senses[0].number, 999u);
 }
 
 TEST(EntryLine, LocatesAMatch) {
