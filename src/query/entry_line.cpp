@@ -12,6 +12,14 @@ std::vector<const EntryTag*> EntryLine::AllTags() const {
   return all;
 }
 
+std::string EntryLine::PartOfSpeechOf(std::size_t sense) const {
+  for (std::size_t s = std::min(sense + 1, senses.size()); s-- > 0;) {
+    std::string words = PartOfSpeechWords(TagsOf(senses[s]));
+    if (!words.empty()) return words;
+  }
+  return {};
+}
+
 void ReadEntryLine(std::string_view line, EntryLine& e) {
   e.text = line;
   e.parts = EntryParts{};

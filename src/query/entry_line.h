@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct EntryLine {
   }
   // The tags of the whole line, each once, in the order written.
   std::vector<const EntryTag*> AllTags() const;
+  // The words of a sense's parts of speech ("Godan verb, intransitive"),
+  // which hold for the senses after it until one names its own.
+  std::string PartOfSpeechOf(std::size_t sense) const;
 };
 
 // Reads line (EUC-JP or UTF-8, without its newline) into into.

@@ -190,6 +190,25 @@ TEST(EntryTags, PartOfSpeechWords) {
   }
 }
 
+TEST(EntryLine, APartOfSpeechHoldsUntilASenseNamesItsOwn) {
+  static const struct {
+    const char* line;
+    std::vector<std::string> pos;  // of each sense
+  } kCases[] = {
+      {"行く [いく] /(v5k-s,vi) (1) to go/(v5k-s,vi) (2) to proceed/(aux-v) (7) to continue/",
+       {"Godan verb, intransitive", "Godan verb, intransitive", "Auxiliary verb"}},
+      {"x /(n,vs) (1) a/(2) (uk) b/(adj-na) (3) c/(4) d/", {"Noun, suru verb", "Noun, suru verb", "Na-adjective", "Na-adjective"}},
+      {"x /(1) (uk) a/(n) (2) b/", {"", "Noun"}},
+  };
+  EntryLine e;
+  for (const auto& c : kCases) {
+    ReadEntryLine(c.line, e);
+    std::vector<std::string> pos;
+    for (std::size_t s = 0; s < e.senses.size(); ++s) pos.push_back(e.PartOfSpeechOf(s));
+    EXPECT_EQ(pos, c.pos) << c.line;
+  }
+}
+
 std::string EdictPath() {
   const char* path = std::getenv("ZELK_EDICT");
   return path && *path ? path : "/usr/share/edict/edict";

@@ -91,14 +91,15 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.Key("reading").EucString(e.Text(e.parts.reading_field));
   j.Key("common").Bool(hit.common || e.parts.common);
   j.Key("senses").Array();
-  for (const EntrySense& s : e.senses) {
+  for (std::size_t n = 0; n < e.senses.size(); ++n) {
+    const EntrySense& s = e.senses[n];
     const auto tags = e.TagsOf(s);
     j.Object().Key("tags").Array();
     for (const EntryTag* tag : tags) {
       if (std::find(used.begin(), used.end(), tag) == used.end()) used.push_back(tag);
       j.String(tag->tag);
     }
-    j.EndArray().Key("pos").String(PartOfSpeechWords(tags)).Key("glosses").Array();
+    j.EndArray().Key("pos").String(e.PartOfSpeechOf(n)).Key("glosses").Array();
     for (Span g : e.GlossesOf(s)) j.EucString(e.Text(g));
     j.EndArray().EndObject();
   }
