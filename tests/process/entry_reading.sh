@@ -27,7 +27,8 @@ cat >"$work/cases.json" <<'CASES'
   "思思う;想想う(iK)", "おもおもう(P)", true, ["v5u,vt|to think"]],
  ["危危 [きき] /(n) <b>bold<b> & \"quoted\"/(v5r to do/",
   "危危", "きき", false, ["n|<b>bold<b> & \"quoted\"|(v5r to do"]],
- ["空空 [] /(n) (2) second/(1) first/", "空空", "", false, ["n|second", "|first"]]
+ ["空空 [] /(n) (2) second/(1) first/", "空空", "", false, ["n|second", "|first"]],
+ ["常常 [つねつね] /(P) (n) always/(P)/", "常常", "つねつね", true, ["P,n|always"]]
 ]
 CASES
 
@@ -83,7 +84,7 @@ for line, headword, reading, common, senses in json.load(open(cases_file, encodi
     if headword == '空空':
         want_glosses = '(2) second; (1) first'
     check('--tsv', headword, fields,
-          [headword, reading, want_glosses, ' '.join(tags + (['P'] if common else []))])
+          [headword, reading, want_glosses, ' '.join(tags + (['P'] if common and 'P' not in tags else []))])
 
     # The default output: the line as written.
     check('the default output', headword, run('--color=never', key).rstrip('\n'), line)

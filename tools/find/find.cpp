@@ -130,13 +130,15 @@ struct Printer {
       first = false;
     }
     b += '\t';
+    bool common = entry.parts.common;
     first = true;
     for (const EntryTag* t : entry.AllTags()) {
       if (!first) b += ' ';
       b += t->tag;
       first = false;
+      common = common && t->tag != "P";  // once, though a gloss's tags name it too
     }
-    if (entry.parts.common) b += first ? "P" : " P";
+    if (common) b += first ? "P" : " P";
   }
 
   void Colored(std::string_view line, std::size_t match_at, std::size_t match_len,
