@@ -122,9 +122,10 @@ inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* o
 }  // namespace entry_detail
 
 // Walks the leading groups of the gloss text [b, end): "(n)", "(1)",
-// "(uk)", "{food}", with spaces between. number(uint32_t) is called for a
-// sense number, group(std::string_view) for any other group in parentheses,
-// and the walk stops before a group for which it returns false. Returns
+// "(uk)", EDICT2's fields "{food}", with spaces between. number(uint32_t)
+// is called for a sense number, group(std::string_view) for any other
+// group, and the walk stops before a group for which it returns false: a
+// brace holds a tag of the table or is text, as a parenthesis does. Returns
 // where the gloss's own text begins.
 template <class OnNumber, class OnGroup>
 uint32_t WalkLeadingGroups(std::string_view line, uint32_t b, uint32_t end, OnNumber&& number,
@@ -137,14 +138,12 @@ uint32_t WalkLeadingGroups(std::string_view line, uint32_t b, uint32_t end, OnNu
     while (c < end && line[c] != close) ++c;
     if (c >= end) return b;
     const std::string_view t = line.substr(b + 1, c - b - 1);
-    if (close == ')') {
-      if (entry_detail::AllDigits(t)) {
-        uint32_t v = 0;
-        for (char d : t) v = v * 10 + static_cast<uint32_t>(d - '0');
-        number(v);
-      } else if (!group(t)) {
-        return b;
-      }
+    if (close == ')' && entry_detail::AllDigits(t)) {
+      uint32_t v = 0;
+      for (char d : t) v = v * 10 + static_cast<uint32_t>(d - '0');
+      number(v);
+    } else if (!group(t)) {
+      return b;
     }
     b = c + 1;
   }

@@ -72,6 +72,8 @@ TEST(EntryLine, ReadsRealAndHostileLines) {
       {"x [] / (n)  spaced  //(adj-na)/", "x", "", false, {"n|spaced"}},
       // Sense numbers as written, even out of order.
       {"x /(n) (2) b/(1) a/", "x", nullptr, false, {"n|b", "|a"}},
+      // EDICT2's fields in braces are tags of the table too, or text.
+      {"x /(n) {food} (uk) dish/{someone} text/", "x", nullptr, false, {"n,food,uk|dish|{someone} text"}},
       {"x /y/", "x", nullptr, false, {"|y"}},
       {"x/y/", "x", nullptr, false, {"|y"}},
       {"lonely", "lonely", nullptr, false, {}},
