@@ -8,9 +8,8 @@
 // multibyte characters never hold ASCII bytes.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "query/entry_tags.h"
