@@ -157,12 +157,7 @@ WordClasses LineClasses(std::string_view line) {
   WordClasses classes = 0;
   EntryParts parts;
   ReadEntry(line, parts, [&](const GlossPart& g) {
-    WalkLeadingGroups(
-        line, g.lead, g.body.at, [](uint32_t) {},
-        [&](std::string_view group) {
-          ForEachTagOfGroup(group, [&](const EntryTag& tag) { classes |= tag.word_class; });
-          return true;
-        });
+    ForEachTagOf(line, g, [&](const EntryTag& tag) { classes |= tag.word_class; });
   });
   return classes;
 }

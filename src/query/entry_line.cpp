@@ -34,17 +34,13 @@ void ReadEntryLine(std::string_view line, EntryLine& e) {
     }
     EntrySense& sense = e.senses.back();
     // Only the last sense grows, so each sense's tags stay together.
-    WalkLeadingGroups(
-        line, g.lead, g.body.at, [](uint32_t) {},
-        [&](std::string_view group) {
-          ForEachTagOfGroup(group, [&](const EntryTag& tag) {
-            const auto first = e.tags.begin() + sense.tags_at;
-            if (std::find(first, e.tags.end(), &tag) != e.tags.end()) return;
-            e.tags.push_back(&tag);
-            ++sense.tags_end;
-          });
-          return true;
-        });
+    auto add = [&](const EntryTag& tag) {
+      const auto first = e.tags.begin() + sense.tags_at;
+      if (std::find(first, e.tags.end(), &tag) != e.tags.end()) return;
+      e.tags.push_back(&tag);
+      ++sense.tags_end;
+    };
+    ForEachTagOf(line, g, add);
     e.glosses.push_back(g.body);
     ++sense.glosses_end;
   });

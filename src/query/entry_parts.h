@@ -34,6 +34,12 @@ struct GlossPart {
   bool kana = false;      // its sense is (uk): usually written in kana
   uint32_t number = 0;    // its place among the line's glosses, from 0
   uint32_t lead = 0;      // where the gloss begins: its leading groups are [lead, body.at)
+  // The tags of those groups as the walk found them, in order; when there
+  // are more, tags_cut is set and they are read again from [lead, body.at).
+  static constexpr int kMostTags = 8;
+  const EntryTag* tags[kMostTags] = {};
+  uint8_t tag_count = 0;
+  bool tags_cut = false;
 };
 
 struct EntryParts {
@@ -70,7 +76,7 @@ namespace entry_detail {
 // every tag is known, tag_flag::kAffix only when every tag is an affix's.
 inline constexpr uint8_t kTagKnown = 1;
 
-inline uint8_t GroupFlags(std::string_view t) {
+inline uint8_t GroupFlags(std::string_view t, GlossPart* gloss = nullptr) {
   uint8_t any = 0, all = kTagKnown | tag_flag::kAffix;
   std::size_t at = 0;
   while (at <= t.size()) {
@@ -78,6 +84,12 @@ inline uint8_t GroupFlags(std::string_view t) {
     if (end == std::string_view::npos) end = t.size();
     const EntryTag* tag = FindEntryTag(t.substr(at, end - at));
     const uint8_t f = tag ? static_cast<uint8_t>(tag->flags | kTagKnown) : 0;
+    if (tag && gloss) {
+      if (gloss->tag_count < GlossPart::kMostTags)
+        gloss->tags[gloss->tag_count++] = tag;
+      else
+        gloss->tags_cut = true;
+    }
     any |= f;
     all &= f;
     at = end + 1;
@@ -215,8 +227,14 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
             }
           },
           [&](std::string_view t) {
-            const uint8_t flags = GroupFlags(t);
-            if (!(flags & kTagKnown)) return false;
+            const uint8_t kept = g.tag_count;
+            const bool cut = g.tags_cut;
+            const uint8_t flags = GroupFlags(t, &g);
+            if (!(flags & kTagKnown)) {
+              g.tag_count = kept;  // text, not tags
+              g.tags_cut = cut;
+              return false;
+            }
             if (flags & tag_flag::kSpelling) parts.demoted = parts.spelling = true;
             if (flags & tag_flag::kKanaSpelling) parts.kana_spelling = true;
             kana = kana || (flags & tag_flag::kKana);
@@ -266,6 +284,22 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
     }
     at = end + 1;
   }
+}
+
+// Calls tag(const EntryTag&) for each tag of the gloss's leading groups,
+// in order, as ReadEntry found them.
+template <class OnTag>
+void ForEachTagOf(std::string_view line, const GlossPart& g, OnTag&& tag) {
+  if (!g.tags_cut) {
+    for (int t = 0; t < g.tag_count; ++t) tag(*g.tags[t]);
+    return;
+  }
+  WalkLeadingGroups(
+      line, g.lead, g.body.at, [](uint32_t) {},
+      [&](std::string_view group) {
+        ForEachTagOfGroup(group, tag);
+        return true;
+      });
 }
 
 }  // namespace zelk

@@ -72,6 +72,14 @@ TEST(EntryLine, ReadsRealAndHostileLines) {
       {"x [] / (n)  spaced  //(adj-na)/", "x", "", false, {"n|spaced"}},
       // Sense numbers as written, even out of order.
       {"x /(n) (2) b/(1) a/", "x", nullptr, false, {"n|b", "|a"}},
+      // More tags than a gloss keeps at hand: read again, none lost.
+      {"x /(n,vs,adj-na,adj-no) (uk) (col) (sl) (abbr) (arch) (rare) w/", "x", nullptr, false,
+       {"n,vs,adj-na,adj-no,uk,col,sl,abbr,arch,rare|w"}},
+      // A group that turns out to be text takes back the tags it began with.
+      {"x /(n,vs,adj-na,adj-no) (uk) (col) (sl) (abbr,someone) w/", "x", nullptr, false,
+       {"n,vs,adj-na,adj-no,uk,col,sl|(abbr,someone) w"}},
+      {"x /(n,vs,adj-na,adj-no) (uk) (col) (sl) (abbr) (arch,someone) w/", "x", nullptr, false,
+       {"n,vs,adj-na,adj-no,uk,col,sl,abbr|(arch,someone) w"}},
       // EDICT2's fields in braces are tags of the table too, or text.
       {"x /(n) {food} (uk) dish/{someone} text/", "x", nullptr, false, {"n,food,uk|dish|{someone} text"}},
       {"x /y/", "x", nullptr, false, {"|y"}},
