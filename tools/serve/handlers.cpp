@@ -154,7 +154,7 @@ bool ParseLimit(const std::string& text, std::size_t& limit) {
   return true;
 }
 
-WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
+WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target, const WebRequest&) {
   const std::string* q = Param(target, "q");
   if (!q) return Refusal(400, "give the word to look up as q=WORD");
   if (q->empty()) return Refusal(400, "an empty word matches every entry; give a word");
@@ -175,7 +175,7 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   return r;
 }
 
-WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target) {
+WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target, const WebRequest&) {
   if (!site.kanji) return Refusal(404, "no KANJIDIC beside the dictionary");
   const std::string* c = Param(target, "c");
   if (!c || c->empty()) return Refusal(400, "give the kanji as c=KANJI");
@@ -196,6 +196,17 @@ WebResponse AssetAnswer(const PageAsset& asset, const WebRequest& request) {
   r.body = std::string(asset.body);
   return r;
 }
+
+// The API: a path, and what answers it (GET and HEAD; HEAD's body is left
+// out by the server). A new route is a row here.
+struct ApiRoute {
+  std::string_view path;
+  WebResponse (*answer)(const ServeSite&, const ParsedTarget&, const WebRequest&);
+};
+constexpr ApiRoute kApiRoutes[] = {
+    {"/api/search", SearchAnswer},
+    {"/api/kanji", KanjiAnswer},
+};
 
 bool IsIpAddress(const std::string& text, bool& any) {
   unsigned char buf[16];
@@ -321,8 +332,8 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
       return Refusal(404, "no such page");
     const ParsedTarget target = ParseTarget(request.target);
     if (!target.ok) return Refusal(400, target.error);
-    if (target.path == "/api/search") return SearchAnswer(site, target);
-    if (target.path == "/api/kanji") return KanjiAnswer(site, target);
+    for (const ApiRoute& route : kApiRoutes)
+      if (target.path == route.path) return route.answer(site, target, request);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

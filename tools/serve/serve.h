@@ -30,8 +30,9 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
 bool IsLoopback(const std::string& address);
 
 // The whole program: loads, listens, prints the address, serves until
-// SIGINT or SIGTERM. Returns the exit status: 0 after a signal, 2 when it
-// cannot start.
+// SIGINT, SIGTERM or SIGHUP. Returns the exit status: 0 after a signal, 2
+// when it cannot start (memory that runs out at the start included) or
+// cannot tell its address.
 int ServeMain(int argc, const char* const* argv, const Environment& env);
 
 }  // namespace zelk
