@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
+#include <optional>
 #include <thread>
 
 #include "dict/file_names.h"
@@ -138,11 +138,12 @@ class SignalStop {
     // stop: once asked, the stop is made again until the server has ended.
     thread_ = std::thread([this, &server] {
       bool asked = false;
-      AddressReader reader;
+      std::optional<AddressReader> reader;
       while (!done_) {
         const timespec slice{0, (asked ? 50 : 100) * 1000 * 1000};
         if (sigtimedwait(&set_, nullptr, &slice) > 0) asked = true;
-        if (!asked && reader.Lost()) {
+        if (!reader && told_) reader.emplace();
+        if (!asked && reader && reader->Lost()) {
           unheard_ = true;
           asked = true;
         }
@@ -150,6 +151,8 @@ class SignalStop {
       }
     });
   }
+  // The address has been written: from now on, watch that it is read.
+  void AddressTold() { told_ = true; }
   // Ends the watch; called before the server it stops is gone.
   void Finish() {
     done_ = true;
@@ -163,6 +166,7 @@ class SignalStop {
   sigset_t set_;
   std::atomic<bool> done_{false};
   std::atomic<bool> unheard_{false};
+  std::atomic<bool> told_{false};
   std::thread thread_;
 };
 
@@ -259,8 +263,9 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     return Serve(argc, argv, env, stdout_closed);
   } catch (const std::bad_alloc&) {
     Say("out of memory");
-  } catch (const std::system_error& e) {
-    // A thread or another resource of the system that could not be had.
+  } catch (const std::exception& e) {
+    // A thread, a descriptor or another resource of the system that could
+    // not be had (std::system_error, and Boost's own).
     Say(std::string("cannot start: ") + e.what());
   }
   return kStartFailed;
@@ -310,8 +315,15 @@ int Serve(int argc, const char* const* argv, const Environment& env, bool stdout
       Say("warning: listening on " + opt.listen + ", so other machines can reach this server");
     const std::string host = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
     const std::string address = "http://" + host + ":" + std::to_string(server.port()) + "/";
-    TellAddress(address, stdout_closed);
+    // The watch first: once the address is out, nothing may fail to start.
     signals.Watch(server);
+    try {
+      TellAddress(address, stdout_closed);
+    } catch (...) {
+      signals.Finish();
+      throw;
+    }
+    signals.AddressTold();
     try {
       server.Run();
     } catch (...) {
