@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "answer_cache.h"
 #include "entry_fields.h"
 #include "entry_tags.h"
 #include "json_out.h"
@@ -165,12 +166,20 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target, cons
     return Refusal(400, "limit takes a count from 1 to " + std::to_string(kMaxLimit));
   const auto began = std::chrono::steady_clock::now();
   double engine_ms = 0;
-  WebResponse r = JsonAnswer(200, SearchJson(site, *q, limit, &engine_ms));
+  std::string key;
+  std::shared_ptr<const std::string> kept;
+  if (site.answers) {
+    key = AnswerKey(*q, limit);
+    kept = site.answers->Find(key);
+  }
+  WebResponse r = JsonAnswer(200, kept ? *kept : SearchJson(site, *q, limit, &engine_ms));
+  if (site.answers && !kept) site.answers->Offer(key, r.body);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  // The whole answer, and the engine's part of it.
-  char timing[80];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f", ms, engine_ms);
+  // The whole answer, and the engine's part of it (none when it was kept).
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
+                kept ? ", cache;desc=hit" : "");
   r.headers.emplace_back("Server-Timing", timing);
   return r;
 }

@@ -16,6 +16,7 @@ struct ServeOptions {
   std::string listen = "127.0.0.1";
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
   bool build = false;              // --build: a missing or stale query index built in memory
+  std::size_t cache_mb = 16;       // --cache: the answer cache's bound, MiB (0: none)
   bool help = false;
 };
 

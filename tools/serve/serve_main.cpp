@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "answer_cache.h"
 #include "dict/file_names.h"
 #include "kanji_answer.h"
 #include "query/kanjidic.h"
@@ -44,6 +45,8 @@ constexpr char kHelp[] =
     "  --port N          the port (default 8423; 0: a free one)\n"
     "  --listen ADDRESS  the address to listen on (default 127.0.0.1); any other\n"
     "                    than a loopback address lets other machines reach it\n"
+    "  --cache MB        memory for the answers of the most asked searches\n"
+    "                    (default 16; 0: every answer written anew)\n"
     "  -h, --help        print this help\n"
     "\n"
     "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
@@ -52,15 +55,16 @@ constexpr char kHelp[] =
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
 
-bool ParsePort(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5) return false;
+// A number of digits only, at most most.
+bool ParseCount(const std::string& text, int most, int& out) {
+  if (text.empty() || text.size() > 9) return false;
   int n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  if (n > 65535) return false;
-  port = n;
+  if (n > most) return false;
+  out = n;
   return true;
 }
 
@@ -216,10 +220,18 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
       opt.dictionary = v;
     } else if (name == "--port") {
       if (!value(v)) return false;
-      if (!ParsePort(v, opt.port)) {
+      if (!ParseCount(v, 65535, opt.port)) {
         error = "--port takes a number from 0 to 65535, not '" + v + "'";
         return false;
       }
+    } else if (name == "--cache") {
+      if (!value(v)) return false;
+      int mb = 0;
+      if (!ParseCount(v, 4096, mb)) {
+        error = "--cache takes a number of MiB from 0 to 4096, not '" + v + "'";
+        return false;
+      }
+      opt.cache_mb = static_cast<std::size_t>(mb);
     } else if (name == "--kanjidic") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -303,6 +315,8 @@ int Serve(int argc, const char* const* argv, const Environment& env, bool stdout
       if (!have_kanjidic && !opt.kanjidic.empty()) throw ServeError{why};
     }
     ServeSite site = SiteOver(dictionary, have_kanjidic ? &kanjidic : nullptr, HostRule{opt.listen, 0});
+    AnswerCache answers(opt.cache_mb << 20);
+    if (opt.cache_mb > 0) site.answers = &answers;
 
     WebServer server(site);
     if (!server.Bind(opt.listen, opt.port)) {
