@@ -4,6 +4,8 @@
 # the same words under 64 concurrent keep-alive clients with the server on
 # 4 cores; the answer's round trip against a zelk-find process for the same
 # word; keystroke to paint in headless Chromium; the server's peak memory.
+# The server runs without its answer cache (--cache 0): every answer is
+# written anew (bench/serve_floor.sh measures it with the cache, beside nginx).
 #
 #   bench/serve_bench.sh [BUILD_DIR] [SECONDS]
 #
@@ -30,7 +32,7 @@ if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
   pin_server=(taskset -c 0-3)
   pin_client=(taskset -c "4-$((cores - 1))")
 fi
-"${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 >"$work/url" &
+"${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 --cache 0 >"$work/url" &
 pid=$!
 for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done
 url=$(head -1 "$work/url")
@@ -50,7 +52,8 @@ def ask(w):
     ms = (time.perf_counter_ns() - t) / 1e6
     assert r.status == 200, (w, r.status)
     # "search;dur=A, engine;dur=B": the whole answer, the engine's part
-    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(","))
+    # (and ", cache;desc=hit" when the answer was kept from before)
+    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(",") if ";dur=" in part)
     return ms, float(timing["search"]), float(timing["engine"]), body
 def pct(v, p):
     v = sorted(v)

@@ -1,8 +1,9 @@
 // A bounded load on zelk-serve, for its load test and its benchmark:
 //   load-client URL SECONDS CLIENTS [WORD=HEADWORD...]
 // CLIENTS threads, each with one keep-alive connection, ask in turn for
-// each WORD (URL-encoded) for SECONDS, and check every answer: status 200,
-// JSON, and HEADWORD as the first entry. Prints one line of figures:
+// each WORD (URL-encoded; one that begins with "/" is the whole target) for
+// SECONDS, and check every answer: status 200, JSON, and HEADWORD as the
+// first entry. Prints one line of figures:
 //   requests N errors E rps R client_p50_ms A client_p99_ms B server_p50_ms C server_p99_ms D
 // (server times from the Server-Timing header). Exit status 0 when every
 // answer was right, 1 otherwise (the first wrong one is printed).
@@ -120,8 +121,11 @@ int main(int argc, char** argv) {
   std::vector<Ask> asks;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
-    const std::size_t eq = a.find('=');
-    asks.push_back({"/api/search?limit=20&q=" + a.substr(0, eq), a.substr(eq + 1)});
+    const std::size_t eq = a.rfind('=');  // a headword holds no "="
+    // A WORD that begins with "/" is a whole target: a static copy of an
+    // answer, for the benchmark's peer.
+    const std::string word = a.substr(0, eq);
+    asks.push_back({word[0] == '/' ? word : "/api/search?limit=20&q=" + word, a.substr(eq + 1)});
   }
 
   std::atomic<long> requests{0}, errors{0};

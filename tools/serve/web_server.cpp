@@ -1,5 +1,7 @@
 // The server on Boost.Beast: the accept loop with its cap and its spare
 // descriptor, the sessions with their head deadline, and the stop.
+// Each thread runs an event loop of its own; the accepting one hands the
+// connections to the loops in turn.
 #include "web_server.h"
 
 #include <fcntl.h>
@@ -12,7 +14,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -47,13 +50,13 @@ constexpr unsigned kMostThreads = 16;
 using Answer = http::response<http::string_body>;
 
 // The answer the handlers made, as Beast writes it.
-Answer ToAnswer(const WebResponse& r, bool head_only, bool keep_alive) {
+Answer ToAnswer(WebResponse r, bool head_only, bool keep_alive) {
   Answer a{static_cast<http::status>(r.status), 11};
   if (!r.content_type.empty()) a.set(http::field::content_type, r.content_type);
   for (const auto& [name, value] : r.headers) a.insert(name, value);
   a.keep_alive(keep_alive);
   a.content_length(r.body.size());
-  if (!head_only) a.body() = r.body;
+  if (!head_only) a.body() = std::move(r.body);
   return a;
 }
 
@@ -94,8 +97,8 @@ class WebServer::Impl {
  public:
   explicit Impl(const ServeSite& site)
       : site_(site),
-        acceptor_(net::make_strand(ioc_)),
-        pause_(acceptor_.get_executor()),
+        acceptor_(main_),
+        pause_(main_),
         busy_answer_(WireResponse(RefusalResponse(503, "too many connections; try again in a moment"), false)) {
     spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
@@ -130,22 +133,35 @@ class WebServer::Impl {
   }
   int port() const { return port_; }
 
+  // One event loop a thread, each with its own connections: a connection
+  // is served by one thread alone, so nothing in it needs a lock.
   void Run() {
-    net::post(acceptor_.get_executor(), [this] { Accept(); });
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < ThreadCount(); ++i) {
+    const unsigned count = ThreadCount();
+    for (unsigned i = 1; i < count; ++i) {
       try {
-        threads.emplace_back([this] { RunLoop(); });
-      } catch (const std::system_error&) {
-        break;  // fewer threads: slower, not wrong
+        auto loop = std::make_unique<net::io_context>(1);
+        // The loop's descriptors are made with its first timer or socket:
+        // made now, so that a loop that cannot have them is not used.
+        net::steady_timer{*loop};
+        auto guard = net::make_work_guard(*loop);
+        net::io_context* raw = loop.get();
+        threads.emplace_back([this, raw] { RunLoop(*raw); });
+        more_.push_back(std::move(loop));
+        guards_.push_back(std::move(guard));
+      } catch (const std::exception&) {
+        break;  // fewer threads (no thread or descriptor for one): slower, not wrong
       }
     }
-    RunLoop();
+    loops_.push_back(&main_);
+    for (const auto& loop : more_) loops_.push_back(loop.get());
+    net::post(main_, [this] { Accept(); });
+    RunLoop(main_);
     for (std::thread& t : threads) t.join();
   }
 
   void Stop() {
-    net::post(acceptor_.get_executor(), [this] { BeginStop(); });
+    net::post(main_, [this] { BeginStop(); });
   }
 
   // The sessions call these.
@@ -164,10 +180,10 @@ class WebServer::Impl {
  private:
   // A handler that throws (out of memory where nothing catches it) costs
   // that handler, not the thread or the server.
-  void RunLoop() {
+  static void RunLoop(net::io_context& loop) {
     while (true) {
       try {
-        ioc_.run();
+        loop.run();
         return;
       } catch (const std::exception&) {
       }
@@ -176,17 +192,26 @@ class WebServer::Impl {
 
   void Accept() {
     if (stopping()) return;
-    acceptor_.async_accept(net::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
-      if (ec == net::error::operation_aborted || stopping()) return;
-      if (ec) {
-        if (OutOfDescriptors(ec)) RefuseWithSpare();
-        // Tried again after a pause: the condition that failed it may last.
-        pause_.expires_after(kAcceptPause);
-        pause_.async_wait([this](beast::error_code) { Accept(); });
-        return;
-      }
-      Serve(std::move(socket));
-      Accept();
+    net::io_context& next = *loops_[next_loop_++ % loops_.size()];
+    try {
+      acceptor_.async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || stopping()) return;
+        if (ec) {
+          if (OutOfDescriptors(ec)) RefuseWithSpare();
+          return AcceptLater();
+        }
+        Serve(std::move(socket));
+        Accept();
+      });
+    } catch (const std::exception&) {
+      AcceptLater();
+    }
+  }
+  // Tried again after a pause: the condition that failed it may last.
+  void AcceptLater() {
+    pause_.expires_after(kAcceptPause);
+    pause_.async_wait([this](beast::error_code ec) {
+      if (!ec) Accept();
     });
   }
 
@@ -213,7 +238,12 @@ class WebServer::Impl {
 
   void BeginStop();
 
-  net::io_context ioc_;
+  // The accepting thread's loop (the caller of Run), then the others'.
+  net::io_context main_{1};
+  std::vector<std::unique_ptr<net::io_context>> more_;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> guards_;
+  std::vector<net::io_context*> loops_;
+  std::size_t next_loop_ = 0;
   const ServeSite& site_;
   tcp::acceptor acceptor_;
   net::steady_timer pause_;
@@ -228,7 +258,7 @@ class WebServer::Impl {
   friend class Session;
 };
 
-// One connection: reads a head, answers it, and again, on its own strand.
+// One connection: reads a head, answers it, and again, on its loop's thread.
 // Its one deadline covers the head being read, the answer being written
 // and the moment given to the client to read a last answer; when it
 // passes, whatever is under way is cancelled.
@@ -345,15 +375,15 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
       answer = RefusalResponse(500, "the search failed");
       close = true;
     }
-    Write(answer, head_only, close);
+    Write(std::move(answer), head_only, close);
   }
 
   // close: the connection ends after this answer, with a moment for the
   // client to read it (closing on unread bytes would reset the connection
   // and could lose the answer).
-  void Write(const WebResponse& r, bool head_only, bool close) {
+  void Write(WebResponse r, bool head_only, bool close) {
     try {
-      answer_ = ToAnswer(r, head_only, !close);
+      answer_ = ToAnswer(std::move(r), head_only, !close);
     } catch (const std::bad_alloc&) {
       return Close();
     }
@@ -404,9 +434,9 @@ void WebServer::Impl::Serve(tcp::socket socket) {
   const bool over = connections_.load(std::memory_order_relaxed) >= kMaxConnections;
   try {
     std::make_shared<Session>(*this, std::move(socket), over)->Start();
-  } catch (const std::bad_alloc&) {
-    // No memory for the session: a refusal straight from the buffer made at
-    // the start, and the connection closed.
+  } catch (const std::exception&) {
+    // No memory for the session (or its timer): a refusal straight from the
+    // buffer made at the start, and the connection closed.
     if (socket.is_open()) {
       SendNow(socket.native_handle());
       beast::error_code ec;
@@ -420,6 +450,7 @@ void WebServer::Impl::BeginStop() {
   beast::error_code ec;
   acceptor_.close(ec);
   pause_.cancel();
+  for (auto& guard : guards_) guard.reset();  // each loop ends when its connections have
   std::vector<std::shared_ptr<Session>> live;
   {
     std::lock_guard<std::mutex> lock(sessions_mutex_);

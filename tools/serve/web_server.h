@@ -1,6 +1,6 @@
 // zelk-serve's listening side, on Boost.Beast and Boost.Asio (their public
-// interfaces only): a few threads run every connection, each on a strand
-// of its own.
+// interfaces only): one thread for each processor it may use, each running
+// the connections it was given.
 //
 // Per connection:
 //   - the whole head read within kHeadSeconds of the connection (or of the
