@@ -53,11 +53,18 @@ with_descriptors() {
 # cpu_ticks PID: the process's user and system time so far, in ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# A sanitizer build cannot run short of memory or descriptors: its shadow
+# memory alone is larger than the limits, and its checks need descriptors
+# of their own (they report false faults without them).
+sanitized=
+if ldd "$bin" | grep -q -E 'libasan|libubsan'; then sanitized=1; fi
+
 # Few descriptors. Each limit either ends the start with one line, or gives
 # a server that answers 200 or refuses 503 (with its headers) every one of
 # a burst of connections, and stays idle while they wait.
 started=0
 for n in 4 5 6 7 8 9 10 12 16; do
+  [ -z "$sanitized" ] || break
   status=0
   (with_descriptors "$n" "$bin" -d "$work/words" --port 0) >"$work/out" 2>"$work/err" &
   server_pid=$!
@@ -107,14 +114,12 @@ PY
   [ "$ticks" -lt 30 ] || fail "ulimit -n $n: $ticks ticks of processor time while connections waited"
   stop_server
 done
-[ "$started" -gt 0 ] || fail "no descriptor limit up to 16 let the server start"
+[ -n "$sanitized" ] || [ "$started" -gt 0 ] || fail "no descriptor limit up to 16 let the server start"
 
 # Little memory: each limit ends the start with one line, or serves (a
 # request may be refused 503 when memory runs out) and stops with status 0.
-# A sanitizer build cannot run under an address-space limit: its shadow
-# memory alone is larger.
-if ! (ulimit -v $((400 * 1024)); "$bin" --help >/dev/null 2>&1); then
-  echo "serve_limits: memory sweep skipped (this build cannot run under ulimit -v)"
+if [ -n "$sanitized" ]; then
+  echo "serve_limits: the descriptor and memory sweeps skipped in a sanitizer build"
 else
   for mb in 16 20 24 32 40 48 56 65 75 90 120 160 200; do
     status=0
