@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "answer_cache.h"
 #include "entry_fields.h"
@@ -21,15 +20,11 @@ namespace zelk {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Only this server's own script and style, no other request of any kind;
 // the page may not be framed, and no form or base may point elsewhere.
 constexpr char kContentPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
     "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 WebResponse JsonAnswer(int status, std::string body) {
   WebResponse r;
@@ -232,7 +227,11 @@ bool IsIpAddress(const std::string& text, bool& any) {
 
 }  // namespace
 
-std::string ErrorJson(std::string_view message) { return Dump(Json{{"error", message}}); }
+std::string ErrorJson(std::string_view message) {
+  std::string out;
+  JsonOut(out).Object().Key("error").String(message).EndObject();
+  return out;
+}
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
