@@ -2,6 +2,10 @@
 // received, through the head's limits, Beast's parser, the target's
 // decoding and the Host rule, as the server runs them.
 //
+// Input: byte 0 picks how the rest is used, so that most runs reach past
+// the request line: 0, the bytes as received; 1, a request line's target
+// and version, then a blank line; 2, header lines after a request line.
+//
 // Checks: a complete head ends within the bytes and at a line's end; a head
 // read as ok has a method and a target without CR, LF or NUL, at most one
 // Host, and its decoded path and parameters are UTF-8; nothing past a buffer
@@ -22,7 +26,16 @@ bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view received(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string built;
+  switch (data[0] % 3) {
+    case 0: built = rest; break;
+    case 1: built = "GET " + std::string(rest) + "\r\n\r\n"; break;
+    default: built = "GET /api/search?q=x HTTP/1.1\r\n" + std::string(rest) + "\r\n\r\n"; break;
+  }
+  const std::string_view received = built;
+  size = built.size();
   const zelk::HeadScan scan = zelk::ScanHead(received);
   if (scan.state != zelk::HeadState::kComplete) {
     if (scan.end != 0) std::abort();
