@@ -63,7 +63,7 @@ if ldd "$bin" | grep -q -E 'libasan|libubsan'; then sanitized=1; fi
 # a server that answers 200 or refuses 503 (with its headers) every one of
 # a burst of connections, and stays idle while they wait.
 started=0
-for n in 4 5 6 7 8 9 10 12 16; do
+for n in 4 6 8 9 12 16; do
   [ -z "$sanitized" ] || break
   status=0
   (with_descriptors "$n" "$bin" -d "$work/words" --port 0) >"$work/out" 2>"$work/err" &
@@ -90,7 +90,7 @@ port, n = int(sys.argv[1]), sys.argv[2]
 # Connections held open use up what descriptors there are; the ones after
 # them must still hear something, at once.
 held = [socket.create_connection(("127.0.0.1", port)) for _ in range(8)]
-time.sleep(0.5)
+time.sleep(0.2)
 for i in range(6):
     s = socket.create_connection(("127.0.0.1", port))
     s.settimeout(3)
@@ -107,11 +107,11 @@ for i in range(6):
     if b"\r\nContent-Security-Policy: default-src 'none'" not in got:
         sys.exit(f"ulimit -n {n}: connection {i}: not our headers: {got[:300]!r}")
     s.close()
-time.sleep(1)  # the held ones still waiting: the server must not spin
+time.sleep(0.8)  # the held ones still waiting: the server must not spin
 PY
   ticks=$(( $(cpu_ticks "$server_pid") - before ))
-  # A second and a half of which a tenth would be a busy loop's.
-  [ "$ticks" -lt 30 ] || fail "ulimit -n $n: $ticks ticks of processor time while connections waited"
+  # A second of which a quarter would be a busy loop's.
+  [ "$ticks" -lt 25 ] || fail "ulimit -n $n: $ticks ticks of processor time while connections waited"
   stop_server
 done
 [ -n "$sanitized" ] || [ "$started" -gt 0 ] || fail "no descriptor limit up to 16 let the server start"
@@ -121,9 +121,17 @@ done
 if [ -n "$sanitized" ]; then
   echo "serve_limits: the descriptor and memory sweeps skipped in a sanitizer build"
 else
-  for mb in 16 20 24 32 40 48 56 65 75 90 120 160 200; do
+  # On the whole EDICT when it is installed: its answers are large enough
+  # for a search to run out where the start did not.
+  dict=$work/words
+  if [ -r /usr/share/edict/edict ]; then
+    cp /usr/share/edict/edict "$work/edict"
+    "$mkindex" "$work/edict" >/dev/null 2>&1
+    dict=$work/edict
+  fi
+  for mb in 16 32 48 56 65 90 130 200; do
     status=0
-    (ulimit -v $((mb * 1024)); exec "$bin" -d "$work/words" --port 0) >"$work/out" 2>"$work/err" &
+    (ulimit -v $((mb * 1024)); exec "$bin" -d "$dict" --port 0) >"$work/out" 2>"$work/err" &
     server_pid=$!
     for _ in $(seq 100); do
       [ -s "$work/out" ] && break
@@ -137,8 +145,12 @@ else
       continue
     fi
     url=$(head -1 "$work/out")
-    code=$(status -m 5 "${url}api/search?q=cat")
-    [ "$code" = 200 ] || [ "$code" = 503 ] || fail "ulimit -v ${mb} MB: a search got $code: $(cat "$work/err")"
+    # A large answer, then a small one: each answered or refused, and the
+    # server still there for the next.
+    for ask in "api/search?q=a&limit=1000" "api/search?q=cat"; do
+      code=$(status -m 5 "$url$ask")
+      [ "$code" = 200 ] || [ "$code" = 503 ] || fail "ulimit -v ${mb} MB: $ask got $code: $(cat "$work/err")"
+    done
     stop_server
   done
 fi

@@ -5,6 +5,7 @@
 #include "web_server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/error.hpp>
@@ -99,7 +101,8 @@ class WebServer::Impl {
       : site_(site),
         acceptor_(main_),
         pause_(main_),
-        busy_answer_(WireResponse(RefusalResponse(503, "too many connections; try again in a moment"), false)) {
+        busy_answer_(WireResponse(RefusalResponse(503, "too many connections; try again in a moment"), false)),
+        memory_answer_(WireResponse(RefusalResponse(503, "the server is out of memory; try again in a moment"), false)) {
     spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
   ~Impl() {
@@ -247,7 +250,9 @@ class WebServer::Impl {
   const ServeSite& site_;
   tcp::acceptor acceptor_;
   net::steady_timer pause_;
+  // Made at the start, sent when there is no memory to make an answer.
   const std::string busy_answer_;
+  const std::string memory_answer_;
   int spare_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -352,7 +357,7 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
 
   void Handle(std::size_t head_end) {
     WebResponse answer;
-    bool close = true, head_only = false;
+    bool close = true, head_only = false, no_memory = false;
     try {
       const PreparedHead head = PrepareHead(std::string_view(pending_).substr(0, head_end));
       pending_.erase(0, head_end);
@@ -369,11 +374,21 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
                          WebRequest{head.method, head.target, head.version, head.has_host, head.host, {}});
       }
     } catch (const std::bad_alloc&) {
-      answer = RefusalResponse(503, "the server is out of memory; try again in a moment");
-      close = true;
+      no_memory = true;
     } catch (const std::exception&) {
-      answer = RefusalResponse(500, "the search failed");
-      close = true;
+      try {
+        answer = RefusalResponse(500, "the search failed");
+        close = true;
+      } catch (const std::bad_alloc&) {
+        no_memory = true;
+      }
+    }
+    if (no_memory) {
+      // What the failed answer had taken is free again, but kept by this
+      // thread's heap, where another thread cannot have it: given back.
+      answer = {};
+      ::malloc_trim(0);
+      return WriteMade(server_.memory_answer_);
     }
     Write(std::move(answer), head_only, close);
   }
@@ -385,7 +400,7 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
     try {
       answer_ = ToAnswer(std::move(r), head_only, !close);
     } catch (const std::bad_alloc&) {
-      return Close();
+      return WriteMade(server_.memory_answer_);
     }
     SetDeadline(kWriteTime);
     http::async_write(socket_, answer_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
@@ -393,6 +408,17 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
       if (ec || self->timed_out_) return self->Close();
       if (close) return self->Linger();
       self->BeginHead();
+    });
+  }
+
+  // An answer made at the start (it says "Connection: close"), then the end.
+  void WriteMade(const std::string& bytes) {
+    answer_ = {};
+    pending_ = {};  // what is left to read is never answered: memory back now
+    SetDeadline(kWriteTime);
+    net::async_write(socket_, net::buffer(bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || self->timed_out_) return self->Close();
+      self->Linger();
     });
   }
 
