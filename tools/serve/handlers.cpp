@@ -150,7 +150,7 @@ bool ParseLimit(const std::string& text, std::size_t& limit) {
   return true;
 }
 
-WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target, const WebRequest&) {
+WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   const std::string* q = Param(target, "q");
   if (!q) return Refusal(400, "give the word to look up as q=WORD");
   if (q->empty()) return Refusal(400, "an empty word matches every entry; give a word");
@@ -179,7 +179,7 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target, cons
   return r;
 }
 
-WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target, const WebRequest&) {
+WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target) {
   if (!site.kanji) return Refusal(404, "no KANJIDIC beside the dictionary");
   const std::string* c = Param(target, "c");
   if (!c || c->empty()) return Refusal(400, "give the kanji as c=KANJI");
@@ -205,7 +205,7 @@ WebResponse AssetAnswer(const PageAsset& asset, const WebRequest& request) {
 // out by the server). A new route is a row here.
 struct ApiRoute {
   std::string_view path;
-  WebResponse (*answer)(const ServeSite&, const ParsedTarget&, const WebRequest&);
+  WebResponse (*answer)(const ServeSite&, const ParsedTarget&);
 };
 constexpr ApiRoute kApiRoutes[] = {
     {"/api/search", SearchAnswer},
@@ -341,7 +341,7 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
     const ParsedTarget target = ParseTarget(request.target);
     if (!target.ok) return Refusal(400, target.error);
     for (const ApiRoute& route : kApiRoutes)
-      if (target.path == route.path) return route.answer(site, target, request);
+      if (target.path == route.path) return route.answer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

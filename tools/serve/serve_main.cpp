@@ -174,8 +174,6 @@ class SignalStop {
   std::thread thread_;
 };
 
-int Serve(int argc, const char* const* argv, const Environment& env, bool stdout_closed);
-
 }  // namespace
 
 bool IsLoopback(const std::string& address) {
@@ -271,21 +269,6 @@ ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic,
 
 int ServeMain(int argc, const char* const* argv, const Environment& env) {
   const bool stdout_closed = OpenClosedStandardDescriptors();
-  try {
-    return Serve(argc, argv, env, stdout_closed);
-  } catch (const std::bad_alloc&) {
-    Say("out of memory");
-  } catch (const std::exception& e) {
-    // A thread, a descriptor or another resource of the system that could
-    // not be had (std::system_error, and Boost's own).
-    Say(std::string("cannot start: ") + e.what());
-  }
-  return kStartFailed;
-}
-
-namespace {
-
-int Serve(int argc, const char* const* argv, const Environment& env, bool stdout_closed) {
   ServeOptions opt;
   std::string error;
   if (!ParseServeOptions(argc, argv, opt, error)) {
@@ -349,10 +332,16 @@ int Serve(int argc, const char* const* argv, const Environment& env, bool stdout
   } catch (const ServeError& e) {
     Say(e.message);
     return kStartFailed;
+  } catch (const std::bad_alloc&) {
+    Say("out of memory");
+    return kStartFailed;
+  } catch (const std::exception& e) {
+    // A thread, a descriptor or another resource of the system that could
+    // not be had (std::system_error, and Boost's own).
+    Say(std::string("cannot start: ") + e.what());
+    return kStartFailed;
   }
   return 0;
 }
-
-}  // namespace
 
 }  // namespace zelk
