@@ -12,11 +12,9 @@
 # BUILD_DIR (default build) must hold zelk-serve, zelk-find, zelk-mkindex
 # and the load client tests/zelk-test-serve-load. Needs Debian's python3 with selenium and
 # chromium-driver for the paint figures.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-5}
-edict=${ZELK_EDICT:-/usr/share/edict/edict}
 for need in zelk-serve zelk-find zelk-mkindex tests/zelk-test-serve-load; do
   [ -x "$build/$need" ] || { echo "serve_bench: $build/$need is missing; build first" >&2; exit 1; }
 done
@@ -27,11 +25,7 @@ cp "$edict" "$work/edict"
 "$build/zelk-mkindex" "$work/edict" >/dev/null
 
 cores=$(nproc)
-pin_server=() pin_client=()
-if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
-  pin_server=(taskset -c 0-3)
-  pin_client=(taskset -c "4-$((cores - 1))")
-fi
+bench_pins
 "${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 --cache 0 >"$work/url" &
 pid=$!
 for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done

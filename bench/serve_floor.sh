@@ -31,11 +31,7 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXI
 "$build/zelk-mkindex" "$work/edict" >/dev/null
 
 cores=$(nproc)
-pin_server=() pin_client=()
-if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
-  pin_server=(taskset -c 0-3)
-  pin_client=(taskset -c "4-$((cores - 1))")
-fi
+bench_pins
 
 # start_zelk NAME ARGS...: a zelk-serve on a free port; sets url_NAME.
 start_zelk() {

@@ -36,7 +36,7 @@ mkfifo "$work/fifo"
 server_pid=$!
 url=$(head -1 "$work/fifo")
 sleep 0.5
-[ "$(status "${url}api/search?q=cat")" = 200 ] || fail "after its address was read from a pipe: $(cat "$work/err")"
+[ "$(status "${url}api/search?q=cat" || true)" = 200 ] || fail "after its address was read from a pipe: $(cat "$work/err")"
 stop_server
 
 # with_descriptors N COMMAND...: runs COMMAND with at most N descriptors
@@ -48,6 +48,34 @@ with_descriptors() {
   done
   ulimit -n "$n"
   exec "$@"
+}
+
+# with_memory MB COMMAND...: runs COMMAND with at most MB of address space.
+with_memory() {
+  ulimit -v $(($1 * 1024))
+  shift
+  exec "$@"
+}
+
+# started COMMAND...: runs COMMAND (a zelk-serve) in the background; true
+# once it has printed its address (server_pid and url set), false when it
+# ended first (status set).
+started() {
+  "$@" >"$work/out" 2>"$work/err" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/out" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -s "$work/out" ]; then
+    url=$(head -1 "$work/out")
+    return 0
+  fi
+  status=0
+  wait "$server_pid" || status=$?
+  server_pid=
+  return 1
 }
 
 # cpu_ticks PID: the process's user and system time so far, in ticks.
@@ -62,25 +90,14 @@ if ldd "$bin" | grep -q -E 'libasan|libubsan'; then sanitized=1; fi
 # Few descriptors. Each limit either ends the start with one line, or gives
 # a server that answers 200 or refuses 503 (with its headers) every one of
 # a burst of connections, and stays idle while they wait.
-started=0
+came_up=0
 for n in 4 6 8 9 12 16; do
   [ -z "$sanitized" ] || break
-  status=0
-  (with_descriptors "$n" "$bin" -d "$work/words" --port 0) >"$work/out" 2>"$work/err" &
-  server_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/out" ] && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ ! -s "$work/out" ]; then
-    wait "$server_pid" || status=$?
-    server_pid=
+  if ! started with_descriptors "$n" "$bin" -d "$work/words" --port 0; then
     ends_with_line "ulimit -n $n" "Too many open files"
     continue
   fi
-  started=$((started + 1))
-  url=$(head -1 "$work/out")
+  came_up=$((came_up + 1))
   port=${url##*:}
   port=${port%/}
   before=$(cpu_ticks "$server_pid")
@@ -114,7 +131,7 @@ PY
   [ "$ticks" -lt 25 ] || fail "ulimit -n $n: $ticks ticks of processor time while connections waited"
   stop_server
 done
-[ -n "$sanitized" ] || [ "$started" -gt 0 ] || fail "no descriptor limit up to 16 let the server start"
+[ -n "$sanitized" ] || [ "$came_up" -gt 0 ] || fail "no descriptor limit up to 16 let the server start"
 
 # Little memory: each limit ends the start with one line, or serves (a
 # request may be refused 503 when memory runs out) and stops with status 0.
@@ -130,25 +147,14 @@ else
     dict=$work/edict
   fi
   for mb in 16 32 48 56 65 90 130 200; do
-    status=0
-    (ulimit -v $((mb * 1024)); exec "$bin" -d "$dict" --port 0) >"$work/out" 2>"$work/err" &
-    server_pid=$!
-    for _ in $(seq 100); do
-      [ -s "$work/out" ] && break
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if [ ! -s "$work/out" ]; then
-      wait "$server_pid" || status=$?
-      server_pid=
+    if ! started with_memory "$mb" "$bin" -d "$dict" --port 0; then
       ends_with_line "ulimit -v ${mb} MB" "\(out of memory\|cannot start: \)"
       continue
     fi
-    url=$(head -1 "$work/out")
     # A large answer, then a small one: each answered or refused, and the
     # server still there for the next.
     for ask in "api/search?q=a&limit=1000" "api/search?q=cat"; do
-      code=$(status -m 5 "$url$ask")
+      code=$(status -m 5 "$url$ask" || true)  # 000 when nothing came
       [ "$code" = 200 ] || [ "$code" = 503 ] || fail "ulimit -v ${mb} MB: $ask got $code: $(cat "$work/err")"
     done
     stop_server
