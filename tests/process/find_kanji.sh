@@ -26,22 +26,24 @@ diff -u - "$work/out" <<'OUT' || fail "--kanji 食べる猫: output"
   meanings   eat; food
   on         ショク, ジキ
   kun        く.う, く.らう, た.べる, は.む
-  names      ぐい
+  in names   ぐい
   strokes    9
-  grade      2
-  JLPT       4
-  frequency  328
+  grade      grade 2 (taught in elementary school)
+  JLPT       old JLPT level 4
+  frequency  328th most used of 2,500
   radical    184 食
+  components 食
 
 猫
   meanings   cat
   on         ビョウ
   kun        ねこ
   strokes    11
-  grade      8 (jouyou)
-  JLPT       2
-  frequency  1702
+  grade      secondary school (jōyō)
+  JLPT       old JLPT level 2
+  frequency  1,702nd most used of 2,500
   radical    94 犬
+  components 犭 艹 田
 OUT
 [ ! -s "$work/err" ] || fail "--kanji: something on standard error: $(cat "$work/err")"
 
@@ -65,10 +67,10 @@ expect 0 "--kanjidic"
 run -d "$work/dict/words" --kanjidic="$work/other/kanjidic" -K 犬
 expect 0 "--kanjidic="
 
-# --tsv: one line per kanji; the classical radical, Nelson's last.
+# --tsv: one line per kanji; the classical radical, Nelson's, the components.
 run -d "$work/dict/words" --tsv -K 悪猫
 expect 0 "--tsv"
-printf '悪\tbad; vice\tアク オ\tわる.い わる-\t11\t3\t3\t530\t61\t心\t\t1\n猫\tcat\tビョウ\tねこ\t11\t8\t2\t1702\t94\t犬\t\t94\n' |
+printf '悪\tbad; vice\tアク オ\tわる.い わる-\t11\t3\t3\t530\t61\t心\t\t1\t一 丨 口 心\n猫\tcat\tビョウ\tねこ\t11\t8\t2\t1702\t94\t犬\t\t94\t犭 艹 田\n' |
   diff -u - "$work/out" || fail "--tsv fields"
 run -d "$work/dict/words" -K 悪
 grep -qx '  radical    61 心 (Nelson: 1 一)' "$work/out" || fail "radical: $(cat "$work/out")"
@@ -77,7 +79,7 @@ grep -qx '  radical    61 心 (Nelson: 1 一)' "$work/out" || fail "radical: $(c
 run -d "$work/dict/words" -K -c 食べる猫悪
 [ "$(cat "$work/out")" = 3 ] || fail "-c: $(cat "$work/out")"
 run -d "$work/dict/words" -K -n 1 食べる猫
-[ "$(grep -c . "$work/out")" -eq 10 ] && [ "$(head -1 "$work/out")" = 食 ] || fail "-n 1: $(cat "$work/out")"
+[ "$(grep -c . "$work/out")" -eq 11 ] && [ "$(head -1 "$work/out")" = 食 ] || fail "-n 1: $(cat "$work/out")"
 
 # Failures: one line, status 2.
 run -d "$work/dict/words" --kanjidic "$work/none" -K 猫

@@ -30,21 +30,29 @@ std::string Joined(const std::vector<std::string_view>& list, const char* separa
 
 std::string Number(int n) { return n == 0 ? std::string() : std::to_string(n); }
 
+// The components of a kanji as shown, separated by spaces.
+std::string ComponentsText(const KanjiComponents& components, std::string_view kanji) {
+  std::string out;
+  for (int i : components.ComponentsOf(kanji)) {
+    if (!out.empty()) out += ' ';
+    out += components.components()[static_cast<std::size_t>(i)].shown;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color) {
-  std::string radical =
-      e.radical == 0 ? std::string() : std::to_string(e.radical) + " " + std::string(RadicalOf(e.radical));
+std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color, const std::string& components) {
+  std::string radical = RadicalText(e.radical);
   if (e.nelson_radical != e.radical && e.nelson_radical != 0)
-    radical += " (Nelson: " + std::to_string(e.nelson_radical) + " " +
-               std::string(RadicalOf(e.nelson_radical)) + ")";
+    radical += " (Nelson: " + RadicalText(e.nelson_radical) + ")";
   std::string b;
   if (tsv) {
     const std::string fields[] = {
         Utf8(e.kanji),        Joined(e.meanings, "; "), Joined(e.on, " "),  Joined(e.kun, " "),
         Number(e.strokes),    Number(e.grade),          Number(e.jlpt),     Number(e.frequency),
         Number(e.radical),    std::string(RadicalOf(e.radical)),            Joined(e.nanori, " "),
-        Number(e.nelson_radical)};
+        Number(e.nelson_radical), components};
     for (const std::string& f : fields) {
       if (&f != &fields[0]) b += '\t';
       for (char c : f) b += c == '\t' ? ' ' : c;
@@ -66,12 +74,13 @@ std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color) {
   line("meanings", Joined(e.meanings, "; "));
   line("on", Joined(e.on, ", "));
   line("kun", Joined(e.kun, ", "));
-  if (!e.nanori.empty()) line("names", Joined(e.nanori, ", "));
+  if (!e.nanori.empty()) line("in names", Joined(e.nanori, ", "));
   line("strokes", Number(e.strokes));
   line("grade", GradeText(e.grade));
-  line("JLPT", Number(e.jlpt));
-  line("frequency", Number(e.frequency));
+  line("JLPT", JlptText(e.jlpt));
+  line("frequency", FrequencyText(e.frequency));
   line("radical", radical);
+  line("components", components);
   return b;
 }
 
@@ -90,6 +99,8 @@ bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color
   Kanjidic kanjidic;
   std::string error;
   if (!kanjidic.Load(path, error)) throw FindError{error};
+  KanjiComponents components;
+  if (!components.Read(KanjiComponentsText(), kanjidic, error)) throw FindError{error};
 
   std::vector<std::string> seen;
   long shown = 0;
@@ -105,7 +116,7 @@ bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color
       }
       if (!opt.count) {
         if (shown > 0 && !opt.tsv) out.Put("\n");
-        out.Put(KanjiBlock(*e, opt.tsv, color));
+        out.Put(KanjiBlock(*e, opt.tsv, color, ComponentsText(components, c)));
       }
       ++shown;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "find.h"
+#include "query/kanji_components.h"
 #include "query/kanjidic.h"
 #include "text_out.h"
 
@@ -15,9 +16,12 @@ namespace zelk {
 // with tsv the fields on one line, separated by tabs, empty when not given:
 // kanji, meanings ("; "), on, kun, strokes, grade, JLPT, frequency, radical
 // number, radical, name readings (readings separated by spaces), Nelson's
-// radical number. The radical is the classical one; the block names
-// Nelson's too where it differs.
-std::string KanjiBlock(const KanjiEntry& entry, bool tsv, bool color);
+// radical number, components (as shown, separated by spaces). The radical
+// is the classical one; the block names Nelson's too where it differs.
+// The block gives grade, JLPT level and frequency in words (GradeText,
+// JlptText, FrequencyText); the tab-separated line as numbers.
+std::string KanjiBlock(const KanjiEntry& entry, bool tsv, bool color,
+                       const std::string& components = {});
 
 // The whole --kanji run: KANJIDIC found and loaded (a FindError when it
 // cannot be), the kanji of every word, each once in order, printed to out
