@@ -84,6 +84,16 @@ std::string KanjiBlock(const KanjiEntry& e, bool tsv, bool color, const std::str
   return b;
 }
 
+std::string LoadKanjidicFor(const FindOptions& opt, const std::string& dictionary, Kanjidic& kanjidic) {
+  const std::string path = KanjidicPath(opt.kanjidic, dictionary);
+  if (path.empty())
+    throw FindError{"no KANJIDIC: none beside " + dictionary +
+                    "; give --kanjidic FILE or install the kanjidic package"};
+  std::string error;
+  if (!kanjidic.Load(path, error)) throw FindError{error};
+  return path;
+}
+
 bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color, Writer& out) {
   // The words first, so that a word without an EUC-JP form fails before any output.
   std::vector<std::string> words;
@@ -92,13 +102,9 @@ bool ShowKanji(const FindOptions& opt, const std::string& dictionary, bool color
   } catch (const QueryError& e) {
     throw FindError{e.message};
   }
-  const std::string path = KanjidicPath(opt.kanjidic, dictionary);
-  if (path.empty())
-    throw FindError{"no KANJIDIC: none beside " + dictionary +
-                    "; give --kanjidic FILE or install the kanjidic package"};
   Kanjidic kanjidic;
+  const std::string path = LoadKanjidicFor(opt, dictionary, kanjidic);
   std::string error;
-  if (!kanjidic.Load(path, error)) throw FindError{error};
   KanjiComponents components;
   if (!components.Read(KanjiComponentsText(), kanjidic, error)) throw FindError{error};
 

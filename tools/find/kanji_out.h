@@ -23,6 +23,11 @@ namespace zelk {
 std::string KanjiBlock(const KanjiEntry& entry, bool tsv, bool color,
                        const std::string& components = {});
 
+// Loads KANJIDIC as --kanji and --components find it (--kanjidic, else
+// beside the dictionary, else Debian's); its path. A FindError when there
+// is none or it cannot be read.
+std::string LoadKanjidicFor(const FindOptions& opt, const std::string& dictionary, Kanjidic& kanjidic);
+
 // The whole --kanji run: KANJIDIC found and loaded (a FindError when it
 // cannot be), the kanji of every word, each once in order, printed to out
 // (blocks separated by an empty line), at most opt.limit of them, or only
