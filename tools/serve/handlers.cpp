@@ -12,6 +12,7 @@
 #include "entry_tags.h"
 #include "json_out.h"
 #include "kanji_answer.h"
+#include "kanji_find_answer.h"
 #include "page_assets.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
@@ -214,6 +215,8 @@ bool IsIpAddress(const std::string& text, bool& any) {
 
 std::string ErrorJson(std::string_view message) { return Dump(Json{{"error", message}}); }
 
+WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
+
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
   std::string name;
@@ -323,6 +326,8 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
     if (!target.ok) return Refusal(400, target.error);
     if (target.path == "/api/search") return SearchAnswer(site, target);
     if (target.path == "/api/kanji") return KanjiAnswer(site, target);
+    if (target.path == "/api/components") return ComponentsAnswer(site, target);
+    if (target.path == "/api/handwriting") return HandwritingAnswer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "entry_fields.h"
+
 namespace zelk {
 
 namespace {
@@ -25,7 +27,13 @@ void Count(JsonOut& j, std::string_view key, int n) {
 }  // namespace
 
 void WriteKanji(JsonOut& j, const KanjiEntry& e) {
-  j.Object().Key("kanji").EucString(e.kanji);
+  j.Object();
+  WriteKanjiFields(j, e);
+  j.EndObject();
+}
+
+void WriteKanjiFields(JsonOut& j, const KanjiEntry& e) {
+  j.Key("kanji").EucString(e.kanji);
   Texts(j, "meanings", e.meanings);
   Texts(j, "on", e.on);
   Texts(j, "kun", e.kun);
@@ -50,15 +58,56 @@ void WriteKanji(JsonOut& j, const KanjiEntry& e) {
     j.Null();
   }
   std::snprintf(code, sizeof code, "%04X", e.jis);
-  j.Key("jis").String(code).EndObject();
+  j.Key("jis").String(code);
+  // What a learner reads, in words.
+  j.Key("labels").Object();
+  j.Key("grade").String(GradeText(e.grade)).Key("jlpt").String(JlptText(e.jlpt));
+  j.Key("frequency").String(FrequencyText(e.frequency)).Key("radical").String(RadicalText(e.radical));
+  j.EndObject();
 }
 
-std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8) {
+namespace {
+
+// The parts of the answer that need more than KANJIDIC: the kanji's
+// components, and the commonest words that use it.
+void WriteKanjiExtras(JsonOut& j, const KanjiEntry& e, const KanjiComponents* components,
+                      const KanjiWords* words) {
+  j.Key("components").Array();
+  if (components)
+    for (int i : components->ComponentsOf(e.kanji))
+      j.String(components->components()[static_cast<std::size_t>(i)].shown);
+  j.EndArray();
+  j.Key("words").Array();
+  if (words) {
+    EntryFields f;
+    for (std::string_view line : words->Commonest(e.kanji, kKanjiWordsShown)) {
+      ParseEntryFields(line, f);
+      auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
+      j.Object().Key("headword").EucString(text(f.headword));
+      j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
+      j.Key("gloss").EucString(!f.senses.empty() && !f.senses[0].glosses.empty() ? text(f.senses[0].glosses[0])
+                                                                                 : std::string_view());
+      j.Key("common").Bool(f.common).EndObject();
+    }
+  }
+  j.EndArray();
+}
+
+}  // namespace
+
+std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8,
+                      const KanjiComponents* components, const KanjiWords* words) {
   std::string out;
   JsonOut j(out);
   j.Object().Key("word").String(word_utf8).Key("kanji").Array();
-  for (std::string_view k : KanjiOfWord(word_euc))
-    if (const KanjiEntry* e = kanjidic.Find(k)) WriteKanji(j, *e);
+  for (std::string_view k : KanjiOfWord(word_euc)) {
+    const KanjiEntry* e = kanjidic.Find(k);
+    if (!e) continue;
+    j.Object();
+    WriteKanjiFields(j, *e);
+    WriteKanjiExtras(j, *e, components, words);
+    j.EndObject();
+  }
   j.EndArray().EndObject();
   return out;
 }
