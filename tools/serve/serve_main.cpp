@@ -37,7 +37,8 @@ constexpr char kHelp[] =
     "  --kanjidic FILE   KANJIDIC, for the kanji of the headwords (default: kanjidic\n"
     "                    beside the dictionary, else Debian's; without one, none)\n"
     "  --handwriting-model FILE  the zinnia model of the drawing pad (default:\n"
-    "                    Debian's tegaki-zinnia-japanese; without it, no pad)\n"
+    "                    Debian's tegaki-zinnia-japanese); without one that opens,\n"
+    "                    the page has no drawing pad and the server says why\n"
     "  --port N          the port (default 8423; 0: a free one)\n"
     "  --listen ADDRESS  the address to listen on (default 127.0.0.1); any other\n"
     "                    than a loopback address lets other machines reach it\n"
@@ -250,7 +251,6 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     if (handwriting.Open(model, why)) {
       finding.handwriting = &handwriting;
     } else {
-      if (!opt.handwriting_model.empty()) throw ServeError{why};
       finding.handwriting_note = "no handwriting model (" + why +
                                  "; install tegaki-zinnia-japanese): the drawing pad is off";
       Say(finding.handwriting_note);
