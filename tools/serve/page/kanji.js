@@ -303,6 +303,7 @@
       finder.status.textContent = answer.error + '.';
       return;
     }
+    const began = performance.now();
     const narrowing = new Set(answer.narrowing || []);
     for (const b of finder.picker.querySelectorAll('button.component')) {
       const c = b.dataset.component;
@@ -332,6 +333,8 @@
       finder.status.textContent = (answer.total > answer.kanji.length ? 'The first ' + answer.kanji.length + ' of ' : '') +
           answer.total + (answer.total === 1 ? ' kanji' : ' kanji') + ', by stroke count.';
     }
+    // The page's own part: the picker and the list brought up to date.
+    performance.measure('zelk-component-render', { start: began, end: performance.now() });
     const mark = 'zelk-component-click-' + n;
     if (performance.getEntriesByName(mark).length) {
       requestAnimationFrame(function () {
