@@ -18,7 +18,8 @@ printf '%s\n' "猫 [ねこ] /(n) cat/" | iconv -f UTF-8 -t EUC-JP >"$work/dict/w
 
 run() { capture "$bin" "$@"; }
 
-# Beside the dictionary (no index needed): 食 then 猫, 猫 once.
+# Beside the dictionary (no index needed): 食 then 猫, 猫 once, with the
+# words of the dictionary that use it.
 run -d "$work/dict/words" --kanji 食べる猫 猫
 expect 0 "--kanji 食べる猫"
 diff -u - "$work/out" <<'OUT' || fail "--kanji 食べる猫: output"
@@ -44,6 +45,7 @@ diff -u - "$work/out" <<'OUT' || fail "--kanji 食べる猫: output"
   frequency  1,702nd most used of 2,500
   radical    94 犬
   components 犭 艹 田
+  words      猫 (ねこ) cat
 OUT
 [ ! -s "$work/err" ] || fail "--kanji: something on standard error: $(cat "$work/err")"
 
@@ -109,3 +111,20 @@ done
 run -d "$ZELK_DATA_DIR/mirdo" -K --tsv 猫
 expect 0 "-K beside mirdo"
 [ "$(cut -f1,2 "$work/out")" = $'猫\tcat' ] || fail "-K beside mirdo: $(cat "$work/out")"
+
+# The words: the dictionary's commonest with the kanji, at most ten, common
+# ones first, then the shorter; none from KANJIDIC itself.
+{
+  printf '%s\n' "子猫 [こねこ] /(n) kitten/(P)/" "猫舌 [ねこじた] /(n) aversion to very hot food/" \
+    "猫 [ねこ] /(n) cat/(P)/" "三毛猫 [みけねこ] /(n) tortoiseshell cat/"
+  for i in 1 2 3 4 5 6 7 8 9; do printf '%s\n' "野良猫$i [のらねこ] /(n) stray cat $i/"; done
+} | iconv -f UTF-8 -t EUC-JP >"$work/dict/many"
+run -d "$work/dict/many" --kanjidic "$work/dict/kanjidic" -K 猫
+expect 0 "-K words"
+sed -n '/^  words/,$p' "$work/out" | cut -c14- >"$work/words"
+[ "$(head -4 "$work/words" | tr '\n' '|')" = "猫 (ねこ) cat|子猫 (こねこ) kitten|猫舌 (ねこじた) aversion to very hot food|三毛猫 (みけねこ) tortoiseshell cat|" ] ||
+  fail "-K words: $(cat "$work/words")"
+[ "$(wc -l <"$work/words")" -eq 10 ] || fail "-K words: not ten: $(cat "$work/words")"
+run -d "$work/dict/kanjidic" -K 猫
+grep -q '^  words' "$work/out" && fail "-K on KANJIDIC itself shows words: $(cat "$work/out")"
+true
