@@ -308,8 +308,11 @@
     for (const b of finder.picker.querySelectorAll('button.component')) {
       const c = b.dataset.component;
       const chosen = finder.chosen.indexOf(c) >= 0;
-      b.setAttribute('aria-pressed', chosen ? 'true' : 'false');
-      b.disabled = !chosen && !narrowing.has(c);
+      // Only the buttons that change are touched: less for the browser to restyle.
+      const pressed = chosen ? 'true' : 'false';
+      if (b.getAttribute('aria-pressed') !== pressed) b.setAttribute('aria-pressed', pressed);
+      const off = !chosen && !narrowing.has(c);
+      if (b.disabled !== off) b.disabled = off;
     }
     const frag = document.createDocumentFragment();
     for (const k of answer.kanji) {
