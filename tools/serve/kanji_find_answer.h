@@ -19,8 +19,9 @@
 //   GET /api/handwriting?s=STROKES&w=300&h=300&n=10
 //       s: strokes as x,y,x,y,... separated by ";" in a box of w x h
 //       (default 300 x 300), within the limits above; n: candidates, 1 to
-//       10. Gives {"candidates": [{"c": "十", "score": 0.79}, ...]} best
-//       first; 400 with {"error"} for strokes past the limits or not
+//       10. The request line's 8 KiB (web_server.h) bounds it first: at
+//       most some 2,000 points of short numbers. Gives {"candidates":
+//       [{"c": "十", "score": 0.79}, ...]} best first; 400 with {"error"} for strokes past the limits or not
 //       numbers; 503 without a model.
 #pragma once
 

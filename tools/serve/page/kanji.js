@@ -488,19 +488,23 @@
     }
   }
 
-  // The strokes in the API's form, thinned to the points limit.
+  // The strokes in the API's form, thinned (every other point kept, then
+  // every third ...) to the points limit and to a request line the server
+  // takes (8 KiB).
+  const kMaxWire = 7000;
   function wireForm() {
+    function form(strokes) {
+      return strokes.map(function (s) { return s.map(function (p) { return p[0] + ',' + p[1]; }).join(','); }).join(';');
+    }
     let strokes = pad.strokes;
-    let total = strokes.reduce(function (n, s) { return n + s.length; }, 0);
-    let keep = 1;
-    while (total > pad.limits.points) {
-      keep += 1;
+    for (let keep = 2; ; keep++) {
+      const total = strokes.reduce(function (n, s) { return n + s.length; }, 0);
+      const text = form(strokes);
+      if ((total <= pad.limits.points && text.length <= kMaxWire) || keep > 64) return text;
       strokes = pad.strokes.map(function (s) {
         return s.filter(function (p, i) { return i % keep === 0 || i === s.length - 1; });
       });
-      total = strokes.reduce(function (n, s) { return n + s.length; }, 0);
     }
-    return strokes.map(function (s) { return s.map(function (p) { return p[0] + ',' + p[1]; }).join(','); }).join(';');
   }
 
   function recognize() {
