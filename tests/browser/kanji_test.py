@@ -94,6 +94,18 @@ class KanjiFinderTest(unittest.TestCase):
         panel = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#kanji-finder .kanji-info'))[0]
         self.assertIn('secondary school (jōyō)', panel.text)
         self.assertEqual(self.driver.find_element(By.ID, 'q').get_attribute('value'), '猫')
+        # The keyboard: arrows move among the components that can be chosen,
+        # Space chooses.
+        reset = self.driver.find_element(By.CSS_SELECTOR, '#kanji-finder .finder-reset')
+        reset.click()
+        self.wait.until(lambda d: not d.find_elements(By.CSS_SELECTOR, '#kanji-picker button[aria-pressed="true"]'))
+        self.driver.execute_script("arguments[0].focus()", self.component('一'))
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute('data-component'), '丨')
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute('data-component'), '二')
+        self.driver.switch_to.active_element.send_keys(Keys.SPACE)
+        self.wait.until(lambda d: self.component('二').get_attribute('aria-pressed') == 'true')
         # A component of the panel starts a new choice with it alone.
         panel.find_element(By.CSS_SELECTOR, 'button.chip[data-component="艹"]').click()
         self.wait.until(lambda d: self.component('艹').get_attribute('aria-pressed') == 'true'

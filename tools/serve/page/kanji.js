@@ -256,6 +256,27 @@
       try { performance.mark('zelk-component-click-' + (finder.sent + 1)); } catch (err) { /* old browsers */ }
       narrow();
     });
+    // Arrow keys move among the buttons that can be chosen: left and right
+    // one by one, up and down to the group of fewer or more strokes.
+    picker.addEventListener('keydown', function (e) {
+      if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].indexOf(e.key) < 0) return;
+      const b = e.target.closest ? e.target.closest('button.component') : null;
+      if (!b) return;
+      e.preventDefault();
+      e.stopPropagation();
+      const all = Array.from(picker.querySelectorAll('button.component:not(:disabled)'));
+      let to = null;
+      if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+        to = all[all.indexOf(b) + (e.key === 'ArrowRight' ? 1 : -1)];
+      } else {
+        const groups = Array.from(picker.querySelectorAll('.picker-group'));
+        const from = groups.indexOf(b.closest('.picker-group'));
+        const step = e.key === 'ArrowDown' ? 1 : -1;
+        for (let g = from + step; g >= 0 && g < groups.length && !to; g += step)
+          to = groups[g].querySelector('button.component:not(:disabled)');
+      }
+      if (to) to.focus();
+    });
     found.addEventListener('click', function (e) {
       const b = e.target.closest ? e.target.closest('button.found-kanji') : null;
       if (b) pick(b.dataset.kanji, b);
