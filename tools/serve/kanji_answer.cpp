@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "entry_fields.h"
+#include "query/entry_line.h"
 
 namespace zelk {
 
@@ -70,24 +70,23 @@ namespace {
 
 // The parts of the answer that need more than KANJIDIC: the kanji's
 // components, and the commonest words that use it.
-void WriteKanjiExtras(JsonOut& j, const KanjiEntry& e, const KanjiComponents* components,
+void WriteKanjiExtras(JsonOut& j, const KanjiEntry& k, const KanjiComponents* components,
                       const KanjiWords* words) {
   j.Key("components").Array();
   if (components)
-    for (int i : components->ComponentsOf(e.kanji))
+    for (int i : components->ComponentsOf(k.kanji))
       j.String(components->components()[static_cast<std::size_t>(i)].shown);
   j.EndArray();
   j.Key("words").Array();
   if (words) {
-    EntryFields f;
-    for (std::string_view line : words->Commonest(e.kanji, kKanjiWordsShown)) {
-      ParseEntryFields(line, f);
-      auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
-      j.Object().Key("headword").EucString(text(f.headword));
-      j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
-      j.Key("gloss").EucString(!f.senses.empty() && !f.senses[0].glosses.empty() ? text(f.senses[0].glosses[0])
-                                                                                 : std::string_view());
-      j.Key("common").Bool(f.common).EndObject();
+    EntryLine e;
+    for (std::string_view line : words->Commonest(k.kanji, kKanjiWordsShown)) {
+      ReadEntryLine(line, e);
+      const std::string_view gloss = e.glosses.empty() ? std::string_view() : e.Text(e.glosses.front());
+      j.Object().Key("headword").EucString(e.Text(e.parts.headword_field));
+      j.Key("reading").EucString(e.Text(e.parts.reading_field));
+      j.Key("gloss").EucString(gloss);
+      j.Key("common").Bool(e.parts.common).EndObject();
     }
   }
   j.EndArray();
