@@ -10,6 +10,7 @@
 #include "answer_cache.h"
 #include "json_out.h"
 #include "kanji_answer.h"
+#include "kanji_find_answer.h"
 #include "page_assets.h"
 #include "query/entry_line.h"
 #include "query/euc_utf8.h"
@@ -195,6 +196,8 @@ struct ApiRoute {
 constexpr ApiRoute kApiRoutes[] = {
     {"/api/search", SearchAnswer},
     {"/api/kanji", KanjiAnswer},
+    {"/api/components", ComponentsAnswer},
+    {"/api/handwriting", HandwritingAnswer},
 };
 
 bool IsIpAddress(const std::string& text, bool& any) {
@@ -217,6 +220,8 @@ std::string ErrorJson(std::string_view message) {
   JsonOut(out).Object().Key("error").String(message).EndObject();
   return out;
 }
+
+WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
