@@ -1,0 +1,568 @@
+// The text reader: the lattice of dictionary matches over a line, its
+// cheapest path, and the words of that path with their entries.
+#include "query/text_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "lookup/deinflect.h"
+#include "query/entry_parts.h"
+#include "query/euc_utf8.h"
+#include "query/text_normalise.h"
+#include "query/text_numbers.h"
+
+namespace zelk {
+
+namespace {
+
+// The costs of the lattice (see text_reader.h).
+constexpr int kWordCost = 100;
+constexpr int kCommonBonus = 10;
+constexpr int kDemotedCost = 20;
+constexpr int kKanaOfKanjiCost = 110;
+constexpr int kOneKanjiCost = 25;
+constexpr int kOneKanaCost = 45;
+constexpr int kUnknownCost = 250;
+constexpr int kNumberCost = 60;       // digits with or without a counter: always a number
+constexpr int kKanjiNumberCost = 95;  // kanji numerals: a dictionary word of one spelling wins
+constexpr int kPunctCost = 5;
+
+// Bounds that keep a line's lattice small whatever it holds.
+constexpr std::size_t kLongestWord = 16;       // characters of a dictionary match
+constexpr std::size_t kLongestInflected = 12;  // characters of a span deinflected
+constexpr std::size_t kPostingsRead = 48;      // lines of one key weighed for its cost
+constexpr std::size_t kFormsTried = 64;        // deinflection candidates looked up
+constexpr std::size_t kPiece = 400;            // characters read as one lattice
+
+enum class EdgeKind : uint8_t { kWord, kNumber, kUnknown, kSpace };
+
+struct Edge {
+  std::size_t to = 0;
+  int cost = 0;
+  EdgeKind kind = EdgeKind::kUnknown;
+  std::string form;          // EUC-JP: the dictionary form (a word)
+  WordClasses classes = 0;   // a deinflected form's lines must have one of these
+  const Deinflection* deinflection = nullptr;
+  std::string reading;       // a number's
+};
+
+bool IsParticleLine(std::string_view line) {
+  const std::size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view g = line.substr(slash, 40);
+  return g.find("(prt") != std::string_view::npos || g.find(",prt") != std::string_view::npos;
+}
+
+bool AllKana(std::string_view euc) {
+  // Hiragana is row 0xA4, katakana 0xA5, the long vowel mark A1BC.
+  if (euc.empty() || euc.size() % 2) return false;
+  for (std::size_t i = 0; i < euc.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(euc[i]), b = static_cast<unsigned char>(euc[i + 1]);
+    if (a != 0xA4 && a != 0xA5 && !(a == 0xA1 && b == 0xBC)) return false;
+  }
+  return true;
+}
+
+// What the reader needs of one line of the dictionary.
+struct LineView {
+  std::string_view text;
+  bool common = false;
+  bool particle = false;
+  bool kana_usual = false;  // a headword of kana, or a sense marked (uk)
+};
+
+class Lattice {
+ public:
+  Lattice(std::string_view image, const QueryIndex& index) : image_(image), index_(index) {}
+
+  std::string_view LineText(uint32_t line_no) const {
+    if (line_no >= index_.lines()) return {};
+    const uint32_t s = index_.line_table()[2 * line_no];
+    if (s == 0 || s >= image_.size()) return {};
+    std::size_t e = image_.find('\n', s);
+    if (e == std::string_view::npos) e = image_.size();
+    std::string_view t = image_.substr(s, e - s);
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\0')) t.remove_suffix(1);
+    return t;
+  }
+
+  bool HasPrefix(std::string_view key) const {
+    uint32_t first = 0, last = 0;
+    FindKeys(index_, image_, KeyKind::kJapanese, key, true, first, last);
+    return first < last;
+  }
+
+  // The cheapest extra cost of a line that has key as a headword or reading
+  // (and a class of classes, unless 0); false when there is none.
+  bool BestLine(std::string_view key, WordClasses classes, bool kana_span, int& extra,
+                bool& particle) const {
+    uint32_t first = 0, last = 0;
+    FindKeys(index_, image_, KeyKind::kJapanese, key, false, first, last);
+    bool any = false;
+    std::size_t read = 0;
+    for (uint32_t k = first; k < last && read < kPostingsRead; ++k) {
+      const uint32_t *b, *e;
+      KeyPostings(index_, k, b, e);
+      for (; b < e && read < kPostingsRead; ++b, ++read) {
+        const uint32_t line_no = *b & kPostingLineMask;
+        const std::string_view text = LineText(line_no);
+        if (text.empty()) continue;
+        if (classes != 0 && (LineClasses(text) & classes) == 0) continue;
+        const uint32_t marks = index_.line_table()[2 * line_no + 1];
+        int x = 0;
+        if (marks & kLineCommon) x -= kCommonBonus;
+        if (*b & kPostingDemoted) x += kDemotedCost;
+        const bool by_reading =
+            (*b >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kReading);
+        if (kana_span && by_reading && !KanaUsual(text)) x += kKanaOfKanjiCost;
+        const bool prt = IsParticleLine(text);
+        if (!any || x < extra) extra = x;
+        particle = particle || prt;
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  static bool KanaUsual(std::string_view line) {
+    EntryParts parts;
+    bool uk = false;
+    ReadEntry(line, parts, [&](const GlossPart& g) { uk = uk || g.kana; });
+    if (uk) return true;
+    for (int h = 0; h < parts.headword_count; ++h)
+      if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
+        return true;
+    return false;
+  }
+
+ private:
+  std::string_view image_;
+  const QueryIndex& index_;
+};
+
+bool BreaksWords(TextCharClass c) {
+  return c == TextCharClass::kSpace || c == TextCharClass::kPunct || c == TextCharClass::kOther;
+}
+
+// Whether the run of chars [from, to) is one script's run for an unknown span.
+bool SameRun(TextCharClass a, TextCharClass b) {
+  if (a == TextCharClass::kLatin || a == TextCharClass::kDigit)
+    return b == TextCharClass::kLatin || b == TextCharClass::kDigit;
+  return a == TextCharClass::kKatakana && b == TextCharClass::kKatakana;
+}
+
+struct Piece {
+  std::vector<std::vector<Edge>> edges;        // by start
+  std::vector<std::vector<Deinflection>> forms;  // kept for the edges that point into them
+};
+
+// Every edge of chars[from, to).
+void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::size_t from,
+                std::size_t to, Piece& piece) {
+  piece.edges.assign(to - from, {});
+  piece.forms.clear();
+  piece.forms.reserve((to - from) * kLongestInflected);
+  for (std::size_t i = from; i < to; ++i) {
+    std::vector<Edge>& out = piece.edges[i - from];
+    const TextChar& c = chars[i];
+    if (c.cls == TextCharClass::kSpace) {
+      out.push_back({i + 1, 0, EdgeKind::kSpace, {}, 0, nullptr, {}});
+      continue;
+    }
+    if (BreaksWords(c.cls)) {
+      out.push_back({i + 1, kPunctCost, EdgeKind::kUnknown, {}, 0, nullptr, {}});
+      continue;
+    }
+    // Dictionary matches, with the second spelling beside the first.
+    std::string key, alt;
+    bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
+    for (std::size_t j = i; j < to && j - i < kLongestWord; ++j) {
+      const TextChar& d = chars[j];
+      if (BreaksWords(d.cls) || d.key.empty()) break;
+      key += d.key;
+      alt += d.has_alt ? d.alt : d.key;
+      any_alt = any_alt || d.has_alt;
+      all_kana = all_kana && IsKanaClass(d.cls);
+      key_live = key_live && lat.HasPrefix(key);
+      alt_live = any_alt && alt_live && !alt.empty() && lat.HasPrefix(alt);
+      const std::size_t len = j + 1 - i;
+      auto length_cost = [&](bool particle) {
+        if (len != 1) return 0;
+        if (d.cls == TextCharClass::kKanji) return kOneKanjiCost;
+        return IsKanaClass(d.cls) && !particle ? kOneKanaCost : 0;
+      };
+      int best = INT_MAX;
+      std::string best_form;
+      for (int which = 0; which < 2; ++which) {
+        const std::string& k = which == 0 ? key : alt;
+        if (which == 0 ? !key_live : !alt_live) continue;
+        int extra = 0;
+        bool particle = false;
+        if (lat.BestLine(k, 0, all_kana, extra, particle)) {
+          const int cost = kWordCost + extra + length_cost(particle) + which;
+          if (cost < best) best = cost, best_form = k;
+        }
+      }
+      if (best != INT_MAX) out.push_back({j + 1, best, EdgeKind::kWord, best_form, 0, nullptr, {}});
+      // Dictionary forms of a span ending in hiragana.
+      if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected) {
+        const std::string& k = any_alt && alt_live && !key_live ? alt : key;
+        piece.forms.push_back(Deinflect(k));
+        const std::vector<Deinflection>& ds = piece.forms.back();
+        int dbest = INT_MAX;
+        const Deinflection* chosen = nullptr;
+        for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
+          const Deinflection& df = ds[n];
+          if (kWordCost + df.cost / 2 - kCommonBonus >= dbest) continue;
+          int extra = 0;
+          bool particle = false;
+          if (!lat.BestLine(df.form, df.classes, AllKana(df.form), extra, particle)) continue;
+          const int cost = kWordCost + df.cost / 2 + extra;
+          if (cost < dbest) dbest = cost, chosen = &df;
+        }
+        if (chosen && dbest < best)
+          out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
+      }
+      if (!key_live && !alt_live && !(d.cls == TextCharClass::kHiragana && len < kLongestInflected))
+        break;
+    }
+    // A number with its counter.
+    const bool digit_start = c.cls == TextCharClass::kDigit &&
+                             (i == from || chars[i - 1].cls != TextCharClass::kDigit);
+    if (digit_start || c.cls == TextCharClass::kKanji) {
+      NumberMatch m;
+      if (MatchNumber(chars, i, to, m)) {
+        Edge e{i + m.length, m.kanji ? kKanjiNumberCost : kNumberCost, EdgeKind::kNumber, {}, 0,
+               nullptr, m.reading};
+        out.push_back(std::move(e));
+      }
+    }
+    // The unknown span: a run of one script, or this character.
+    std::size_t run = i + 1;
+    while (run < to && SameRun(c.cls, chars[run].cls)) ++run;
+    out.push_back({run, kUnknownCost, EdgeKind::kUnknown, {}, 0, nullptr, {}});
+    if (run != i + 1) out.push_back({i + 1, kUnknownCost + 1, EdgeKind::kUnknown, {}, 0, nullptr, {}});
+  }
+}
+
+struct Step {
+  long cost = LONG_MAX;
+  std::size_t words = 0;
+  std::size_t from = 0;
+  const Edge* edge = nullptr;
+};
+
+// The cheapest path through the piece's edges, as edges from its start.
+std::vector<std::pair<std::size_t, const Edge*>> BestPath(const Piece& piece, std::size_t from,
+                                                          std::size_t to) {
+  std::vector<Step> best(to - from + 1);
+  best[0].cost = 0;
+  for (std::size_t i = 0; i < to - from; ++i) {
+    if (best[i].cost == LONG_MAX) continue;
+    for (const Edge& e : piece.edges[i]) {
+      Step& s = best[e.to - from];
+      const long cost = best[i].cost + e.cost;
+      const std::size_t words = best[i].words + 1;
+      if (cost < s.cost || (cost == s.cost && words < s.words)) s = {cost, words, i, &e};
+    }
+  }
+  std::vector<std::pair<std::size_t, const Edge*>> path;
+  for (std::size_t at = to - from; at > 0; at = best[at].from) path.push_back({best[at].from + from, best[at].edge});
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// The pieces of a long line, cut after a space or punctuation near kPiece.
+std::vector<std::pair<std::size_t, std::size_t>> Pieces(const std::vector<TextChar>& chars) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t at = 0;
+  while (at < chars.size()) {
+    std::size_t end = std::min(chars.size(), at + kPiece);
+    if (end < chars.size()) {
+      std::size_t cut = end;
+      while (cut > at + kPiece / 2 && !BreaksWords(chars[cut - 1].cls)) --cut;
+      if (cut > at + kPiece / 2) end = cut;
+    }
+    out.push_back({at, end});
+    at = end;
+  }
+  return out;
+}
+
+// --- Readings -------------------------------------------------------------
+
+std::u32string Decode32(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += static_cast<char32_t>(cp);
+    i += n;
+  }
+  return out;
+}
+
+std::string Encode32(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) out += Utf8Char(c);
+  return out;
+}
+
+bool IsKana32(char32_t c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FC); }
+char32_t Hira(char32_t c) { return c >= 0x30A1 && c <= 0x30F6 ? c - 0x60 : c; }
+
+// The readings of the kanji runs of headword, matched against reading:
+// kana must match kana, each kanji run takes at least one kana.
+bool AlignRuns(std::u32string_view hw, std::u32string_view rd, std::vector<std::u32string>& runs) {
+  if (hw.empty()) return rd.empty();
+  if (IsKana32(hw[0])) {
+    if (rd.empty() || Hira(hw[0]) != Hira(rd[0])) return false;
+    return AlignRuns(hw.substr(1), rd.substr(1), runs);
+  }
+  std::size_t k = 0;
+  while (k < hw.size() && !IsKana32(hw[k])) ++k;
+  for (std::size_t take = rd.size(); take >= 1; --take) {
+    if (k == hw.size() && take != rd.size()) break;
+    runs.push_back(std::u32string(rd.substr(0, take)));
+    if (AlignRuns(hw.substr(k), rd.substr(take), runs)) return true;
+    runs.pop_back();
+  }
+  return false;
+}
+
+// The surface's ruby and reading, from the headword and reading (UTF-8) of
+// the dictionary form that it is, or is an inflection of.
+void Readings(std::u32string_view surface, std::string_view headword, std::string_view reading,
+              TextWord& w) {
+  const std::u32string hw = Decode32(headword), rd = Decode32(reading);
+  bool has_kanji = false;
+  for (char32_t c : surface) has_kanji = has_kanji || !IsKana32(c);
+  if (!has_kanji) {
+    w.reading = Encode32(surface);
+    return;
+  }
+  std::size_t common = 0;
+  while (common < hw.size() && common < surface.size() && hw[common] == surface[common]) ++common;
+  std::vector<std::u32string> runs;
+  std::u32string out;
+  if (!rd.empty() && AlignRuns(hw, rd, runs)) {
+    std::size_t r = 0, i = 0;
+    bool covered = true;
+    while (i < surface.size()) {
+      if (i < common && !IsKana32(hw[i])) {
+        std::size_t k = i;
+        while (k < hw.size() && !IsKana32(hw[k])) ++k;
+        if (k > common || r >= runs.size()) {
+          covered = false;
+          break;
+        }
+        w.ruby.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(k - i), Encode32(runs[r])});
+        out += runs[r++];
+        i = k;
+      } else if (IsKana32(surface[i]) || i >= common) {
+        if (!IsKana32(surface[i])) {
+          covered = false;
+          break;
+        }
+        out += surface[i++];
+      } else {
+        out += surface[i++];
+      }
+    }
+    if (covered) {
+      w.reading = Encode32(out);
+      return;
+    }
+    w.ruby.clear();
+  }
+  // No alignment: the whole surface reads as the reading, when it is the headword.
+  if (!rd.empty() && std::u32string(surface) == hw) {
+    w.reading = Encode32(rd);
+    w.ruby.push_back({0, static_cast<uint32_t>(surface.size()), w.reading});
+  }
+}
+
+// Whether folded text a equals b (katakana as hiragana).
+bool KanaEqual(std::string_view a, std::string_view b) { return FoldedCompare(a, b) == 0; }
+
+// The headword and reading (EUC-JP) of line that form is.
+void FormParts(std::string_view line, std::string_view form, std::string& headword,
+               std::string& reading) {
+  EntryParts parts;
+  ReadEntry(line, parts, [](const GlossPart&) {});
+  auto text = [&](const Span& s) { return line.substr(s.at, s.end - s.at); };
+  for (int h = 0; h < parts.headword_count; ++h) {
+    if (KanaEqual(text(parts.headwords[h]), form)) {
+      headword = std::string(text(parts.headwords[h]));
+      reading = parts.reading_count > 0 ? std::string(text(parts.readings[0])) : headword;
+      return;
+    }
+  }
+  for (int r = 0; r < parts.reading_count; ++r) {
+    if (KanaEqual(text(parts.readings[r]), form)) {
+      headword = reading = std::string(text(parts.readings[r]));
+      return;
+    }
+  }
+  headword = std::string(form);
+  reading = parts.reading_count > 0 ? std::string(text(parts.readings[0])) : headword;
+}
+
+// The engine's lines of form that fit the word: equal to it as a headword
+// or reading, of a fitting class.
+std::vector<QueryHit> EntriesOf(const QueryEngine& engine, const std::string& form,
+                                WordClasses classes) {
+  QueryRequest rq;
+  rq.text = form;
+  const QueryResult r = engine.Search(rq);
+  std::vector<QueryHit> out;
+  for (const QueryHit& h : r.hits) {
+    if (h.field == QueryField::kGloss) continue;
+    if (h.tier != QueryTier::kExact && h.tier != QueryTier::kDeinflected) continue;
+    if (h.tier == QueryTier::kDeinflected) continue;
+    if (classes != 0 && (LineClasses(h.text) & classes) == 0) continue;
+    out.push_back(h);
+  }
+  return out;
+}
+
+// A kana word's entries in the order that fits its place: before a noun a
+// pre-noun adjective (ある日: 或る), else a predicate or particle first
+// (ある。: 有る); and a word usually written in kana before one that is not.
+void OrderByPlace(std::vector<QueryHit>& entries, bool kana_surface, bool before_noun) {
+  if (!kana_surface || entries.size() < 2) return;
+  auto score = [&](const QueryHit& h) {
+    int s = 0;
+    const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
+    if (!Lattice::KanaUsual(h.text)) s += 4;
+    if (before_noun ? !adj_pn : adj_pn) s += 2;
+    if (!before_noun && LineClasses(h.text) == 0 && !IsParticleLine(h.text)) s += 1;
+    return s;
+  };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const QueryHit& a, const QueryHit& b) { return score(a) < score(b); });
+}
+
+bool StartsNoun(const std::vector<TextChar>& chars, std::size_t at, std::size_t end) {
+  return at < end && (chars[at].cls == TextCharClass::kKanji ||
+                      chars[at].cls == TextCharClass::kKatakana);
+}
+
+}  // namespace
+
+TextReader::TextReader(std::string_view image, const QueryIndex& index, const QueryEngine& engine)
+    : image_(image), index_(index), engine_(engine) {}
+
+std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions& options) const {
+  const std::vector<TextChar> chars = NormaliseText(line);
+  const Lattice lat(image_, index_);
+  std::vector<TextWord> words;
+  Piece piece;
+  for (const auto& [from, to] : Pieces(chars)) {
+    BuildEdges(lat, chars, from, to, piece);
+    const auto path = BestPath(piece, from, to);
+    for (std::size_t p = 0; p < path.size(); ++p) {
+      const auto [at, edge] = path[p];
+      if (edge->kind == EdgeKind::kSpace) continue;
+      const TextChar& first = chars[at];
+      const TextChar& last = chars[edge->to - 1];
+      TextWord w;
+      w.start = first.cp_at;
+      w.length = last.cp_at + last.cp_len - first.cp_at;
+      w.surface = std::string(line.substr(first.byte_at, last.byte_at + last.byte_len - first.byte_at));
+      std::u32string folded;  // the surface as normalised, for the readings
+      bool kana_surface = true;
+      for (std::size_t k = at; k < edge->to; ++k) {
+        folded += static_cast<char32_t>(chars[k].cp);
+        kana_surface = kana_surface && IsKanaClass(chars[k].cls);
+      }
+      if (edge->kind == EdgeKind::kNumber) {
+        w.kind = TextWordKind::kNumber;
+        w.reading = edge->reading;
+        bool kanji = false;
+        for (char32_t c : folded) kanji = kanji || (c >= 0x3400 && !IsKana32(c));
+        if (kanji) w.ruby.push_back({0, static_cast<uint32_t>(folded.size()), w.reading});
+        // The whole as a dictionary word (一本, 二十日), else its counter.
+        std::string whole;
+        for (std::size_t k = at; k < edge->to; ++k) whole += chars[k].key;
+        w.entries = EntriesOf(engine_, whole, 0);
+        NumberMatch m;
+        if (w.entries.empty() && MatchNumber(chars, at, edge->to, m) && m.counter_at < m.length) {
+          std::string counter;
+          for (std::size_t k = at + m.counter_at; k < edge->to; ++k) counter += chars[k].key;
+          w.entries = EntriesOf(engine_, counter, 0);
+          std::stable_partition(w.entries.begin(), w.entries.end(), [](const QueryHit& h) {
+            return h.text.find("ctr") != std::string_view::npos;
+          });
+          w.form = Utf8FromEuc(counter);
+        } else {
+          w.form = Utf8FromEuc(whole);
+        }
+      } else if (edge->kind == EdgeKind::kWord) {
+        w.kind = TextWordKind::kWord;
+        w.form = Utf8FromEuc(edge->form);
+        w.entries = EntriesOf(engine_, edge->form, edge->classes);
+        if (edge->deinflection) {
+          w.chain = edge->deinflection->chain;
+          w.chain_text = ChainText(*edge->deinflection);
+        }
+        OrderByPlace(w.entries, kana_surface, StartsNoun(chars, edge->to, to));
+        if (!w.entries.empty()) {
+          std::string hw, rd;
+          FormParts(w.entries.front().text, edge->form, hw, rd);
+          w.form = Utf8FromEuc(hw);
+          Readings(folded, w.form, Utf8FromEuc(rd), w);
+        }
+      }
+      // The ruby counted in the characters read, as code points of the surface.
+      for (TextRuby& r : w.ruby) {
+        const TextChar& a = chars[at + r.at];
+        const TextChar& b = chars[at + r.at + r.length - 1];
+        r.at = a.cp_at - first.cp_at;
+        r.length = b.cp_at + b.cp_len - a.cp_at;
+      }
+      if (w.entries.size() > options.other_entries + 1) w.entries.resize(options.other_entries + 1);
+      if (w.kind == TextWordKind::kWord && w.entries.empty()) w.kind = TextWordKind::kUnknown;
+      words.push_back(std::move(w));
+    }
+  }
+  return words;
+}
+
+bool AnyWordFound(const std::vector<TextWord>& words) {
+  for (const TextWord& w : words)
+    if (w.found() || w.kind == TextWordKind::kNumber) return true;
+  return false;
+}
+
+std::string Furigana(std::string_view line, const std::vector<TextWord>& words) {
+  // Code point offsets to byte offsets of line.
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) at.push_back(i);
+  at.push_back(line.size());
+  auto bytes = [&](uint32_t cp) { return at[std::min<std::size_t>(cp, at.size() - 1)]; };
+  std::string out;
+  uint32_t done = 0;
+  for (const TextWord& w : words) {
+    out += line.substr(bytes(done), bytes(w.start) - bytes(done));
+    const std::u32string s = Decode32(w.surface);
+    std::size_t i = 0;
+    for (const TextRuby& r : w.ruby) {
+      out += Encode32(std::u32string_view(s).substr(i, r.at - i));
+      out += Encode32(std::u32string_view(s).substr(r.at, r.length));
+      out += "[" + r.reading + "]";
+      i = r.at + r.length;
+    }
+    out += Encode32(std::u32string_view(s).substr(std::min(i, s.size())));
+    done = w.start + w.length;
+  }
+  out += line.substr(bytes(done));
+  return out;
+}
+
+}  // namespace zelk
