@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lookup/deinflect.h"
+#include "lookup/deinflect_rules.h"
 #include "query/entry_parts.h"
 #include "query/euc_utf8.h"
 #include "query/text_normalise.h"
@@ -115,7 +116,11 @@ class Lattice {
         if (*b & kPostingDemoted) x += kDemotedCost;
         const bool by_reading =
             (*b >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kReading);
-        if (kana_span && by_reading && !KanaUsual(text)) x += kKanaOfKanjiCost;
+        // Kana that only the reading of a kanji word, or only the other
+        // kind of kana, spells (がさ as ガサ) is a reading of last resort.
+        const std::size_t fields = std::min(text.find('/'), text.size());
+        const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
+        if (kana_span && ((by_reading && !KanaUsual(text)) || !as_written)) x += kKanaOfKanjiCost;
         const bool prt = IsParticleLine(text);
         if (!any || x < extra) extra = x;
         particle = particle || prt;
@@ -185,7 +190,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       any_alt = any_alt || d.has_alt;
       all_kana = all_kana && IsKanaClass(d.cls);
       key_live = key_live && lat.HasPrefix(key);
-      alt_live = any_alt && alt_live && !alt.empty() && lat.HasPrefix(alt);
+      alt_live = any_alt ? alt_live && !alt.empty() && lat.HasPrefix(alt) : key_live;
       const std::size_t len = j + 1 - i;
       auto length_cost = [&](bool particle) {
         if (len != 1) return 0;
@@ -196,7 +201,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       std::string best_form;
       for (int which = 0; which < 2; ++which) {
         const std::string& k = which == 0 ? key : alt;
-        if (which == 0 ? !key_live : !alt_live) continue;
+        if (which == 0 ? !key_live : !any_alt || !alt_live) continue;
         int extra = 0;
         bool particle = false;
         if (lat.BestLine(k, 0, all_kana, extra, particle)) {
@@ -218,13 +223,29 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
           int extra = 0;
           bool particle = false;
           if (!lat.BestLine(df.form, df.classes, AllKana(df.form), extra, particle)) continue;
-          const int cost = kWordCost + df.cost / 2 + extra;
+          const int cost = kWordCost + df.cost / 2 + extra + length_cost(particle);
           if (cost < dbest) dbest = cost, chosen = &df;
         }
         if (chosen && dbest < best)
           out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
       }
-      if (!key_live && !alt_live && !(d.cls == TextCharClass::kHiragana && len < kLongestInflected))
+      // Past the dictionary's keys only an inflected ending goes on.
+      // An ichidan verb's stem of kanji only (見に行く, 居ない) has no ending
+      // that deinflection could undo: its dictionary form is the stem and る.
+      if (d.cls == TextCharClass::kKanji && j + 1 < to &&
+          chars[j + 1].cls == TextCharClass::kHiragana) {
+        static const std::string kRu = Utf8ToEuc("る");
+        piece.forms.push_back({{key + kRu, word_class::kV1, {"continuative"}, 10}});
+        const Deinflection& df = piece.forms.back().front();
+        int extra = 0;
+        bool particle = false;
+        if (lat.BestLine(df.form, df.classes, false, extra, particle)) {
+          const int cost = kWordCost + df.cost / 2 + extra + length_cost(false);
+          out.push_back({j + 1, cost, EdgeKind::kWord, df.form, df.classes, &df, {}});
+        }
+      }
+      if (!key_live && !alt_live &&
+          (j + 1 >= to || chars[j + 1].cls != TextCharClass::kHiragana || len >= kLongestInflected))
         break;
     }
     // A number with its counter.
