@@ -8,6 +8,9 @@ import collections, subprocess, sys
 
 find, edict = sys.argv[1], sys.argv[2]
 tables = [a.split("=", 1) for a in sys.argv[3:]]
+# TEXT_SCORE_SHOW=1: the failures of the dev parts on standard error.
+SHOW = False
+import os
 
 def hira(s):
     return "".join(chr(ord(c) - 0x60) if "\u30a1" <= c <= "\u30f6" else c for c in s)
@@ -41,7 +44,8 @@ def mecab(lines):
         elif "\t" in row:
             surface, feat = row.split("\t", 1)
             tokens.append((surface, feat.split(",")))
-    # Offsets in code points.
+    # Offsets in code points. MeCab joins a run of signs into one token
+    # ("）。", "${"); they are no words, so each sign counts as a token of its own.
     spans = []
     for line, toks in zip(lines, result):
         at, placed = 0, []
@@ -49,7 +53,10 @@ def mecab(lines):
             i = line.find(surface, at)
             if i < 0:
                 continue
-            placed.append((i, i + len(surface), surface, feat))
+            if feat[0] == "記号" or not any(c.isalnum() for c in surface):
+                placed.extend((i + k, i + k + 1, ch, feat) for k, ch in enumerate(surface))
+            else:
+                placed.append((i, i + len(surface), surface, feat))
             at = i + len(surface)
         spans.append(placed)
     return spans
@@ -96,6 +103,15 @@ def greedy(lines):
         result.append(words)
     return result
 
+def is_inflection(toks, w, t):
+    """Whether w is t with only its inflection (auxiliaries, endings) after it."""
+    if w[0] != t[0]:
+        return False
+    rest = [u for u in toks if t[1] <= u[0] and u[1] <= w[1]]
+    return all(u[3][0] == "助動詞" or (u[3][0] in ("動詞", "形容詞") and u[3][1] in ("非自立", "接尾")) or
+               (u[3][0] == "助詞" and u[3][1] == "接続助詞" and u[2] in ("て", "で"))
+               for u in rest)
+
 def score(tokens, words):
     """(right, content, cutting words, words, sentences right, failures by kind)"""
     right = total = cutting = count = whole = 0
@@ -105,6 +121,9 @@ def score(tokens, words):
         for s, e, _, _ in toks:
             inner.update(range(s + 1, e))
         cuts = [w for w in ws if w[0] in inner or w[1] in inner]
+        if SHOW and cuts:
+            line_words = "|".join(f"{w[2] or '?'}@{w[0]}-{w[1]}" for w in cuts)
+            print(f"      CUT {line_words} :: {' '.join(t[2] for t in toks)}", file=sys.stderr)
         cutting += len(cuts)
         count += len(ws)
         ok_all = not cuts
@@ -128,12 +147,14 @@ def score(tokens, words):
                 kinds["no entry"] += 1
                 ok_all = False
                 continue
-            others = [u for u in toks if content(u) and u is not t and w[0] <= u[0] and u[1] <= w[1]]
-            if hira(base) in w[3] or others:
+            # A word longer than the token is a compound that EDICT has.
+            if hira(base) in w[3] or (w[0], w[1]) != (s, e) and not is_inflection(toks, w, t):
                 right += 1
             else:
                 kinds["other headword"] += 1
                 ok_all = False
+                if SHOW:
+                    print(f"      {surface} ({base}): {w[2]}", file=sys.stderr)
         whole += ok_all
     return right, total, cutting, count, whole, kinds
 
@@ -143,6 +164,7 @@ for name, path in tables:
     for part, pick in (("dev", 0), ("held-out", 1)):
         idx = [i for i in range(len(lines)) if i % 2 == pick]
         for who, ws in (("zelk", ours), ("greedy", base)):
+            SHOW = os.environ.get("TEXT_SCORE_SHOW") == "1" and who == "zelk" and part == "dev"
             r, t, c, n, w, kinds = score([tokens[i] for i in idx], [ws[i] for i in idx])
             print(f"{name} {part} ({len(idx)} lines) {who}: content words right {100 * r / max(t, 1):.1f}% "
                   f"({r}/{t}), words cutting a token {100 * c / max(n, 1):.1f}% ({c}/{n}), "

@@ -28,6 +28,7 @@ constexpr int kUnknownCost = 250;
 constexpr int kNumberCost = 60;       // digits with or without a counter: always a number
 constexpr int kKanjiNumberCost = 95;  // kanji numerals: a dictionary word of one spelling wins
 constexpr int kPunctCost = 5;
+constexpr int kPhraseCost = 95;  // an expression (exp) is weighed as about two words
 
 // Bounds that keep a line's lattice small whatever it holds.
 constexpr std::size_t kLongestWord = 16;       // characters of a dictionary match
@@ -53,6 +54,24 @@ bool IsParticleLine(std::string_view line) {
   if (slash == std::string_view::npos) return false;
   const std::string_view g = line.substr(slash, 40);
   return g.find("(prt") != std::string_view::npos || g.find(",prt") != std::string_view::npos;
+}
+
+bool IsPhraseLine(std::string_view line) {
+  const std::size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view g = line.substr(slash, 12);
+  return g.rfind("/(exp)", 0) == 0 || g.rfind("/(exp,", 0) == 0;
+}
+
+// Whether the key begins with a kana that is a particle of its own: an
+// expression such as として, による, かもしれない is then a particle's phrase,
+// which is read whole.
+bool StartsWithParticle(std::string_view euc) {
+  static const std::string kParticles = Utf8ToEuc("とにでがをはもかのへや");
+  if (euc.size() < 2) return false;
+  for (std::size_t i = 0; i + 1 < kParticles.size(); i += 2)
+    if (euc[0] == kParticles[i] && euc[1] == kParticles[i + 1]) return true;
+  return false;
 }
 
 bool AllKana(std::string_view euc) {
@@ -121,6 +140,7 @@ class Lattice {
         const std::size_t fields = std::min(text.find('/'), text.size());
         const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
         if (kana_span && ((by_reading && !KanaUsual(text)) || !as_written)) x += kKanaOfKanjiCost;
+        if (IsPhraseLine(text) && !StartsWithParticle(key)) x += kPhraseCost;
         const bool prt = IsParticleLine(text);
         if (!any || x < extra) extra = x;
         particle = particle || prt;
@@ -133,7 +153,7 @@ class Lattice {
   static bool KanaUsual(std::string_view line) {
     EntryParts parts;
     bool uk = false;
-    ReadEntry(line, parts, [&](const GlossPart& g) { uk = uk || g.kana; });
+    ReadEntry(line, parts, [&](const GlossPart& g) { uk = uk || (g.kana && g.sense <= 1); });
     if (uk) return true;
     for (int h = 0; h < parts.headword_count; ++h)
       if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
@@ -145,6 +165,8 @@ class Lattice {
   std::string_view image_;
   const QueryIndex& index_;
 };
+
+bool IsLatin(TextCharClass c) { return c == TextCharClass::kLatin || c == TextCharClass::kDigit; }
 
 bool BreaksWords(TextCharClass c) {
   return c == TextCharClass::kSpace || c == TextCharClass::kPunct || c == TextCharClass::kOther;
@@ -179,7 +201,9 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       out.push_back({i + 1, kPunctCost, EdgeKind::kUnknown, {}, 0, nullptr, {}});
       continue;
     }
-    // Dictionary matches, with the second spelling beside the first.
+    // Dictionary matches, with the second spelling beside the first; none
+    // starts or ends inside a run of Latin letters and digits (cd is no ｃ + ｄ).
+    const bool mid_latin = i > from && IsLatin(chars[i - 1].cls) && IsLatin(c.cls);
     std::string key, alt;
     bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
     for (std::size_t j = i; j < to && j - i < kLongestWord; ++j) {
@@ -197,11 +221,12 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
         if (d.cls == TextCharClass::kKanji) return kOneKanjiCost;
         return IsKanaClass(d.cls) && !particle ? kOneKanaCost : 0;
       };
+      const bool cuts_latin = mid_latin || (j + 1 < to && IsLatin(d.cls) && IsLatin(chars[j + 1].cls));
       int best = INT_MAX;
       std::string best_form;
       for (int which = 0; which < 2; ++which) {
         const std::string& k = which == 0 ? key : alt;
-        if (which == 0 ? !key_live : !any_alt || !alt_live) continue;
+        if (cuts_latin || (which == 0 ? !key_live : !any_alt || !alt_live)) continue;
         int extra = 0;
         bool particle = false;
         if (lat.BestLine(k, 0, all_kana, extra, particle)) {
