@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "lookup/deinflect.h"
@@ -84,51 +86,153 @@ bool AllKana(std::string_view euc) {
   return true;
 }
 
-// What the reader needs of one line of the dictionary.
-struct LineView {
-  std::string_view text;
-  bool common = false;
-  bool particle = false;
-  bool kana_usual = false;  // a headword of kana, or a sense marked (uk)
+}  // namespace
+
+// What a run keeps of the dictionary between lines: the facts of the lines
+// and keys it has weighed, the dictionary forms of the spans it has
+// deinflected, and the entries of the words it has chosen. Emptied at the
+// start of a line once it holds more than kMostCached items.
+struct TextCache {
+  struct LineFacts {
+    WordClasses classes = 0;
+    bool kana_usual = false;  // a headword of kana, or a first sense marked (uk)
+    bool particle = false;
+    bool phrase = false;
+  };
+  struct Best {
+    bool any = false;
+    int extra = 0;
+    bool particle = false;
+  };
+  static constexpr std::size_t kMostCached = 1 << 17;
+  std::unordered_map<uint32_t, LineFacts> lines;
+  std::unordered_map<std::string, Best> best;
+  std::unordered_map<std::string, std::vector<Deinflection>> forms;
+  std::unordered_map<std::string, std::vector<QueryHit>> entries;
+  void Bound() {
+    if (lines.size() + best.size() + forms.size() + entries.size() < kMostCached) return;
+    lines.clear();
+    best.clear();
+    forms.clear();
+    entries.clear();
+  }
+};
+
+namespace {
+
+bool KanaUsualLine(std::string_view line) {
+  EntryParts parts;
+  bool uk = false;
+  ReadEntry(line, parts, [&](const GlossPart& g) { uk = uk || (g.kana && g.sense <= 1); });
+  if (uk) return true;
+  for (int h = 0; h < parts.headword_count; ++h)
+    if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
+      return true;
+  return false;
+}
+
+// The keys of kind kJapanese that begin with a text, [lo, hi).
+struct KeyRange {
+  uint32_t lo = 0, hi = 0;
 };
 
 class Lattice {
  public:
-  Lattice(std::string_view image, const QueryIndex& index) : image_(image), index_(index) {}
+  Lattice(std::string_view image, const QueryIndex& index, TextCache& cache)
+      : image_(image), index_(index), cache_(cache) {}
 
   std::string_view LineText(uint32_t line_no) const {
     if (line_no >= index_.lines()) return {};
     const uint32_t s = index_.line_table()[2 * line_no];
     if (s == 0 || s >= image_.size()) return {};
-    std::size_t e = image_.find('\n', s);
-    if (e == std::string_view::npos) e = image_.size();
+    // The next line begins after this one's newline, as the index was built.
+    std::size_t e = line_no + 1 < index_.lines() ? index_.line_table()[2 * (line_no + 1)] : 0;
+    if (e <= s || e > image_.size() || image_[e - 1] != '\n') {
+      e = image_.find('\n', s);
+      if (e == std::string_view::npos) e = image_.size();
+    } else {
+      --e;
+    }
     std::string_view t = image_.substr(s, e - s);
     while (!t.empty() && (t.back() == '\r' || t.back() == '\0')) t.remove_suffix(1);
     return t;
   }
 
-  bool HasPrefix(std::string_view key) const {
-    uint32_t first = 0, last = 0;
-    FindKeys(index_, image_, KeyKind::kJapanese, key, true, first, last);
-    return first < last;
+  KeyRange AllKeys() const {
+    const uint32_t end = std::min(index_.kind_last(KeyKind::kJapanese), index_.keys());
+    return {std::min(index_.kind_first(KeyKind::kJapanese), end), end};
+  }
+
+  // Narrows r (the keys that begin with a shorter text) to those that begin
+  // with key; false when none does.
+  bool Narrow(KeyRange& r, std::string_view key) const {
+    auto cmp = [&](uint32_t k) {
+      std::string_view t = KeyText(k);
+      if (t.size() > key.size()) t = t.substr(0, key.size());
+      return FoldedCompare(t, key);
+    };
+    uint32_t lo = r.lo, hi = r.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    const uint32_t first = lo;
+    hi = r.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    r = {first, lo};
+    return first < lo;
+  }
+
+  // Of r (the keys that begin with key), those equal to it: the first ones.
+  KeyRange Exact(KeyRange r, std::string_view key) const {
+    uint32_t e = r.lo;
+    while (e < r.hi && FoldedCompare(KeyText(e), key) == 0) ++e;
+    return {r.lo, e};
+  }
+
+  const TextCache::LineFacts& Facts(uint32_t line_no, std::string_view text) const {
+    auto [it, fresh] = cache_.lines.try_emplace(line_no);
+    if (fresh) {
+      it->second.classes = LineClasses(text);
+      it->second.kana_usual = KanaUsualLine(text);
+      it->second.particle = IsParticleLine(text);
+      it->second.phrase = IsPhraseLine(text);
+    }
+    return it->second;
   }
 
   // The cheapest extra cost of a line that has key as a headword or reading
-  // (and a class of classes, unless 0); false when there is none.
-  bool BestLine(std::string_view key, WordClasses classes, bool kana_span, int& extra,
-                bool& particle) const {
-    uint32_t first = 0, last = 0;
-    FindKeys(index_, image_, KeyKind::kJapanese, key, false, first, last);
-    bool any = false;
+  // (and a class of classes, unless 0); exact, when given, are its keys.
+  TextCache::Best BestLine(const std::string& key, WordClasses classes, bool kana_span,
+                           const KeyRange* exact = nullptr) const {
+    std::string id = key;
+    id += '\x01';
+    id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
+    id += kana_span ? 'k' : '-';
+    auto found = cache_.best.find(id);
+    if (found != cache_.best.end()) return found->second;
+    KeyRange r;
+    if (exact) {
+      r = *exact;
+    } else {
+      FindKeys(index_, image_, KeyKind::kJapanese, key, false, r.lo, r.hi);
+    }
+    TextCache::Best best;
     std::size_t read = 0;
-    for (uint32_t k = first; k < last && read < kPostingsRead; ++k) {
+    for (uint32_t k = r.lo; k < r.hi && read < kPostingsRead; ++k) {
       const uint32_t *b, *e;
       KeyPostings(index_, k, b, e);
       for (; b < e && read < kPostingsRead; ++b, ++read) {
         const uint32_t line_no = *b & kPostingLineMask;
         const std::string_view text = LineText(line_no);
         if (text.empty()) continue;
-        if (classes != 0 && (LineClasses(text) & classes) == 0) continue;
+        const TextCache::LineFacts& f = Facts(line_no, text);
+        if (classes != 0 && (f.classes & classes) == 0) continue;
         const uint32_t marks = index_.line_table()[2 * line_no + 1];
         int x = 0;
         if (marks & kLineCommon) x -= kCommonBonus;
@@ -139,31 +243,42 @@ class Lattice {
         // kind of kana, spells (がさ as ガサ) is a reading of last resort.
         const std::size_t fields = std::min(text.find('/'), text.size());
         const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
-        if (kana_span && ((by_reading && !KanaUsual(text)) || !as_written)) x += kKanaOfKanjiCost;
-        if (IsPhraseLine(text) && !StartsWithParticle(key)) x += kPhraseCost;
-        const bool prt = IsParticleLine(text);
-        if (!any || x < extra) extra = x;
-        particle = particle || prt;
-        any = true;
+        if (kana_span && ((by_reading && !f.kana_usual) || !as_written)) x += kKanaOfKanjiCost;
+        if (f.phrase && !StartsWithParticle(key)) x += kPhraseCost;
+        if (!best.any || x < best.extra) best.extra = x;
+        best.particle = best.particle || f.particle;
+        best.any = true;
       }
     }
-    return any;
+    cache_.best.emplace(std::move(id), best);
+    return best;
   }
 
-  static bool KanaUsual(std::string_view line) {
-    EntryParts parts;
-    bool uk = false;
-    ReadEntry(line, parts, [&](const GlossPart& g) { uk = uk || (g.kana && g.sense <= 1); });
-    if (uk) return true;
-    for (int h = 0; h < parts.headword_count; ++h)
-      if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
-        return true;
-    return false;
+  const std::vector<Deinflection>& Forms(const std::string& key) const {
+    auto [it, fresh] = cache_.forms.try_emplace(key);
+    if (fresh) it->second = Deinflect(key);
+    return it->second;
+  }
+
+  // The ichidan verb whose stem of kanji only key is (見 of 見る).
+  const std::vector<Deinflection>& StemForm(const std::string& key) const {
+    static const std::string kRu = Utf8ToEuc("る");
+    auto [it, fresh] = cache_.forms.try_emplace("\x01" + key);
+    if (fresh) it->second.push_back({key + kRu, word_class::kV1, {"continuative"}, 10});
+    return it->second;
   }
 
  private:
+  std::string_view KeyText(uint32_t k) const {
+    const uint32_t* e = index_.key_table() + 2 * std::size_t{k};
+    const uint32_t at = e[0], len = e[1] & 0xFF;
+    return at < image_.size() && len <= image_.size() - at ? image_.substr(at, len)
+                                                           : std::string_view();
+  }
+
   std::string_view image_;
   const QueryIndex& index_;
+  TextCache& cache_;
 };
 
 bool IsLatin(TextCharClass c) { return c == TextCharClass::kLatin || c == TextCharClass::kDigit; }
@@ -180,16 +295,13 @@ bool SameRun(TextCharClass a, TextCharClass b) {
 }
 
 struct Piece {
-  std::vector<std::vector<Edge>> edges;        // by start
-  std::vector<std::vector<Deinflection>> forms;  // kept for the edges that point into them
+  std::vector<std::vector<Edge>> edges;  // by start; deinflections point into the cache
 };
 
 // Every edge of chars[from, to).
 void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::size_t from,
                 std::size_t to, Piece& piece) {
   piece.edges.assign(to - from, {});
-  piece.forms.clear();
-  piece.forms.reserve((to - from) * kLongestInflected);
   for (std::size_t i = from; i < to; ++i) {
     std::vector<Edge>& out = piece.edges[i - from];
     const TextChar& c = chars[i];
@@ -206,6 +318,8 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     const bool mid_latin = i > from && IsLatin(chars[i - 1].cls) && IsLatin(c.cls);
     std::string key, alt;
     bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
+    KeyRange key_range = lat.AllKeys(), alt_range = key_range;
+    bool stem_live = true;  // the span's characters before its kana ending begin a key
     for (std::size_t j = i; j < to && j - i < kLongestWord; ++j) {
       const TextChar& d = chars[j];
       if (BreaksWords(d.cls) || d.key.empty()) break;
@@ -213,8 +327,13 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       alt += d.has_alt ? d.alt : d.key;
       any_alt = any_alt || d.has_alt;
       all_kana = all_kana && IsKanaClass(d.cls);
-      key_live = key_live && lat.HasPrefix(key);
-      alt_live = any_alt ? alt_live && !alt.empty() && lat.HasPrefix(alt) : key_live;
+      key_live = key_live && lat.Narrow(key_range, key);
+      if (any_alt) {
+        alt_live = alt_live && !alt.empty() && lat.Narrow(alt_range, alt);
+      } else {
+        alt_range = key_range;
+        alt_live = key_live;
+      }
       const std::size_t len = j + 1 - i;
       auto length_cost = [&](bool particle) {
         if (len != 1) return 0;
@@ -227,50 +346,49 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       for (int which = 0; which < 2; ++which) {
         const std::string& k = which == 0 ? key : alt;
         if (cuts_latin || (which == 0 ? !key_live : !any_alt || !alt_live)) continue;
-        int extra = 0;
-        bool particle = false;
-        if (lat.BestLine(k, 0, all_kana, extra, particle)) {
-          const int cost = kWordCost + extra + length_cost(particle) + which;
+        const KeyRange exact = lat.Exact(which == 0 ? key_range : alt_range, k);
+        if (exact.lo == exact.hi) continue;
+        const TextCache::Best b = lat.BestLine(k, 0, all_kana, &exact);
+        if (b.any) {
+          const int cost = kWordCost + b.extra + length_cost(b.particle) + which;
           if (cost < best) best = cost, best_form = k;
         }
       }
       if (best != INT_MAX) out.push_back({j + 1, best, EdgeKind::kWord, best_form, 0, nullptr, {}});
-      // Dictionary forms of a span ending in hiragana.
-      if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected) {
-        const std::string& k = any_alt && alt_live && !key_live ? alt : key;
-        piece.forms.push_back(Deinflect(k));
-        const std::vector<Deinflection>& ds = piece.forms.back();
+      // Dictionary forms of a span ending in hiragana. The rules rewrite
+      // kana endings only, so a stem of kanji or katakana that begins no
+      // key has none.
+      if (d.cls != TextCharClass::kHiragana) stem_live = key_live || (any_alt && alt_live);
+      if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live) {
+        const std::vector<Deinflection>& ds = lat.Forms(any_alt && alt_live && !key_live ? alt : key);
         int dbest = INT_MAX;
         const Deinflection* chosen = nullptr;
         for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
           const Deinflection& df = ds[n];
           if (kWordCost + df.cost / 2 - kCommonBonus >= dbest) continue;
-          int extra = 0;
-          bool particle = false;
-          if (!lat.BestLine(df.form, df.classes, AllKana(df.form), extra, particle)) continue;
-          const int cost = kWordCost + df.cost / 2 + extra + length_cost(particle);
+          const TextCache::Best b = lat.BestLine(df.form, df.classes, AllKana(df.form));
+          if (!b.any) continue;
+          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle);
           if (cost < dbest) dbest = cost, chosen = &df;
         }
         if (chosen && dbest < best)
           out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
       }
-      // Past the dictionary's keys only an inflected ending goes on.
       // An ichidan verb's stem of kanji only (見に行く, 居ない) has no ending
       // that deinflection could undo: its dictionary form is the stem and る.
       if (d.cls == TextCharClass::kKanji && j + 1 < to &&
           chars[j + 1].cls == TextCharClass::kHiragana) {
-        static const std::string kRu = Utf8ToEuc("る");
-        piece.forms.push_back({{key + kRu, word_class::kV1, {"continuative"}, 10}});
-        const Deinflection& df = piece.forms.back().front();
-        int extra = 0;
-        bool particle = false;
-        if (lat.BestLine(df.form, df.classes, false, extra, particle)) {
-          const int cost = kWordCost + df.cost / 2 + extra + length_cost(false);
+        const Deinflection& df = lat.StemForm(key).front();
+        const TextCache::Best b = lat.BestLine(df.form, df.classes, false);
+        if (b.any) {
+          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(false);
           out.push_back({j + 1, cost, EdgeKind::kWord, df.form, df.classes, &df, {}});
         }
       }
+      // Past the dictionary's keys only an inflected ending goes on.
       if (!key_live && !alt_live &&
-          (j + 1 >= to || chars[j + 1].cls != TextCharClass::kHiragana || len >= kLongestInflected))
+          (!stem_live || j + 1 >= to || chars[j + 1].cls != TextCharClass::kHiragana ||
+           len >= kLongestInflected))
         break;
     }
     // A number with its counter.
@@ -460,8 +578,13 @@ void FormParts(std::string_view line, std::string_view form, std::string& headwo
 
 // The engine's lines of form that fit the word: equal to it as a headword
 // or reading, of a fitting class.
-std::vector<QueryHit> EntriesOf(const QueryEngine& engine, const std::string& form,
-                                WordClasses classes) {
+std::vector<QueryHit> EntriesOf(const QueryEngine& engine, TextCache& cache,
+                                const std::string& form, WordClasses classes) {
+  std::string id = form;
+  id += '\x01';
+  id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
+  auto [it, fresh] = cache.entries.try_emplace(std::move(id));
+  if (!fresh) return it->second;
   QueryRequest rq;
   rq.text = form;
   const QueryResult r = engine.Search(rq);
@@ -473,6 +596,7 @@ std::vector<QueryHit> EntriesOf(const QueryEngine& engine, const std::string& fo
     if (classes != 0 && (LineClasses(h.text) & classes) == 0) continue;
     out.push_back(h);
   }
+  it->second = out;
   return out;
 }
 
@@ -484,7 +608,7 @@ void OrderByPlace(std::vector<QueryHit>& entries, bool kana_surface, bool before
   auto score = [&](const QueryHit& h) {
     int s = 0;
     const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
-    if (!Lattice::KanaUsual(h.text)) s += 4;
+    if (!KanaUsualLine(h.text)) s += 4;
     if (before_noun ? !adj_pn : adj_pn) s += 2;
     if (!before_noun && LineClasses(h.text) == 0 && !IsParticleLine(h.text)) s += 1;
     return s;
@@ -501,11 +625,15 @@ bool StartsNoun(const std::vector<TextChar>& chars, std::size_t at, std::size_t 
 }  // namespace
 
 TextReader::TextReader(std::string_view image, const QueryIndex& index, const QueryEngine& engine)
-    : image_(image), index_(index), engine_(engine) {}
+    : image_(image), index_(index), engine_(engine), cache_(std::make_unique<TextCache>()) {}
+
+TextReader::~TextReader() = default;
 
 std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions& options) const {
   const std::vector<TextChar> chars = NormaliseText(line);
-  const Lattice lat(image_, index_);
+  const std::lock_guard<std::mutex> hold(lock_);
+  cache_->Bound();
+  const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
   Piece piece;
   for (const auto& [from, to] : Pieces(chars)) {
@@ -535,12 +663,12 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
         // The whole as a dictionary word (一本, 二十日), else its counter.
         std::string whole;
         for (std::size_t k = at; k < edge->to; ++k) whole += chars[k].key;
-        w.entries = EntriesOf(engine_, whole, 0);
+        w.entries = EntriesOf(engine_, *cache_, whole, 0);
         NumberMatch m;
         if (w.entries.empty() && MatchNumber(chars, at, edge->to, m) && m.counter_at < m.length) {
           std::string counter;
           for (std::size_t k = at + m.counter_at; k < edge->to; ++k) counter += chars[k].key;
-          w.entries = EntriesOf(engine_, counter, 0);
+          w.entries = EntriesOf(engine_, *cache_, counter, 0);
           std::stable_partition(w.entries.begin(), w.entries.end(), [](const QueryHit& h) {
             return h.text.find("ctr") != std::string_view::npos;
           });
@@ -551,7 +679,7 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = EntriesOf(engine_, edge->form, edge->classes);
+        w.entries = EntriesOf(engine_, *cache_, edge->form, edge->classes);
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);

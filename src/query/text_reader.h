@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,22 +78,31 @@ struct TextOptions {
   std::size_t other_entries = 8;  // entries kept beside the chosen one
 };
 
+struct TextCache;  // text_reader.cpp
+
 class TextReader {
  public:
   // image and index as the engine takes them; all three outlive the reader.
   TextReader(std::string_view image, const QueryIndex& index, const QueryEngine& engine);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
 
   // The words of one line (UTF-8, without its newline), in text order;
   // white space between words is in no word. Throws TextError when the
   // line is not well-formed UTF-8. A long line is read in pieces cut at
   // punctuation or space where it can be, so time and memory grow with
-  // the line's length only.
+  // the line's length only. Lines may be read from several threads at once
+  // (one at a time: what the reader learns of the dictionary it keeps for
+  // the lines after).
   std::vector<TextWord> Read(std::string_view line, const TextOptions& options = {}) const;
 
  private:
   std::string_view image_;
   const QueryIndex& index_;
   const QueryEngine& engine_;
+  std::unique_ptr<TextCache> cache_;
+  mutable std::mutex lock_;
 };
 
 // Whether some word of words was found in the dictionary (or is a number).
