@@ -15,6 +15,7 @@
 #include "page_assets.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
+#include "text_answer.h"
 
 namespace zelk {
 
@@ -30,18 +31,6 @@ constexpr char kContentPolicy[] =
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-WebResponse JsonAnswer(int status, std::string body) {
-  WebResponse r;
-  r.status = status;
-  r.content_type = "application/json; charset=utf-8";
-  r.body = std::move(body);
-  r.headers.emplace_back("Cache-Control", "no-store");
-  return r;
-}
-
-WebResponse Refusal(int status, std::string_view message) {
-  return JsonAnswer(status, ErrorJson(message));
-}
 
 std::string_view TierName(QueryTier tier) {
   switch (tier) {
@@ -214,6 +203,32 @@ bool IsIpAddress(const std::string& text, bool& any) {
 
 std::string ErrorJson(std::string_view message) { return Dump(Json{{"error", message}}); }
 
+WebResponse JsonAnswer(int status, std::string body) {
+  WebResponse r;
+  r.status = status;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = std::move(body);
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
+}
+
+WebResponse Refusal(int status, std::string_view message) {
+  return JsonAnswer(status, ErrorJson(message));
+}
+
+void EntryJsonWriter::Entry(JsonOut& j, const QueryHit& hit, const std::string& word) {
+  WriteEntry(j, hit, word, scratch_, used_, fields_);
+}
+
+void EntryJsonWriter::Tags(JsonOut& j) const {
+  j.Object();
+  for (const EntryTag* tag : used_) {
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+  }
+  j.EndObject();
+}
+
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
   std::string name;
@@ -323,6 +338,7 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
     if (!target.ok) return Refusal(400, target.error);
     if (target.path == "/api/search") return SearchAnswer(site, target);
     if (target.path == "/api/kanji") return KanjiAnswer(site, target);
+    if (target.path == "/api/text") return TextAnswer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

@@ -6,6 +6,8 @@
 //   /api/search?q=WORD&limit=N   the ranked entries as JSON
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
+//   /api/text?t=TEXT  the words of a text with their entries, as JSON
+//                     (text_answer.h)
 // Every other path, "/../" and its encoded forms included, is 404: only
 // the built-in assets exist. Before any route, the Host header must name
 // the address the server listens on (or localhost), so that a page of
@@ -18,7 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "entry_fields.h"
+#include "entry_tags.h"
+#include "json_out.h"
 #include "query/query.h"
+#include "query/text_reader.h"
 #include "web_message.h"
 
 namespace zelk {
@@ -48,6 +54,24 @@ struct ServeSite {
   // The served dictionary is KANJIDIC: each entry of a search is one kanji,
   // given with its fields ("kanji", as /api/kanji gives them).
   bool kanjidic_lines = false;
+  // The core's text reader over the served dictionary, for one UTF-8 line
+  // (throws TextError); unset: /api/text is 404.
+  std::function<std::vector<TextWord>(std::string_view)> read_text;
+};
+
+// Entries as /api/search writes them, for any answer that shows entries:
+// Entry for each, then Tags once, after all of them, for the tags they named.
+class EntryJsonWriter {
+ public:
+  // word: what was looked up, as the client gave it (the chain's "word").
+  void Entry(JsonOut& j, const QueryHit& hit, const std::string& word);
+  // The object of the tags named, each with its meaning and kind.
+  void Tags(JsonOut& j) const;
+
+ private:
+  std::vector<const EntryTag*> used_;
+  EntryFields fields_;
+  std::string scratch_;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);
@@ -63,5 +87,9 @@ void AddSafetyHeaders(WebResponse& response);
 
 // A JSON error body: {"error": message}.
 std::string ErrorJson(std::string_view message);
+
+// A JSON answer, not to be cached; a refusal is one with an error body.
+WebResponse JsonAnswer(int status, std::string body);
+WebResponse Refusal(int status, std::string_view message);
 
 }  // namespace zelk
