@@ -123,6 +123,7 @@ std::string Utf8Char(uint32_t cp) {
 
 std::vector<TextChar> NormaliseText(std::string_view line) {
   std::vector<TextChar> out;
+  out.reserve(line.size() / 2 + 1);  // Japanese text is three bytes a character
   std::size_t i = 0;
   uint32_t index = 0;  // code points read
   while (i < line.size()) {

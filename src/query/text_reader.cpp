@@ -635,6 +635,7 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
   cache_->Bound();
   const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
+  words.reserve(chars.size() / 2 + 1);
   Piece piece;
   for (const auto& [from, to] : Pieces(chars)) {
     BuildEdges(lat, chars, from, to, piece);
