@@ -578,8 +578,10 @@ void FormParts(std::string_view line, std::string_view form, std::string& headwo
 
 // The engine's lines of form that fit the word: equal to it as a headword
 // or reading, of a fitting class.
-std::vector<QueryHit> EntriesOf(const QueryEngine& engine, TextCache& cache,
-                                const std::string& form, WordClasses classes) {
+constexpr std::size_t kEntriesWeighed = 40;  // of the engine's order, for a word's place
+
+const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cache,
+                                       const std::string& form, WordClasses classes) {
   std::string id = form;
   id += '\x01';
   id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
@@ -587,8 +589,9 @@ std::vector<QueryHit> EntriesOf(const QueryEngine& engine, TextCache& cache,
   if (!fresh) return it->second;
   QueryRequest rq;
   rq.text = form;
+  rq.limit = kEntriesWeighed;
   const QueryResult r = engine.Search(rq);
-  std::vector<QueryHit> out;
+  std::vector<QueryHit>& out = it->second;
   for (const QueryHit& h : r.hits) {
     if (h.field == QueryField::kGloss) continue;
     if (h.tier != QueryTier::kExact && h.tier != QueryTier::kDeinflected) continue;
@@ -596,25 +599,32 @@ std::vector<QueryHit> EntriesOf(const QueryEngine& engine, TextCache& cache,
     if (classes != 0 && (LineClasses(h.text) & classes) == 0) continue;
     out.push_back(h);
   }
-  it->second = out;
   return out;
 }
 
-// A kana word's entries in the order that fits its place: before a noun a
-// pre-noun adjective (ある日: 或る), else a predicate or particle first
-// (ある。: 有る); and a word usually written in kana before one that is not.
-void OrderByPlace(std::vector<QueryHit>& entries, bool kana_surface, bool before_noun) {
-  if (!kana_surface || entries.size() < 2) return;
-  auto score = [&](const QueryHit& h) {
+// A kana word's entries in the order that fits its place, the first keep of
+// them: before a noun a pre-noun adjective (ある日: 或る), else a predicate or
+// particle first (ある。: 有る); and a word usually written in kana before one
+// that is not. Other words keep the engine's order.
+std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool kana_surface,
+                                    bool before_noun, std::size_t keep) {
+  std::vector<std::pair<int, std::size_t>> order;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     int s = 0;
-    const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
-    if (!KanaUsualLine(h.text)) s += 4;
-    if (before_noun ? !adj_pn : adj_pn) s += 2;
-    if (!before_noun && LineClasses(h.text) == 0 && !IsParticleLine(h.text)) s += 1;
-    return s;
-  };
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&](const QueryHit& a, const QueryHit& b) { return score(a) < score(b); });
+    if (kana_surface && entries.size() > 1) {
+      const QueryHit& h = entries[i];
+      const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
+      if (!KanaUsualLine(h.text)) s += 4;
+      if (before_noun ? !adj_pn : adj_pn) s += 2;
+      if (!before_noun && LineClasses(h.text) == 0 && !IsParticleLine(h.text)) s += 1;
+    }
+    order.push_back({s, i});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<QueryHit> out;
+  for (std::size_t k = 0; k < order.size() && k < keep; ++k) out.push_back(entries[order[k].second]);
+  return out;
 }
 
 bool StartsNoun(const std::vector<TextChar>& chars, std::size_t at, std::size_t end) {
@@ -680,12 +690,12 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = EntriesOf(engine_, *cache_, edge->form, edge->classes);
+        w.entries = ChosenByPlace(EntriesOf(engine_, *cache_, edge->form, edge->classes), kana_surface,
+                                  StartsNoun(chars, edge->to, to), options.other_entries + 1);
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
         }
-        OrderByPlace(w.entries, kana_surface, StartsNoun(chars, edge->to, to));
         if (!w.entries.empty()) {
           std::string hw, rd;
           FormParts(w.entries.front().text, edge->form, hw, rd);
