@@ -109,8 +109,10 @@ struct TextCache {
   std::unordered_map<std::string, Best> best;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
   void Bound() {
     if (lines.size() + best.size() + forms.size() + entries.size() < kMostCached) return;
+    first_keys.clear();
     lines.clear();
     best.clear();
     forms.clear();
@@ -186,6 +188,18 @@ class Lattice {
     }
     r = {first, lo};
     return first < lo;
+  }
+
+  // Narrow for the first character of a span, kept for the lines after.
+  bool FirstKeys(KeyRange& r, const std::string& key) const {
+    auto [it, fresh] = cache_.first_keys.try_emplace(key);
+    if (fresh) {
+      KeyRange n = r;
+      Narrow(n, key);
+      it->second = {n.lo, n.hi};
+    }
+    r = {it->second.first, it->second.second};
+    return r.lo < r.hi;
   }
 
   // Of r (the keys that begin with key), those equal to it: the first ones.
@@ -327,7 +341,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       alt += d.has_alt ? d.alt : d.key;
       any_alt = any_alt || d.has_alt;
       all_kana = all_kana && IsKanaClass(d.cls);
-      key_live = key_live && lat.Narrow(key_range, key);
+      key_live = key_live && (j == i ? lat.FirstKeys(key_range, key) : lat.Narrow(key_range, key));
       if (any_alt) {
         alt_live = alt_live && !alt.empty() && lat.Narrow(alt_range, alt);
       } else {
@@ -359,7 +373,9 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       // kana endings only, so a stem of kanji or katakana that begins no
       // key has none.
       if (d.cls != TextCharClass::kHiragana) stem_live = key_live || (any_alt && alt_live);
-      if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live) {
+      // A dictionary form costs at least a common word: none can beat one.
+      if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live &&
+          best > kWordCost - kCommonBonus) {
         const std::vector<Deinflection>& ds = lat.Forms(any_alt && alt_live && !key_live ? alt : key);
         int dbest = INT_MAX;
         const Deinflection* chosen = nullptr;
