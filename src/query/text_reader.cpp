@@ -625,6 +625,7 @@ const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cac
 std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool kana_surface,
                                     bool before_noun, std::size_t keep) {
   std::vector<std::pair<int, std::size_t>> order;
+  order.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     int s = 0;
     if (kana_surface && entries.size() > 1) {
@@ -639,6 +640,7 @@ std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool k
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<QueryHit> out;
+  out.reserve(std::min(keep, order.size()));
   for (std::size_t k = 0; k < order.size() && k < keep; ++k) out.push_back(entries[order[k].second]);
   return out;
 }
