@@ -92,11 +92,8 @@ std::string KeyOf(uint32_t cp) {
     if (!word) return std::string(1, static_cast<char>(cp));
     cp += 0xFEE0;
   }
-  try {
-    return Utf8ToEuc(Utf8Char(cp));
-  } catch (...) {
-    return {};  // no EUC-JP form: a character the dictionary cannot hold
-  }
+  // Empty for a character without an EUC-JP form, which the dictionary cannot hold.
+  return Utf8ToEucDropping(Utf8Char(cp));
 }
 
 }  // namespace

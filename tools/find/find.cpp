@@ -198,7 +198,7 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     // Letters are always searched as English and romaji together, so no
     // note says that romaji was tried: each line shows what it matched.
     const QueryResult result = files.engine->Search(request);
-    if (result.hits.empty() && !ascii && !opt.count) {
+    if (result.hits.empty() && !IsAsciiText(word) && !opt.count) {
       // A sentence, or a word with punctuation after it: its words.
       std::fprintf(stderr, "%s: no match for '%s'; reading it as text\n", kProgram, word.c_str());
       pr.out.Flush();

@@ -202,7 +202,7 @@ WebResponse Refusal(int status, std::string_view message) {
 }
 
 void EntryJsonWriter::Entry(JsonOut& j, const QueryHit& hit, const std::string& word) {
-  WriteEntry(j, hit, word, scratch_, used_, fields_);
+  WriteEntry(j, hit, word, scratch_, used_, line_);
 }
 
 void EntryJsonWriter::Tags(JsonOut& j) const {

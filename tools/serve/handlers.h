@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "entry_fields.h"
-#include "entry_tags.h"
 #include "json_out.h"
+#include "query/entry_line.h"
+#include "query/entry_tags.h"
 #include "query/query.h"
 #include "query/text_reader.h"
 #include "web_message.h"
@@ -70,7 +70,7 @@ class EntryJsonWriter {
 
  private:
   std::vector<const EntryTag*> used_;
-  EntryFields fields_;
+  EntryLine line_;
   std::string scratch_;
 };
 
