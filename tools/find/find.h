@@ -27,6 +27,8 @@ struct FindOptions {
   std::string kanjidic;    // --kanjidic FILE
   bool text = false;       // --text: the words are lines of text (none: standard input)
   bool furigana = false;   // --furigana: with --text, the text with readings
+  bool components = false;  // --components: the words are components of the kanji to find
+  std::string strokes;      // --strokes N or N-M (with --components, or alone)
   std::vector<std::string> words;
 };
 

@@ -6,6 +6,7 @@
 //   /api/search?q=WORD&limit=N   the ranked entries as JSON
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
+//   /api/components, /api/handwriting   finding a kanji (kanji_find_answer.h)
 //   /api/text?t=TEXT  the words of a text with their entries, as JSON
 //                     (text_answer.h)
 // Every other path, "/../" and its encoded forms included, is 404: only
@@ -28,6 +29,11 @@
 #include "web_message.h"
 
 namespace zelk {
+class KanjiComponents;
+class HandwritingRecognizer;
+}  // namespace zelk
+
+namespace zelk {
 
 constexpr std::size_t kMaxQueryChars = 256;  // q longer than this: 400
 constexpr std::size_t kDefaultLimit = 50;    // entries of an answer without limit=
@@ -44,6 +50,8 @@ struct HostRule {
 // port listened on or none.
 bool HostAllowed(const HostRule& rule, std::string_view host);
 
+class AnswerCache;
+
 // The core the handlers run over; search must be set.
 struct ServeSite {
   // The engine's search over the served dictionary.
@@ -54,6 +62,15 @@ struct ServeSite {
   // The served dictionary is KANJIDIC: each entry of a search is one kanji,
   // given with its fields ("kanji", as /api/kanji gives them).
   bool kanjidic_lines = false;
+  // When set, the answers of /api/search are kept in it and taken from it
+  // (it must outlive the site).
+  AnswerCache* answers = nullptr;
+  // The kanji by components (/api/components); null without KANJIDIC.
+  const KanjiComponents* components = nullptr;
+  // The handwriting recogniser (/api/handwriting); null or not open without
+  // a model, and then the note says why.
+  const HandwritingRecognizer* handwriting = nullptr;
+  std::string handwriting_note;
   // The core's text reader over the served dictionary, for one UTF-8 line
   // (throws TextError); unset: /api/text is 404.
   std::function<std::vector<TextWord>(std::string_view)> read_text;
@@ -88,8 +105,7 @@ void AddSafetyHeaders(WebResponse& response);
 // A JSON error body: {"error": message}.
 std::string ErrorJson(std::string_view message);
 
-// A JSON answer, not to be cached; a refusal is one with an error body.
-WebResponse JsonAnswer(int status, std::string body);
-WebResponse Refusal(int status, std::string_view message);
+// An answer of the API: the JSON body with its type, not to be cached.
+WebResponse JsonResponse(int status, std::string body);
 
 }  // namespace zelk

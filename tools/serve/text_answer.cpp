@@ -10,6 +10,10 @@ namespace zelk {
 
 namespace {
 
+WebResponse Refusal(int status, std::string_view message) {
+  return JsonResponse(status, ErrorJson(message));
+}
+
 std::size_t CodePoints(std::string_view s) {
   std::size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -87,7 +91,7 @@ WebResponse TextAnswer(const ServeSite& site, const ParsedTarget& target) {
   } catch (const TextError& e) {
     return Refusal(400, e.message);
   }
-  WebResponse r = JsonAnswer(200, std::move(body));
+  WebResponse r = JsonResponse(200, std::move(body));
   char timing[48];
   std::snprintf(timing, sizeof timing, "text;dur=%.3f",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
