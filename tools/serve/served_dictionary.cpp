@@ -103,6 +103,7 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
                      "; run zelk-mkindex " + dictionary + " (or use --build)"};
   }
   engine_ = std::make_unique<QueryEngine>(image_, index_);
+  reader_ = std::make_unique<TextReader>(image_, index_, *engine_);
 }
 
 ServedDictionary::~ServedDictionary() = default;
