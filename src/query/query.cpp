@@ -15,8 +15,12 @@ namespace zelk {
 
 namespace {
 
+// How a line matched, best first (RankWeights::how).
+enum class How : uint8_t { kEqual = 0, kHead = 1, kWord = 2, kDeinflected = 3, kPrefix = 4 };
+
 // One line found, before the lines are made unique and ranked.
 struct Found {
+  How how = How::kPrefix;
   uint32_t line_no = 0;
   QueryTier tier = QueryTier::kPrefix;
   bool romaji = false;
@@ -32,33 +36,53 @@ struct Found {
   uint64_t rank = 0;       // RankOf, once all is known
 };
 
-// The rank of a found line as one number, lower better, the rules in
-// their order (query.h); lines of one rank go by their number, the
-// dictionary's order.
+// The rank of a found line as one number, lower better: a weighted score
+// over the features below, in their order of weight (query.h), then the
+// dictionary's own hints of how common a word is (senses, compounds, gloss
+// list) to break ties, then the dictionary's order.
+struct RankWeights {
+  // How the line matched: equal, with qualifiers set aside (or through an
+  // English base or derived form), a word inside a gloss, a dictionary form
+  // of an inflected word, a beginning.
+  uint32_t how[5] = {0, 300, 600, 900, 100000};
+  uint32_t uncommon = 400;       // no (P)
+  uint32_t romaji_exact = 200;   // found through romaji, of the first rank
+  uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
+  uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
+  uint32_t candidate = 40;       // each deinflection candidate nearer than this one
+  uint32_t sense = 30;           // each sense before the matched one (three at most)
+  uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
+  uint32_t marked = 50;          // a register or an affix
+  uint32_t later_gloss = 20;     // not its sense's first gloss
+  uint32_t katakana = 15;        // a headword of katakana only
+  uint32_t rarity = 4;           // each frequency level below the top
+};
+constexpr RankWeights kWeights;
+// The level a word IPAdic does not know counts as.
+constexpr uint64_t kUnknownLevel = 8;
+
 uint64_t RankOf(const Found& f, uint32_t marks) {
-  const uint64_t common = marks & kLineCommon;
+  const RankWeights& w = kWeights;
+  const bool common = marks & kLineCommon;
   const uint64_t katakana = (marks & kLineKatakana) ? 1 : 0;
   const uint64_t senses = marks >> kLineSensesShift & 0xFF;
   const uint64_t glosses = marks >> kLineGlossesShift & 0xFF;
   const uint64_t compounds = marks >> kLineCompoundsShift;
-  uint64_t r = static_cast<uint64_t>(f.tier);
+  uint64_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
+  if (level == 0) level = kUnknownLevel;
+  uint64_t score = w.how[static_cast<int>(f.how)];
+  if (!common) score += w.uncommon;
+  if (f.romaji) score += f.how == How::kEqual ? w.romaji_exact : w.romaji_other;
+  if (f.minor) score += w.minor;
+  score += uint64_t{w.candidate} * std::min<uint32_t>(f.candidate, 8);
+  score += uint64_t{w.sense} * std::min<uint32_t>(f.sense > 0 ? f.sense - 1 : 0, 3);
+  if (f.demoted) score += w.demoted;
+  if (f.marked) score += w.marked;
+  if (!f.first) score += w.later_gloss;
+  score += w.katakana * katakana;
+  score += w.rarity * (kLineFrequencyMask - level);
+  uint64_t r = std::min<uint64_t>(score, (1u << 20) - 1);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
-  // Of the first rank, a common romaji match before a rare English one
-  // (kuru: 来る before クールー); of the others, English first.
-  if (f.tier == QueryTier::kExact) {
-    put(!common, 1);
-    put(f.romaji, 1);
-  } else {
-    put(f.romaji, 1);
-    put(!common, 1);
-  }
-  put(f.minor, 1);
-  put(std::min<uint64_t>(f.candidate, 255), 8);
-  put(f.sense, 5);
-  put(f.demoted, 1);
-  put(f.marked, 1);
-  put(!f.first, 1);
-  put(katakana, 1);
   put(255 - senses, 8);
   put(f.loose, 1);
   put(255 - compounds, 8);
@@ -197,6 +221,7 @@ class Searcher {
     bool romaji = false;
     int deinflection = -1;  // into Searcher::deinflections
     std::vector<std::string_view> words;  // of an English form
+    bool loose = false;     // an English base or derived form, not the text as typed
   };
   std::deque<Form> forms;  // a deque: words point into the texts, which must not move
   std::vector<Deinflection> deinflections;
@@ -238,9 +263,19 @@ class Searcher {
     const uint32_t start = index_.line_table()[2 * f.line_no];
     if (start == 0 || start >= image_.size() || image_[start] == '\n') return false;
     f.tier = tier;
+    f.how = tier == QueryTier::kExact ? How::kEqual
+            : tier == QueryTier::kWord ? How::kWord
+            : tier == QueryTier::kDeinflected ? How::kDeinflected : How::kPrefix;
     f.romaji = forms[form].romaji;
-    f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
-    if (f.field > QueryField::kGloss) f.field = QueryField::kGloss;
+    const uint32_t field = posting >> kPostingFieldShift & 3;
+    f.field = field >= kPostingFieldHead ? QueryField::kGloss : static_cast<QueryField>(field);
+    // A gloss with its qualifiers set aside is a word inside it that ranks
+    // above the others.
+    if (field == kPostingFieldHead && tier == QueryTier::kExact) {
+      f.tier = QueryTier::kWord;
+      f.how = How::kHead;
+    }
+    if (forms[form].loose && f.how == How::kEqual) f.how = How::kHead;
     f.sense = posting >> kPostingSenseShift & kPostingSenseMask;
     f.demoted = posting & kPostingDemoted;
     f.marked = posting & kPostingMarked;

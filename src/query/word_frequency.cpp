@@ -1,0 +1,139 @@
+// IPAdic's word costs as a frequency level of each word and reading.
+#include "query/word_frequency.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "query/mapped_file.h"
+
+namespace zelk {
+
+namespace {
+
+// Katakana as hiragana, so that readings of either kind meet.
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i + 1 < out.size();) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0xA5) out[i] = static_cast<char>(0xA4);
+    i += c >= 0x80 ? (c == 0x8F ? 3 : 2) : 1;
+  }
+  return out;
+}
+
+std::string KeyOf(std::string_view word, std::string_view reading) {
+  return Folded(word) + '\t' + Folded(reading);
+}
+
+// One row's fields: surface, cost, conjugation form, reading.
+struct Row {
+  std::string_view surface, conjugation, reading;
+  int cost = 0;
+};
+
+bool ParseRow(std::string_view line, Row& row) {
+  std::string_view field[12];
+  std::size_t n = 0, at = 0;
+  while (n < 12) {
+    const std::size_t comma = line.find(',', at);
+    field[n++] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  if (n < 12 || field[0].empty() || field[3].empty()) return false;
+  int cost = 0;
+  bool negative = false;
+  std::size_t i = 0;
+  if (field[3][0] == '-') negative = true, i = 1;
+  for (; i < field[3].size(); ++i) {
+    const char d = field[3][i];
+    if (d < '0' || d > '9') return false;
+    cost = cost * 10 + (d - '0');
+    if (cost > 1000000) return false;
+  }
+  row = {field[0], field[9], field[11], negative ? -cost : cost};
+  return true;
+}
+
+// The base form's name in IPAdic's EUC-JP: 基本形.
+constexpr char kBaseForm[] = "\xB4\xF0\xCB\xDC\xB7\xC1";
+
+void ReadFile(const std::string& name, std::vector<std::pair<std::string, int>>& out) {
+  MappedFile file;
+  if (!file.Open(name) || file.size() == 0) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    Row row;
+    if (ParseRow(bytes.substr(at, end - at), row) &&
+        (row.conjugation == "*" || row.conjugation == kBaseForm) && !row.reading.empty())
+      out.emplace_back(KeyOf(row.surface, row.reading), row.cost);
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+void WordFrequency::Add(std::string_view word, std::string_view reading, int cost) {
+  auto [it, fresh] = cost_.try_emplace(KeyOf(word, reading), cost);
+  if (!fresh) it->second = std::min(it->second, cost);
+}
+
+bool WordFrequency::ReadIpadic(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".csv") == 0) names.push_back(dir + "/" + n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.empty()) return false;
+  // The files are read side by side; the big ones (the verbs' conjugated
+  // forms) would else make most of the time.
+  std::vector<std::vector<std::pair<std::string, int>>> rows(names.size());
+  std::vector<std::thread> threads;
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  for (std::size_t w = 0; w < workers; ++w)
+    threads.emplace_back([&, w] {
+      for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  std::size_t total = 0;
+  for (const auto& r : rows) total += r.size();
+  cost_.reserve(total);
+  for (auto& r : rows)
+    for (auto& [key, cost] : r) {
+      auto [it, fresh] = cost_.try_emplace(std::move(key), cost);
+      if (!fresh) it->second = std::min(it->second, cost);
+    }
+  return !cost_.empty();
+}
+
+uint32_t WordFrequency::Level(std::string_view word, std::string_view reading) const {
+  if (cost_.empty()) return 0;
+  const auto it = cost_.find(KeyOf(word, reading));
+  if (it == cost_.end()) return 0;
+  const int steps = (it->second - kFrequencyTopCost) / kFrequencyStep;
+  return static_cast<uint32_t>(std::clamp(31 - steps, 1, 31));
+}
+
+const WordFrequency& PackagedWordFrequency() {
+  static const WordFrequency* packaged = [] {
+    auto* f = new WordFrequency;
+    const char* dir = std::getenv("ZELK_IPADIC");
+    f->ReadIpadic(dir && *dir ? dir : kPackagedIpadic);
+    return f;
+  }();
+  return *packaged;
+}
+
+}  // namespace zelk
