@@ -8,6 +8,7 @@
 #include "input/half_width.h"
 #include "input/romaji.h"
 #include "lookup/deinflect.h"
+#include "query/english_forms.h"
 #include "query/entry_parts.h"
 #include "query/kanjidic.h"
 
@@ -31,6 +32,7 @@ struct Found {
   bool first = false;       // the matched gloss is its sense's first
   bool loose = false;       // the matched sense has more than three glosses
   bool minor = false;       // a whole gloss of the rarer of "QUERY" and "to QUERY"
+  bool derived = false;     // a noun with suru whose gloss is derived from the verb typed
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
   uint64_t rank = 0;       // RankOf, once all is known
@@ -49,12 +51,13 @@ struct RankWeights {
   uint32_t romaji_exact = 200;   // found through romaji, of the first rank
   uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
   uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
+  uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
   uint32_t candidate = 40;       // each deinflection candidate nearer than this one
   uint32_t sense = 30;           // each sense before the matched one (three at most)
   uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
   uint32_t marked = 50;          // a register or an affix
   uint32_t later_gloss = 20;     // not its sense's first gloss
-  uint32_t katakana = 15;        // a headword of katakana only
+  uint32_t katakana = 350;       // a headword of katakana only: a loanword, seldom the everyday one
   uint32_t rarity = 4;           // each frequency level below the top
 };
 constexpr RankWeights kWeights;
@@ -74,6 +77,7 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   if (!common) score += w.uncommon;
   if (f.romaji) score += f.how == How::kEqual ? w.romaji_exact : w.romaji_other;
   if (f.minor) score += w.minor;
+  if (f.derived) score += w.derived;
   score += uint64_t{w.candidate} * std::min<uint32_t>(f.candidate, 8);
   score += uint64_t{w.sense} * std::min<uint32_t>(f.sense > 0 ? f.sense - 1 : 0, 3);
   if (f.demoted) score += w.demoted;
@@ -337,6 +341,44 @@ class Searcher {
     }
   }
 
+  int NewForm(std::string text, bool romaji, bool loose) {
+    Form f;
+    f.text = std::move(text);
+    f.romaji = romaji;
+    f.loose = loose;
+    forms.push_back(std::move(f));
+    forms.back().words = Words(forms.back().text);
+    return static_cast<int>(forms.size() - 1);
+  }
+
+  // Through WordNet: the glosses of the base forms of an inflected word
+  // (explained, went), and the nouns used with suru whose gloss is a noun
+  // derived from the verb typed (explain, to explain: 説明 "explanation").
+  void EnglishRelated(int form) {
+    std::string_view word = forms[form].text;
+    if (word.rfind("to ", 0) == 0) word.remove_prefix(3);
+    if (word.empty() || word.find(' ') != std::string_view::npos) return;
+    const EnglishForms related = PackagedWordNet().FormsOf(word);
+    for (const std::string& base : related.bases) {
+      const int at = NewForm(base, false, true);
+      Postings(KeyKind::kGloss, base, false, [&](uint32_t p) { Add(p, QueryTier::kExact, at); });
+      const int verb = NewForm("to " + base, false, true);
+      Postings(KeyKind::kGloss, forms[verb].text, false, [&](uint32_t p) { Add(p, QueryTier::kExact, verb); });
+    }
+    for (const std::string& noun : related.nouns) DerivedNoun(noun, false);
+    for (const std::string& noun : related.base_nouns) DerivedNoun(noun, true);
+  }
+
+  void DerivedNoun(const std::string& noun, bool loose) {
+    {
+      const int at = NewForm(noun, false, loose);
+      Postings(KeyKind::kGloss, noun, false, [&](uint32_t p) {
+        if ((Marks(p & kPostingLineMask) & kLineVerbalNoun) == 0) return;
+        if (Add(p, QueryTier::kExact, at)) found.back().derived = true;
+      });
+    }
+  }
+
   // Whether a headword of the line is text byte for byte (katakana as katakana).
   bool HeadwordIs(uint32_t line_no, std::string_view text) const {
     const std::string_view line = LineText(line_no);
@@ -454,7 +496,10 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     s.found.clear();
     s.forms.resize(base_forms);
     s.deinflections.clear();
-    if (english >= 0) s.English(english, with_prefix);
+    if (english >= 0) {
+      s.English(english, with_prefix);
+      s.EnglishRelated(english);
+    }
     for (int j : japanese) {
       s.Japanese(j, with_prefix);
       if (EndsInHiragana(s.forms[j].text)) s.Deinflected(j);

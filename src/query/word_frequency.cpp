@@ -91,7 +91,12 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* e = readdir(d)) {
       const std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".csv") == 0) names.push_back(dir + "/" + n);
+      // Proper nouns (Noun.name, Noun.place, Noun.org, Noun.proper) are
+      // left out: half the rows, and no learner's word among them.
+      const bool proper = n == "Noun.name.csv" || n == "Noun.place.csv" || n == "Noun.org.csv" ||
+                          n == "Noun.proper.csv";
+      if (!proper && n.size() > 4 && n.compare(n.size() - 4, 4, ".csv") == 0)
+        names.push_back(dir + "/" + n);
     }
     closedir(d);
   }

@@ -26,7 +26,7 @@ class WordFrequency {
   // kana of either kind); the lowest cost of a word and reading counts.
   void Add(std::string_view word, std::string_view reading, int cost);
 
-  // Reads every *.csv of dir; rows of conjugated forms other than the base
+  // Reads every *.csv of dir but those of proper nouns; rows of conjugated forms other than the base
   // form are left out. False when no file could be read.
   bool ReadIpadic(const std::string& dir);
 
