@@ -7,6 +7,7 @@
 
 #include "input/half_width.h"
 #include "input/romaji.h"
+#include "input/romaji_variants.h"
 #include "lookup/deinflect.h"
 #include "query/english_forms.h"
 #include "query/entry_parts.h"
@@ -32,6 +33,7 @@ struct Found {
   bool first = false;       // the matched gloss is its sense's first
   bool loose = false;       // the matched sense has more than three glosses
   bool minor = false;       // a whole gloss of the rarer of "QUERY" and "to QUERY"
+  bool variant = false;     // found through another spelling of the romaji typed
   bool derived = false;     // a noun with suru whose gloss is derived from the verb typed
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
@@ -51,6 +53,7 @@ struct RankWeights {
   uint32_t romaji_exact = 200;   // found through romaji, of the first rank
   uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
   uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
+  uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
   uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
   uint32_t candidate = 40;       // each deinflection candidate nearer than this one
   uint32_t sense = 30;           // each sense before the matched one (three at most)
@@ -78,6 +81,7 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   if (f.romaji) score += f.how == How::kEqual ? w.romaji_exact : w.romaji_other;
   if (f.minor) score += w.minor;
   if (f.derived) score += w.derived;
+  if (f.variant) score += w.variant;
   score += uint64_t{w.candidate} * std::min<uint32_t>(f.candidate, 8);
   score += uint64_t{w.sense} * std::min<uint32_t>(f.sense > 0 ? f.sense - 1 : 0, 3);
   if (f.demoted) score += w.demoted;
@@ -226,6 +230,7 @@ class Searcher {
     int deinflection = -1;  // into Searcher::deinflections
     std::vector<std::string_view> words;  // of an English form
     bool loose = false;     // an English base or derived form, not the text as typed
+    bool variant = false;   // the kana of another spelling of the letters (RomajiVariants)
   };
   std::deque<Form> forms;  // a deque: words point into the texts, which must not move
   std::vector<Deinflection> deinflections;
@@ -271,6 +276,7 @@ class Searcher {
             : tier == QueryTier::kWord ? How::kWord
             : tier == QueryTier::kDeinflected ? How::kDeinflected : How::kPrefix;
     f.romaji = forms[form].romaji;
+    f.variant = forms[form].variant;
     const uint32_t field = posting >> kPostingFieldShift & 3;
     f.field = field >= kPostingFieldHead ? QueryField::kGloss : static_cast<QueryField>(field);
     // A gloss with its qualifiers set aside is a word inside it that ranks
@@ -458,13 +464,19 @@ QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
   QueryResult result;
   Searcher s(image_, index_);
-  const std::string text = Tidy(request.text);
+  std::string text = Tidy(request.text);
   if (text.empty()) return result;
+  // Letters with macrons or circumflexes are romaji only (tōkyō).
+  bool only_ascii = false;
+  std::string unmarked = RomajiWithoutMarks(text, &only_ascii);
+  const bool marked = only_ascii && unmarked != text;
+  if (marked) text = std::move(unmarked);
   const bool ascii = IsAscii(text);
+  const int romaji_mode = marked && request.romaji == 0 ? 1 : request.romaji;
   int english = -1;
   std::vector<int> japanese;
-  if (ascii && request.romaji != 0) {
-    result.kana = RomajiToKana(text, request.romaji);
+  if (ascii && romaji_mode != 0) {
+    result.kana = RomajiToKana(text, romaji_mode);
     s.forms.push_back({result.kana, true, -1, {}});
     japanese.push_back(0);
   } else if (ascii) {
@@ -488,6 +500,23 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     SearchKanjidic(*kanjidic_, forms, request, result);
     return result;
   }
+  // The other spellings the letters may stand for, behind the forms as typed.
+  std::vector<int> variants;
+  if (ascii && text.find(' ') == std::string::npos) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (const std::string& v : RomajiVariants(lower)) {
+      bool complete = false;
+      std::string kana = RomajiToKana(v, romaji_mode != 0 ? romaji_mode : 1, &complete);
+      if (!complete || kana.empty() || kana == result.kana) continue;
+      bool seen = false;
+      for (int k : variants) seen = seen || s.forms[k].text == kana;
+      if (seen) continue;
+      s.forms.push_back({std::move(kana), true, -1, {}});
+      s.forms.back().variant = true;
+      variants.push_back(static_cast<int>(s.forms.size() - 1));
+    }
+  }
 
   // The forms are a deque, so the words of one, which view its text, stay
   // valid while deinflected forms are added behind it.
@@ -504,6 +533,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
       s.Japanese(j, with_prefix);
       if (EndsInHiragana(s.forms[j].text)) s.Deinflected(j);
     }
+    for (int j : variants) s.Japanese(j, false);
   };
   run(request.all);
   bool better = false;
@@ -521,12 +551,20 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   s.found.erase(std::unique(s.found.begin(), s.found.end(),
                             [](const Found& a, const Found& b) { return a.line_no == b.line_no; }),
                 s.found.end());
-  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
-    return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
-  });
-  result.total = s.found.size();
-
+  // Ranks and line numbers order the lines wholly, so sorting only as far
+  // as the limit gives the same first lines as a whole sort.
   const std::size_t n = std::min(request.limit, s.found.size());
+  std::partial_sort(s.found.begin(), s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
+                    [](const Found& a, const Found& b) {
+                      return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+                    });
+  result.total = s.found.size();
+  // The kana searched: of the spelling the best line was found through.
+  if (n > 0 && s.forms[s.found[0].form].variant) {
+    result.kana = s.forms[s.found[0].form].text;
+    result.variant = true;
+  }
+
   result.hits.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Found& f = s.found[i];

@@ -88,7 +88,9 @@ struct QueryRequest {
 struct QueryResult {
   std::vector<QueryHit> hits;   // in rank order
   std::size_t total = 0;        // hits found, before the limit
-  std::string kana;             // EUC-JP: the kana the letters converted to, when tried
+  std::string kana;             // EUC-JP: the kana the letters converted to, when tried;
+                                // of another spelling when the first hit came through it
+  bool variant = false;         // kana is of another spelling than the letters as typed
   bool prefix_only = false;     // nothing ranked better: hits are the prefix matches
 };
 
