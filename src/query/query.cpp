@@ -54,14 +54,17 @@ struct RankWeights {
   uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
   uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
   uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
-  uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
+  uint32_t derived = 60;         // a noun with suru found through the verb's derived noun
   uint32_t candidate = 40;       // each deinflection candidate nearer than this one
   uint32_t sense = 30;           // each sense before the matched one (three at most)
   uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
   uint32_t marked = 50;          // a register or an affix
   uint32_t later_gloss = 20;     // not its sense's first gloss
-  uint32_t katakana = 350;       // a headword of katakana only: a loanword, seldom the everyday one
-  uint32_t rarity = 4;           // each frequency level below the top
+  uint32_t katakana = 15;        // a headword of katakana only, found by its headword or reading
+  uint32_t loanword = 350;       // found by its gloss: a loanword, seldom the everyday word
+  uint32_t rarity = 0;           // each frequency level below the top
+  uint32_t fewer_senses = 0;    // each sense fewer than eight (not (arch) (obs) (rare))
+  uint32_t fewer_compounds = 0; // each halving of the headwords that begin with this one
 };
 constexpr RankWeights kWeights;
 // The level a word IPAdic does not know counts as.
@@ -87,13 +90,16 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   if (f.demoted) score += w.demoted;
   if (f.marked) score += w.marked;
   if (!f.first) score += w.later_gloss;
-  score += w.katakana * katakana;
+  score += (f.field == QueryField::kGloss ? w.loanword : w.katakana) * katakana;
   score += w.rarity * (kLineFrequencyMask - level);
-  uint64_t r = std::min<uint64_t>(score, (1u << 20) - 1);
+  score += w.fewer_senses * (8 - std::min<uint64_t>(senses, 8));
+  score += w.fewer_compounds * ((255 - compounds) / 16);
+  uint64_t r = std::min<uint64_t>(score, (1u << 18) - 1);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
   put(255 - senses, 8);
   put(f.loose, 1);
   put(255 - compounds, 8);
+  put(kLineFrequencyMask - level, 5);
   put(glosses, 8);
   return r;
 }

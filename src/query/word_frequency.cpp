@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -107,10 +108,20 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   std::vector<std::vector<std::pair<std::string, int>>> rows(names.size());
   std::vector<std::thread> threads;
   const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  for (std::size_t w = 0; w < workers; ++w)
-    threads.emplace_back([&, w] {
-      for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
-    });
+  auto share = [&](std::size_t w) {
+    for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
+  };
+  // A share whose thread cannot start is read here.
+  std::vector<std::size_t> left;
+  for (std::size_t w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(share, w);
+    } catch (const std::system_error&) {
+      left.push_back(w);
+    }
+  }
+  share(0);
+  for (std::size_t w : left) share(w);
   for (std::thread& t : threads) t.join();
   std::size_t total = 0;
   for (const auto& r : rows) total += r.size();

@@ -165,8 +165,9 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
        {"甲 0", "丁 0", "乙 1"}},
       {"--all: the prefix matches last", "blip", true, {"甲 0", "丁 0", "乙 1", "丙 3"}},
       {"nothing better: the prefix matches alone", "blipp", false, {"丙 3"}},
-      {"a gloss without its note; common; katakana after; the word inside a gloss", "cat", false,
-       {"猫 0", "キャット 0", "ネコ 0", "子猫 1"}},
+      {"a gloss without its note; common; katakana after; the head of a compound gloss "
+       "(young cat) before an uncommon loanword",
+       "cat", false, {"猫 0", "キャット 0", "子猫 1", "ネコ 0"}},
       {"reading and kana headword alike; prefixes only with --all", "ねこ", false,
        {"猫 0", "ネコ 0"}},
       {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
