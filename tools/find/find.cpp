@@ -203,6 +203,10 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     // Letters are always searched as English and romaji together, so no
     // note says that romaji was tried: each line shows what it matched.
     const QueryResult result = files.engine->Search(request);
+    // Another spelling than the one typed found the first line: say which.
+    if (result.variant)
+      std::fprintf(stderr, "%s: '%s' searched as %s\n", kProgram, word.c_str(),
+                   pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
       if (!h.chain_text.empty()) {
