@@ -40,38 +40,14 @@ struct Found {
   uint64_t rank = 0;       // RankOf, once all is known
 };
 
-// The rank of a found line as one number, lower better: a weighted score
-// over the features below, in their order of weight (query.h), then the
-// dictionary's own hints of how common a word is (senses, compounds, gloss
-// list) to break ties, then the dictionary's order.
-struct RankWeights {
-  // How the line matched: equal, with qualifiers set aside (or through an
-  // English base or derived form), a word inside a gloss, a dictionary form
-  // of an inflected word, a beginning.
-  uint32_t how[5] = {0, 300, 600, 900, 100000};
-  uint32_t uncommon = 400;       // no (P)
-  uint32_t romaji_exact = 200;   // found through romaji, of the first rank
-  uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
-  uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
-  uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
-  uint32_t derived = 60;         // a noun with suru found through the verb's derived noun
-  uint32_t candidate = 40;       // each deinflection candidate nearer than this one
-  uint32_t sense = 30;           // each sense before the matched one (three at most)
-  uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
-  uint32_t marked = 50;          // a register or an affix
-  uint32_t later_gloss = 20;     // not its sense's first gloss
-  uint32_t katakana = 15;        // a headword of katakana only, found by its headword or reading
-  uint32_t loanword = 350;       // found by its gloss: a loanword, seldom the everyday word
-  uint32_t rarity = 0;           // each frequency level below the top
-  uint32_t fewer_senses = 0;    // each sense fewer than eight (not (arch) (obs) (rare))
-  uint32_t fewer_compounds = 0; // each halving of the headwords that begin with this one
-};
-constexpr RankWeights kWeights;
 // The level a word IPAdic does not know counts as.
 constexpr uint64_t kUnknownLevel = 8;
 
-uint64_t RankOf(const Found& f, uint32_t marks) {
-  const RankWeights& w = kWeights;
+// The rank of a found line as one number, lower better: the weighted score
+// (RankWeights, query.h), then the dictionary's own hints of how common a
+// word is (senses, compounds, frequency, gloss list) to break ties, then
+// the dictionary's order.
+uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   const bool common = marks & kLineCommon;
   const uint64_t katakana = (marks & kLineKatakana) ? 1 : 0;
   const uint64_t senses = marks >> kLineSensesShift & 0xFF;
@@ -79,7 +55,7 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   const uint64_t compounds = marks >> kLineCompoundsShift;
   uint64_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
   if (level == 0) level = kUnknownLevel;
-  uint64_t score = w.how[static_cast<int>(f.how)];
+  uint64_t score = w.how[std::min<int>(static_cast<int>(f.how), 4)];
   if (!common) score += w.uncommon;
   if (f.romaji) score += f.how == How::kEqual ? w.romaji_exact : w.romaji_other;
   if (f.minor) score += w.minor;
@@ -90,6 +66,7 @@ uint64_t RankOf(const Found& f, uint32_t marks) {
   if (f.demoted) score += w.demoted;
   if (f.marked) score += w.marked;
   if (!f.first) score += w.later_gloss;
+  if (f.loose) score += w.loose_sense;
   score += (f.field == QueryField::kGloss ? w.loanword : w.katakana) * katakana;
   score += w.rarity * (kLineFrequencyMask - level);
   score += w.fewer_senses * (8 - std::min<uint64_t>(senses, 8));
@@ -550,7 +527,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   }
 
   // Each line once, at its best rank, then in rank order.
-  for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no));
+  for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no), weights_);
   std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
     return a.line_no != b.line_no ? a.line_no < b.line_no : a.rank < b.rank;
   });

@@ -101,6 +101,34 @@ struct QueryError {
 
 class Kanjidic;  // query/kanjidic.h
 
+// The weights of the ranking's score, lower better: a line's score is the
+// sum of the weights of its features. They were fitted on development
+// tables of learner queries (bench/rank_fit.cpp) and checked on held-out
+// ones.
+struct RankWeights {
+  // How the line matched: equal, with qualifiers set aside (or through an
+  // English base form), a word inside a gloss, a dictionary form of an
+  // inflected word, a beginning.
+  uint32_t how[5] = {0, 300, 600, 900, 100000};
+  uint32_t uncommon = 400;       // no (P)
+  uint32_t romaji_exact = 200;   // found through romaji, of the first rank
+  uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
+  uint32_t loanword = 350;       // katakana only, found by its gloss: seldom the everyday word
+  uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
+  uint32_t derived = 60;         // a noun with suru found through the verb's derived noun
+  uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
+  uint32_t marked = 50;          // a register or an affix
+  uint32_t candidate = 40;       // each deinflection candidate nearer than this one (8 at most)
+  uint32_t sense = 30;           // each sense before the matched one (three at most)
+  uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
+  uint32_t later_gloss = 20;     // not its sense's first gloss
+  uint32_t loose_sense = 0;      // the matched sense has more than three glosses
+  uint32_t katakana = 15;        // katakana only, found by its headword or reading
+  uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
+  uint32_t fewer_senses = 0;     // each sense fewer than eight (not (arch) (obs) (rare))
+  uint32_t fewer_compounds = 0;  // each halving of the headwords that begin with this one
+};
+
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,
@@ -109,9 +137,12 @@ class QueryEngine {
   QueryEngine(std::string_view image, const QueryIndex& index);
   QueryResult Search(const QueryRequest& request) const;
   std::string_view image() const { return image_; }
+  // Other weights than the fitted ones, for fitting them.
+  void SetWeights(const RankWeights& weights) { weights_ = weights; }
 
  private:
   std::string_view image_;
+  RankWeights weights_;
   const QueryIndex& index_;
   // Set when the image is KANJIDIC, whose lines rank by their own fields
   // (query/kanjidic.h: SearchKanjidic).
