@@ -417,6 +417,60 @@ class Searcher {
   const QueryIndex& index_;
 };
 
+// The headword field, the readings and the glosses of a line:
+// "HEADWORD [READINGS] /GLOSSES/"; readings empty when it has none.
+struct LineFields {
+  std::string_view headword, readings, glosses;
+  std::size_t readings_at = 0;  // where the readings begin in the line
+};
+
+LineFields FieldsOf(std::string_view line) {
+  LineFields f;
+  const std::size_t space = line.find(' ');
+  const std::size_t slash = line.find('/');
+  if (space == std::string_view::npos || slash == std::string_view::npos || slash < space) return f;
+  f.headword = line.substr(0, space);
+  f.glosses = line.substr(slash);
+  const std::size_t open = line.find('[', space);
+  const std::size_t close = line.find(']', space);
+  if (open != std::string_view::npos && close != std::string_view::npos && open < close && close < slash) {
+    f.readings = line.substr(open + 1, close - open - 1);
+    f.readings_at = open + 1;
+  }
+  return f;
+}
+
+// Whether other is a line of the same headword and glosses as line with
+// another reading (行く [いく] and 行く [ゆく]).
+bool SameWordOtherReading(std::string_view line, std::string_view other) {
+  const LineFields a = FieldsOf(line), b = FieldsOf(other);
+  return !a.readings.empty() && !b.readings.empty() && a.headword == b.headword &&
+         a.glosses == b.glosses && a.readings != b.readings;
+}
+
+// The line with the readings of the others after its own, each once.
+std::string WithAllReadings(std::string_view line, const std::vector<std::string_view>& others) {
+  const LineFields f = FieldsOf(line);
+  std::string readings(f.readings);
+  std::vector<std::string_view> seen;
+  for (std::string_view o : others) {
+    std::string_view r = FieldsOf(o).readings;
+    while (!r.empty()) {
+      const std::size_t semi = r.find(';');
+      const std::string_view one = r.substr(0, semi);
+      if (std::find(seen.begin(), seen.end(), one) == seen.end() &&
+          ("[" + readings + "]").find(std::string(one)) == std::string::npos) {
+        readings += ';';
+        readings += one;
+      }
+      seen.push_back(one);
+      r = semi == std::string_view::npos ? std::string_view() : r.substr(semi + 1);
+    }
+  }
+  return std::string(line.substr(0, f.readings_at)) + readings +
+         std::string(line.substr(f.readings_at + f.readings.size()));
+}
+
 // Whether a word may be an inflected form: inflections end in hiragana.
 bool EndsInHiragana(std::string_view w) {
   return w.size() >= 2 && static_cast<unsigned char>(w[w.size() - 2]) == 0xA4 &&
@@ -536,11 +590,52 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
                 s.found.end());
   // Ranks and line numbers order the lines wholly, so sorting only as far
   // as the limit gives the same first lines as a whole sort.
-  const std::size_t n = std::min(request.limit, s.found.size());
-  std::partial_sort(s.found.begin(), s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
-                    [](const Found& a, const Found& b) {
-                      return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
-                    });
+  auto sort_to = [&](std::size_t n) {
+    std::partial_sort(s.found.begin(), s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
+                      [](const Found& a, const Found& b) {
+                        return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+                      });
+  };
+  std::size_t n = std::min(request.limit, s.found.size());
+  sort_to(n);
+  // One word, one entry: a line of the same headword and glosses as one
+  // shown, another reading only, is folded into the better of the two.
+  std::vector<std::vector<uint32_t>> folded(n);
+  for (int pass = 0; pass < 4 && n > 0; ++pass) {
+    std::vector<bool> gone(s.found.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < s.found.size(); ++i) {
+      const std::string_view line = s.LineText(s.found[i].line_no);
+      for (std::size_t t = 0; t < n && t < i; ++t) {
+        if (gone[t]) continue;
+        if (SameWordOtherReading(s.LineText(s.found[t].line_no), line)) {
+          folded[t].push_back(s.found[i].line_no);
+          gone[i] = any = true;
+          break;
+        }
+      }
+    }
+    if (!any) break;
+    std::size_t kept = 0;
+    std::vector<std::vector<uint32_t>> kept_folded;
+    for (std::size_t i = 0; i < s.found.size(); ++i) {
+      if (gone[i]) continue;
+      if (i < n) kept_folded.push_back(std::move(folded[i]));
+      s.found[kept++] = s.found[i];
+    }
+    s.found.resize(kept);
+    const std::size_t sorted = kept_folded.size();
+    n = std::min(request.limit, s.found.size());
+    // The lines that move up into the first n are sorted after the ones kept.
+    if (sorted < n)
+      std::partial_sort(s.found.begin() + static_cast<std::ptrdiff_t>(sorted),
+                        s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
+                        [](const Found& a, const Found& b) {
+                          return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+                        });
+    kept_folded.resize(n);
+    folded = std::move(kept_folded);
+  }
   result.total = s.found.size();
   // The kana searched: of the spelling the best line was found through.
   if (n > 0 && s.forms[s.found[0].form].variant) {
@@ -555,6 +650,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     QueryHit h;
     h.line = f.line_no < index_.lines() ? index_.line_table()[2 * f.line_no] : 0;
     h.text = s.LineText(f.line_no);
+    if (!folded[i].empty()) {
+      std::vector<std::string_view> others;
+      for (uint32_t l : folded[i]) {
+        others.push_back(s.LineText(l));
+        h.folded.push_back(l < index_.lines() ? index_.line_table()[2 * l] : 0);
+      }
+      if (!result.folded_text) result.folded_text = std::make_shared<std::deque<std::string>>();
+      result.folded_text->push_back(WithAllReadings(h.text, others));
+      h.text = result.folded_text->back();
+    }
     h.tier = f.tier;
     h.field = f.field;
     h.form = form.text;

@@ -45,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,7 +64,11 @@ enum class QueryField : uint8_t { kHeadword, kReading, kGloss };
 struct QueryHit {
   uint32_t line = 0;       // image offset of the line's first byte
   std::string_view text;   // the line in EUC-JP, without newline or carriage return;
-                           // valid while the engine's image lives
+                           // valid while the engine's image lives; of a line that
+                           // folds others in, the line with all their readings,
+                           // valid while the result's folded_text lives
+  std::vector<uint32_t> folded;  // image offsets of the lines of the same headword and
+                                 // glosses, other readings only, folded into this one
   QueryTier tier = QueryTier::kPrefix;
   QueryField field = QueryField::kHeadword;
   uint32_t match_at = 0;   // the matched bytes within text
@@ -92,6 +97,9 @@ struct QueryResult {
                                 // of another spelling when the first hit came through it
   bool variant = false;         // kana is of another spelling than the letters as typed
   bool prefix_only = false;     // nothing ranked better: hits are the prefix matches
+  // The texts of the hits that fold other lines in (QueryHit::text), shared
+  // by copies of the result.
+  std::shared_ptr<std::deque<std::string>> folded_text;
 };
 
 // A failure to open or trust a file: one line naming the file and what to do.

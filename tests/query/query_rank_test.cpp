@@ -107,6 +107,10 @@ const char kWords[] =
     "今日は [こんにちは] /(int) hello/(P)/\n"
     "今夜 [こんや] /(n) this evening/(P)/\n"
     "蒟蒻 [こんにゃく] /(n) konjac/\n"
+    // One word, two readings, two lines; a third line of other glosses.
+    "逝く [いく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
+    "逝く [ゆく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
+    "逝く [ゆく] /(v5k-s,vi) to blorpgo/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
 
 // The demoting tags, each against a plain line of its own word.
@@ -278,6 +282,30 @@ TEST(QueryRank, TheKanaOfTheSpellingThatFoundTheLine) {
   const QueryResult typed = Words().engine->Search(request);
   EXPECT_FALSE(typed.variant);
   EXPECT_EQ(Utf8(typed.kana), "こんにゃく");
+}
+
+// Lines of one headword and the same glosses, other readings only, are one
+// hit with all the readings; a line of other glosses stays its own.
+TEST(QueryRank, OneWordWithTwoReadingsIsOneEntry) {
+  QueryRequest request;
+  request.text = "to blorpgo";
+  const QueryResult result = Words().engine->Search(request);
+  ASSERT_EQ(result.hits.size(), 2u);
+  EXPECT_EQ(result.total, 2u);
+  EXPECT_EQ(Utf8(std::string(result.hits[0].text)), "逝く [いく;ゆく] /(v5k-s,vi) to blorpgo/to die/(P)/");
+  EXPECT_EQ(result.hits[0].folded.size(), 1u);
+  // The highlight points into the folded text.
+  EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(result.hits[0].match_at, result.hits[0].match_len))),
+            "to blorpgo");
+  EXPECT_EQ(Utf8(std::string(result.hits[1].text)), "逝く [ゆく] /(v5k-s,vi) to blorpgo/");
+  // A copy of the result keeps the folded text.
+  const QueryResult copy = result;
+  EXPECT_EQ(copy.hits[0].text, result.hits[0].text);
+  // With a limit of one the folded line does not come back as a second hit.
+  request.limit = 1;
+  const QueryResult one = Words().engine->Search(request);
+  ASSERT_EQ(one.hits.size(), 1u);
+  EXPECT_EQ(one.total, 2u);
 }
 
 TEST(QueryRank, ALineFoundTwiceComesOnceAtItsBestRank) {
