@@ -7,37 +7,35 @@
 // Ranks, best first (QueryTier):
 //   kExact        a headword or reading equal to the query, or a whole gloss
 //                 equal to it (or to "to QUERY")
-//   kWord         the query as a whole word or phrase inside a gloss
+//   kWord         the query as a whole word or phrase inside a gloss; or a
+//                 gloss equal to it once its qualifiers are set aside
+//                 ("(public) park", "to arrive at", "railway station")
 //   kDeinflected  a dictionary form of the query, found by deinflection
 //   kPrefix       an entry beginning with the query (the viewer's index walk)
 // A gloss is taken without its leading tags and sense number, and also
 // without a trailing note in parentheses ("cat (esp. the domestic cat)").
-// Each line comes once, at its best rank. Within a rank, in this order:
-//   of the first rank, common entries ((P)) first, then English before
-//     romaji (kuru: 来る before the rare gloss クールー; go: 行く, 碁, then 五);
-//   of the other ranks, English before romaji (a romaji match never ranks
-//     above an English match of its rank), then common entries first;
-//   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
-//     have (else more lines) first, so fish gives the noun and go the verb;
-//     of Japanese matches a headword as typed first, unless all hiragana was
-//     typed (かね gives 金 as readily as the line of かね); of deinflected forms
-//     the nearest (Deinflect's order) first;
-//   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
-//     the others (a spelling tag speaks of a spelling: not of a sense
-//     marked (uk), nor of a match through the reading, where only (ik) (ok)
-//     count; a headword's own tag demotes that headword); senses of a
-//     register ((hon) (col) (abbr) ...) or of affixes only ((suf) (pref))
-//     after the plain ones;
-//   a gloss that is its sense's first before one further on; a headword of
-//     katakana only after the others;
-//   more senses first (not counting (arch) (obs) (rare) ones: 馬 before
-//     午 for うま), then a sense of at most three glosses before a
-//     longer one (after more senses: the everyday word's first sense is a
-//     long list, flower gives 花 before 草花), then a headword that begins
-//     more other headwords first (frequency as the dictionary shows it),
-//     then a shorter gloss list, then dictionary order.
-// The shorter gloss list comes last: ahead of the rules before it, it would
-// put ブック before 本 for book and 幾 before 行く for いく.
+// An English word also finds, through WordNet (query/english_forms.h), the
+// glosses of its base forms (explained, went) and the nouns with suru whose
+// gloss is a noun derived from it as a verb (explain: 説明 "explanation");
+// romaji also finds the kana of the spellings a learner may have meant
+// (input/romaji_variants.h).
+// Each line comes once, at its best rank; lines of one headword and the
+// same glosses that differ only in their reading are one hit (its text has
+// all the readings). The hits are ordered by a score, the sum of the
+// weights (RankWeights) of their features: how the line matched (the
+// tiers above, a qualifier set aside between equal and inside), not common
+// ((P)), through romaji, a katakana headword found by a gloss (a loanword),
+// the rarer of "QUERY" and "to QUERY" or a headword not as typed, a noun
+// with suru found through a derived noun, (arch) (obs) (rare) or a spelling
+// tag, a register or affix sense, the deinflection candidate's place, the
+// sense's place, another romaji spelling, a gloss not its sense's first. A
+// spelling tag speaks of a spelling: not of a sense marked (uk), nor of a
+// match through the reading, where only (ik) (ok) count; a headword's own
+// tag demotes that headword. Lines of equal score go by more senses (not
+// counting (arch) (obs) (rare) ones), a sense of at most three glosses,
+// more other headwords that begin with the headword, the word's frequency
+// level in running text (query/word_frequency.h), a shorter gloss list,
+// then dictionary order.
 //
 // KANJIDIC (one kanji a line) ranks by its own fields instead, in the same
 // tiers: see SearchKanjidic in query/kanjidic.h.
