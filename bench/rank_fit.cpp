@@ -2,8 +2,11 @@
 // reports them, with the share of first lines right, on held-out tables
 // that took no part in the fit.
 //
-//   rank_fit DICTIONARY --dev TABLE... --held TABLE... [--rounds N]
+//   rank_fit DICTIONARY --dev TABLE... --held TABLE... [--rounds N] [--set NAME=VALUE...]
 //
+// --set starts from other weights than the engine's (how1 and how2: the
+// weights of a qualifier set aside and of a word inside a gloss); with
+// --rounds 0 it only reports.
 // The dictionary must have its query index beside it (zelk-mkindex). The
 // tables are those of bench/learner_eval.sh (QUERY, HEADWORDS, KIND); a row
 // passes when the first line's headword is one of HEADWORDS. The fit is a
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: rank_fit DICTIONARY --dev TABLE... --held TABLE... [--rounds N]\n");
     return 2;
   }
-  std::vector<std::string> dev, held;
+  std::vector<std::string> dev, held, sets;
   int rounds = 2;
   std::vector<std::string>* into = nullptr;
   for (int i = 2; i < argc; ++i) {
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     if (a == "--dev") into = &dev;
     else if (a == "--held") into = &held;
     else if (a == "--rounds" && i + 1 < argc) rounds = std::stoi(argv[++i]);
+    else if (a == "--set") into = &sets;
     else if (into) into->push_back(a);
   }
   zelk::FileNames names;
@@ -143,6 +147,20 @@ int main(int argc, char** argv) {
       {"loose_sense", &RankWeights::loose_sense}, {"katakana", &RankWeights::katakana},
       {"rarity", &RankWeights::rarity},           {"fewer_senses", &RankWeights::fewer_senses},
       {"fewer_compounds", &RankWeights::fewer_compounds}};
+  for (const std::string& set : sets) {
+    const std::size_t eq = set.find('=');
+    const std::string name = set.substr(0, eq);
+    const uint32_t value = eq == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(set.substr(eq + 1)));
+    bool known = false;
+    for (const Knob& k : knobs)
+      if (name == k.name) w.*k.field = value, known = true;
+    if (name == "how1") w.how[1] = value, known = true;
+    if (name == "how2") w.how[2] = value, known = true;
+    if (!known) {
+      std::fprintf(stderr, "rank_fit: no weight %s\n", name.c_str());
+      return 2;
+    }
+  }
   auto score = [&](const RankWeights& x) {
     engine.SetWeights(x);
     return Passed(engine, dev_rows);

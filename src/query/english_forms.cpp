@@ -135,6 +135,7 @@ EnglishForms WordNet::FormsOf(std::string_view typed) const {
                                   {std::begin(kAdjRules), std::end(kAdjRules)}};
   std::vector<std::string> verbs;  // the word and its bases that are verbs
   if (!FindLine(View(f.index[kVerb]), word).empty()) verbs.push_back(word);
+  out.noun = !FindLine(View(f.index[kNoun]), word).empty();
   for (int p = 0; p < kPosCount; ++p) {
     const std::string_view exc = FindLine(View(f.exc[p]), word);
     std::vector<std::string> found;

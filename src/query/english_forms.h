@@ -24,6 +24,7 @@ struct EnglishForms {
   std::vector<std::string> bases;  // base forms the word inflects, not the word itself
   std::vector<std::string> nouns;       // nouns derived from the word as a verb
   std::vector<std::string> base_nouns;  // nouns derived from a base that is a verb
+  bool noun = false;                    // the word itself is a noun (fish, cook)
 };
 
 class WordNet {

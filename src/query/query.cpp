@@ -345,7 +345,8 @@ class Searcher {
   // derived from the verb typed (explain, to explain: 説明 "explanation").
   void EnglishRelated(int form) {
     std::string_view word = forms[form].text;
-    if (word.rfind("to ", 0) == 0) word.remove_prefix(3);
+    const bool verb = word.rfind("to ", 0) == 0;
+    if (verb) word.remove_prefix(3);
     if (word.empty() || word.find(' ') != std::string_view::npos) return;
     const EnglishForms related = PackagedWordNet().FormsOf(word);
     for (const std::string& base : related.bases) {
@@ -354,6 +355,9 @@ class Searcher {
       const int verb = NewForm("to " + base, false, true);
       Postings(KeyKind::kGloss, forms[verb].text, false, [&](uint32_t p) { Add(p, QueryTier::kExact, verb); });
     }
+    // A word that is a noun itself is taken as one unless "to" says it is a
+    // verb (fish: 魚, not 釣り "fishing").
+    if (related.noun && !verb) return;
     for (const std::string& noun : related.nouns) DerivedNoun(noun, false);
     for (const std::string& noun : related.base_nouns) DerivedNoun(noun, true);
   }
