@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -608,15 +609,26 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   for (int pass = 0; pass < 4 && n > 0; ++pass) {
     std::vector<bool> gone(s.found.size(), false);
     bool any = false;
+    // The first n lines by headword, so that each line is held against
+    // those of its own headword only.
+    std::unordered_multimap<std::string_view, std::size_t> shown;
+    shown.reserve(n);
+    for (std::size_t t = 0; t < n; ++t) {
+      const std::string_view line = s.LineText(s.found[t].line_no);
+      shown.emplace(line.substr(0, line.find(' ')), t);
+    }
     for (std::size_t i = 0; i < s.found.size(); ++i) {
       const std::string_view line = s.LineText(s.found[i].line_no);
-      for (std::size_t t = 0; t < n && t < i; ++t) {
-        if (gone[t]) continue;
-        if (SameWordOtherReading(s.LineText(s.found[t].line_no), line)) {
-          folded[t].push_back(s.found[i].line_no);
-          gone[i] = any = true;
-          break;
-        }
+      const auto [from, to] = shown.equal_range(line.substr(0, line.find(' ')));
+      std::size_t into = SIZE_MAX;
+      for (auto it = from; it != to; ++it) {
+        const std::size_t t = it->second;
+        if (t < i && t < into && !gone[t] && SameWordOtherReading(s.LineText(s.found[t].line_no), line))
+          into = t;
+      }
+      if (into != SIZE_MAX) {
+        folded[into].push_back(s.found[i].line_no);
+        gone[i] = any = true;
       }
     }
     if (!any) break;
