@@ -704,6 +704,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
         }
       }
     }
+    h.line_match_at = h.match_at;
+    if (!h.folded.empty()) {
+      // Where the match stands in the line as the image has it.
+      const std::string_view own = s.LineText(f.line_no);
+      const LineFields fields = FieldsOf(own);
+      const uint32_t end = static_cast<uint32_t>(fields.readings_at + fields.readings.size());
+      const uint32_t delta = static_cast<uint32_t>(h.text.size() - own.size());
+      if (h.match_at >= end + delta) h.line_match_at = h.match_at - delta;
+      else if (h.match_at >= end) h.line_match_at = static_cast<uint32_t>(fields.readings_at);
+    }
     result.hits.push_back(std::move(h));
   }
   return result;

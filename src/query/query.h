@@ -71,6 +71,8 @@ struct QueryHit {
   QueryField field = QueryField::kHeadword;
   uint32_t match_at = 0;   // the matched bytes within text
   uint32_t match_len = 0;
+  uint32_t line_match_at = 0;  // match_at within the line as the image has it (the
+                               // same but for a hit that folds other lines in)
   std::string form;        // EUC-JP: what was looked up (the key, its kana, a dictionary form)
   bool romaji = false;     // form is the kana of letters typed as romaji
   bool common = false;     // the line carries EDICT's (P)

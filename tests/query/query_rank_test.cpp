@@ -297,7 +297,12 @@ TEST(QueryRank, OneWordWithTwoReadingsIsOneEntry) {
   // The highlight points into the folded text.
   EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(result.hits[0].match_at, result.hits[0].match_len))),
             "to blorpgo");
+  // And line_match_at into the line as the image has it.
+  const QueryHit& hit = result.hits[0];
+  EXPECT_EQ(Utf8(std::string(Words().engine->image().substr(hit.line + hit.line_match_at, hit.match_len))),
+            "to blorpgo");
   EXPECT_EQ(Utf8(std::string(result.hits[1].text)), "逝く [ゆく] /(v5k-s,vi) to blorpgo/");
+  EXPECT_EQ(result.hits[1].line_match_at, result.hits[1].match_at);
   // A copy of the result keeps the folded text.
   const QueryResult copy = result;
   EXPECT_EQ(copy.hits[0].text, result.hits[0].text);
