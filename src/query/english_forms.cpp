@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "query/mapped_file.h"
+#include "dict/mapped_file.h"
 
 namespace zelk {
 

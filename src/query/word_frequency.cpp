@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "query/mapped_file.h"
+#include "dict/mapped_file.h"
 
 namespace zelk {
 
