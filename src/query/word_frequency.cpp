@@ -16,19 +16,28 @@ namespace zelk {
 
 namespace {
 
-// Katakana as hiragana, so that readings of either kind meet.
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i + 1 < out.size();) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0xA5) out[i] = static_cast<char>(0xA4);
-    i += c >= 0x80 ? (c == 0x8F ? 3 : 2) : 1;
-  }
-  return out;
-}
-
-std::string KeyOf(std::string_view word, std::string_view reading) {
-  return Folded(word) + '\t' + Folded(reading);
+// A 64-bit hash (FNV-1a) of the word and reading, katakana folded to
+// hiragana so that readings of either kind meet; no two of IPAdic's few
+// hundred thousand words are expected to share one.
+uint64_t KeyOf(std::string_view word, std::string_view reading) {
+  uint64_t h = 14695981039346656037ull;
+  auto fold = [&h](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (c == 0xA5) c = 0xA4;
+      h = (h ^ c) * 1099511628211ull;
+      if (c == 0x8F && i + 2 < text.size()) {
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+      } else if (c >= 0x80 && i + 1 < text.size()) {
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+      }
+    }
+  };
+  fold(word);
+  h = (h ^ '\t') * 1099511628211ull;
+  fold(reading);
+  return h;
 }
 
 // One row's fields: surface, cost, conjugation form, reading.
@@ -64,19 +73,40 @@ bool ParseRow(std::string_view line, Row& row) {
 // The base form's name in IPAdic's EUC-JP: 基本形.
 constexpr char kBaseForm[] = "\xB4\xF0\xCB\xDC\xB7\xC1";
 
-void ReadFile(const std::string& name, std::vector<std::pair<std::string, int>>& out) {
+void ReadFile(const std::string& name, std::vector<std::pair<uint64_t, int>>& out) {
   MappedFile file;
   if (!file.Open(name) || file.size() == 0) return;
   const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
+  auto take = [&](std::size_t at, std::size_t end) {
     Row row;
     if (ParseRow(bytes.substr(at, end - at), row) &&
         (row.conjugation == "*" || row.conjugation == kBaseForm) && !row.reading.empty())
       out.emplace_back(KeyOf(row.surface, row.reading), row.cost);
-    at = end + 1;
+  };
+  auto line_end = [&](std::size_t at) {
+    const std::size_t end = bytes.find('\n', at);
+    return end == std::string_view::npos ? bytes.size() : end;
+  };
+  const std::string marker = std::string(",") + kBaseForm + ",";
+  std::size_t base = bytes.find(marker);
+  if (base == std::string_view::npos) {
+    // A file of words that do not conjugate: every row.
+    out.reserve(file.size() / 64);  // a row is some 60 bytes or more
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = line_end(at);
+      take(at, end);
+      at = end + 1;
+    }
+    return;
+  }
+  // A file of conjugated forms: only the rows of base forms, found by their
+  // marker, which most rows (the other forms) lack.
+  for (; base != std::string_view::npos; base = bytes.find(marker, base + 1)) {
+    const std::size_t nl = bytes.rfind('\n', base);
+    const std::size_t at = nl == std::string_view::npos ? 0 : nl + 1;
+    const std::size_t end = line_end(base);
+    take(at, end);
+    base = end;
   }
 }
 
@@ -105,7 +135,7 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   if (names.empty()) return false;
   // The files are read side by side; the big ones (the verbs' conjugated
   // forms) would else make most of the time.
-  std::vector<std::vector<std::pair<std::string, int>>> rows(names.size());
+  std::vector<std::vector<std::pair<uint64_t, int>>> rows(names.size());
   std::vector<std::thread> threads;
   const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   auto share = [&](std::size_t w) {
@@ -128,7 +158,7 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   cost_.reserve(total);
   for (auto& r : rows)
     for (auto& [key, cost] : r) {
-      auto [it, fresh] = cost_.try_emplace(std::move(key), cost);
+      auto [it, fresh] = cost_.try_emplace(key, cost);
       if (!fresh) it->second = std::min(it->second, cost);
     }
   return !cost_.empty();
@@ -150,6 +180,10 @@ const WordFrequency& PackagedWordFrequency() {
     return f;
   }();
   return *packaged;
+}
+
+const WordFrequency* FrequencyFor(std::string_view image) {
+  return image.size() >= kFrequencyLeastBytes ? &PackagedWordFrequency() : nullptr;
 }
 
 }  // namespace zelk

@@ -10,6 +10,7 @@
 // is why the level is one feature among others of the ranking (query.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ class WordFrequency {
   bool empty() const { return cost_.empty(); }
 
  private:
-  std::unordered_map<std::string, int> cost_;  // folded word, '\t', folded reading
+  std::unordered_map<uint64_t, int> cost_;  // by a hash of the folded word and reading
 };
 
 // The levels cut the costs into steps of this many, from kFrequencyTopCost down.
@@ -47,5 +48,11 @@ constexpr int kFrequencyStep = 250;
 // IPAdic as Debian installs it (or the folder in ZELK_IPADIC), read once on
 // the first call; empty when it is not installed.
 const WordFrequency& PackagedWordFrequency();
+
+// The frequency an index of a dictionary image is built with: the packaged
+// one, or none for a dictionary smaller than kFrequencyLeastBytes, whose
+// index would take longer to read IPAdic for than to build.
+constexpr std::size_t kFrequencyLeastBytes = 256 * 1024;
+const WordFrequency* FrequencyFor(std::string_view image);
 
 }  // namespace zelk

@@ -95,7 +95,7 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
   } else if (build) {
     words.clear();
     try {
-      BuildQueryIndex(image_, stamp, index_, 0, &PackagedWordFrequency());
+      BuildQueryIndex(image_, stamp, index_, 0, FrequencyFor(image_));
     } catch (const QueryError& e) {
       throw ServeError{e.message};
     }
