@@ -100,7 +100,9 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
     for (const QueryHit& hit : result.hits) {
       ListEntry entry;
       entry.s = hit.line;
-      entry.m = hit.line + hit.match_at;
+      // The viewer draws the line from the image: a hit that folds in the
+      // lines of its other readings shows its own line.
+      entry.m = hit.line + hit.line_match_at;
       // A prefix match shows the word it begins, as the index walk does;
       // the others the word or phrase that matched.
       entry.word_len = hit.tier == QueryTier::kPrefix ? 0 : hit.match_len;

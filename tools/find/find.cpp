@@ -212,6 +212,10 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
       any = any || found;
       continue;
     }
+    // Another spelling than the one typed found the first line: say which.
+    if (result.variant)
+      std::fprintf(stderr, "%s: '%s' searched as %s\n", kProgram, word.c_str(),
+                   pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
       if (!h.chain_text.empty()) {
