@@ -44,7 +44,9 @@ bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp) {
   if (!QueryIndexFits(words, count, stamp)) return false;
   q.index.words = words;
   q.index.count = count;
-  return true;
+  if (QueryIndexSound(q.index, q.image)) return true;
+  q.index = QueryIndex();
+  return false;
 }
 
 void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {

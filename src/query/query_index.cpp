@@ -533,6 +533,65 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
          w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
 
+namespace {
+
+// Key k's text, bounded by the image; empty when out of it.
+std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
+  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
+  const uint32_t at = e[0], len = e[1] & 0xFF;
+  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
+}
+
+// Lines strictly ascending, each starting right after a newline of the image.
+bool LinesSound(const QueryIndex& index, std::string_view image) {
+  const uint32_t* line = index.line_table();
+  uint32_t before = 0;
+  for (uint32_t n = 0; n < index.lines(); ++n) {
+    const uint32_t at = line[2 * n];
+    if (at <= before || at >= image.size() || image[at - 1] != '\n') return false;
+    before = at;
+  }
+  return true;
+}
+
+// Keys ascending and distinct within each kind, their postings
+// consecutive ranges that tile the table, the lines of each range
+// strictly ascending and numbered below the line count.
+bool KeysSound(const QueryIndex& index, std::string_view image) {
+  const uint32_t* keys = index.key_table();
+  const uint32_t* postings = index.posting_table();
+  const uint32_t lines = index.lines();
+  if ((keys[1] >> 8) != 0 || (keys[2 * std::size_t{index.keys()} + 1] >> 8) != index.postings())
+    return false;
+  for (uint32_t k = 0; k < index.keys(); ++k) {
+    const uint32_t a = keys[2 * std::size_t{k} + 1] >> 8, b = keys[2 * std::size_t{k} + 3] >> 8;
+    if (b < a || b > index.postings()) return false;
+    uint32_t next_line = 0;  // the least line number the next posting may have
+    for (uint32_t p = a; p < b; ++p) {
+      const uint32_t line = postings[p] & kPostingLineMask;
+      if (line < next_line || line >= lines) return false;
+      next_line = line + 1;
+    }
+    const bool kind_begins = k == index.kind_first(KeyKind::kGloss) ||
+                             k == index.kind_first(KeyKind::kGlossWord);
+    if (k > 0 && !kind_begins && FoldedCompare(KeyText(index, image, k - 1), KeyText(index, image, k)) >= 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+  // Every posting is of a key's word in a line: no more of them than bytes.
+  return index.postings() <= kPostingsPerByte * uint64_t{image.size()} && LinesSound(index, image) &&
+         KeysSound(index, image);
+}
+
+namespace {
+thread_local uint64_t postings_handed_out = 0;
+}  // namespace
+
 void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
                  const uint32_t*& end) {
   const uint32_t* keys = index.key_table();
@@ -543,16 +602,12 @@ void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
   b = std::clamp(b, a, total);
   begin = index.posting_table() + a;
   end = index.posting_table() + b;
+  postings_handed_out += b - a;
 }
+
+uint64_t PostingsHandedOut() { return postings_handed_out; }
 
 namespace {
-
-// Key k's text, bounded by the image; empty when out of it.
-std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
-  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
-  const uint32_t at = e[0], len = e[1] & 0xFF;
-  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
-}
 
 // Negative when key k sorts before key; prefix: a key that begins with it
 // counts as equal.

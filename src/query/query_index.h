@@ -141,6 +141,20 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
 // stamp this is: the header, its check, and the sections against count.
 bool QueryIndexFits(const uint32_t* words, std::size_t count, const DictionaryStamp& stamp);
 
+// The bound on postings: each is of a key's text in a line, and a line's
+// bytes hold no more than a few keys each (a word, the gloss it begins).
+constexpr uint64_t kPostingsPerByte = 2;
+
+// Whether the sections of an index that fits (QueryIndexFits) keep the
+// rules that bound a query's work by the dictionary's size: the lines
+// ascending, each at a line start of image; the keys ascending and
+// distinct within each kind; each key's postings a range of its own (the
+// ranges tile the table in key order), its lines strictly ascending and
+// below the line count; no more postings than kPostingsPerByte per byte of
+// the image. Linear in the file. A query then reads each line at most once
+// per key.
+bool QueryIndexSound(const QueryIndex& index, std::string_view image);
+
 // The check of header words 0 to 16, word 17 of a whole index.
 uint32_t QueryHeaderCheck(const uint32_t* words);
 
@@ -157,6 +171,10 @@ void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std
 
 // The postings of key k, bounded by the table: [begin, end).
 void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin, const uint32_t*& end);
+
+// The postings KeyPostings has handed out on this thread so far: what the
+// checks that bound a query's work count.
+uint64_t PostingsHandedOut();
 
 // The .zkq file name of a dictionary.
 std::string QueryIndexName(const std::string& dictionary);

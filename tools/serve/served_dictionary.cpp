@@ -85,11 +85,15 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
     words.assign((size + 3) / 4, 0);
     return reinterpret_cast<char*>(words.data());
   });
-  const bool fits = read && ist.st_size % 4 == 0 && !words.empty() &&
-                    QueryIndexFits(words.data(), words.size(), stamp);
+  bool fits = read && ist.st_size % 4 == 0 && !words.empty() &&
+              QueryIndexFits(words.data(), words.size(), stamp);
   if (fits) {
     index_.words = words.data();
     index_.count = words.size();
+    fits = QueryIndexSound(index_, image_);
+  }
+  if (fits) {
+    // the file's index is served
   } else if (build) {
     words.clear();
     try {
