@@ -203,8 +203,9 @@ std::string OverflowHint(const DictState& dict);
 
 // Removes the temporaries of ZKXname's file that an earlier run left behind
 // when it ended during the write (RemoveStaleTemporaries): only files of
-// the temporaries' exact form, unlocked and a minute old; never the index
-// itself or the dictionary Dname.
+// the temporaries' exact form, unlocked, a minute old and beginning with
+// the stamp of an index of Dname as it is now; never the index itself or
+// the dictionary Dname.
 void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname = {});
 
 // ---- The word scan, shared by the build and by tools that must predict it.

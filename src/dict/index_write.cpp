@@ -9,6 +9,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "dict/dict_state.h"
 #include "dict/safe_write.h"
@@ -17,7 +20,15 @@
 namespace zelk {
 
 void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname) {
-  RemoveStaleTemporaries(ZKXname, Dname);
+  // An index of this dictionary begins with its stamp: only such a file is ours.
+  struct stat st{};
+  if (Dname.empty() || ::stat(Dname.c_str(), &st) != 0 || st.st_size < 0 ||
+      static_cast<uint64_t>(st.st_size) + kImageTail > UINT32_MAX)
+    return;
+  const uint32_t stamp = static_cast<uint32_t>(st.st_size) + 1 + kIver;
+  const char head[kIndexWordBytes] = {static_cast<char>(stamp), static_cast<char>(stamp >> 8),
+                                      static_cast<char>(stamp >> 16), static_cast<char>(stamp >> 24)};
+  RemoveStaleTemporaries(ZKXname, std::string_view(head, sizeof head), Dname);
 }
 
 void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname) {
