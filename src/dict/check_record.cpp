@@ -261,6 +261,8 @@ bool WriteBuildRecord(const std::string& ZKXname, const FileIdentity& dictionary
   return CheckRecordVouches(ZKXname, dictionary, index);
 }
 
+bool SettledBy(const FileIdentity& f, const struct timespec& t) { return Settled(f, t); }
+
 bool WaitUntilSettled(const FileIdentity* const* files, std::size_t n, struct timespec& now) {
   constexpr int64_t kLongestWait = 50'000'000;  // nanoseconds
   const struct timespec began = CheckStartTime();

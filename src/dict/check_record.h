@@ -86,6 +86,10 @@ bool WriteBuildRecord(const std::string& ZKXname, const FileIdentity& dictionary
                       const FileIdentity& index, const FileIdentity& query,
                       const struct timespec& checked);
 
+// Whether both times of f lie a whole step of their clock before t, so
+// that any change of the file after t gives it another change time.
+bool SettledBy(const FileIdentity& f, const struct timespec& t);
+
 // Waits, a few milliseconds at most, until the clock has passed a whole
 // step beyond every time of the n files; now is then the time that
 // settled them. False when that would take longer.

@@ -10,6 +10,7 @@
 #include "dict/check_record.h"
 #include "dict/zeroed_vector.h"
 #include "dict/file_names.h"
+#include "dict/safe_write.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -192,6 +193,11 @@ void BuildIndex(DictState& dict, Console& con);
 // created, "Cannot write" when it cannot be written, and the message of
 // RefuseIndexOverDictionary when ZKXname has become the file Dname.
 void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname = {});
+
+// The write of WriteIndexFile up to its rename (PreparedWrite, safe_write.h),
+// so that another file can be written before either is in place.
+SafeWriteResult PrepareIndexFile(DictState& dict, const std::string& ZKXname,
+                                 const std::string& Dname, PreparedWrite& write);
 
 // The slots a build table needs for every entry of the image, the stamp's
 // slot included (one scan, nothing stored).

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "dict/file_names.h"
+#include "dict/safe_write.h"
 #include "query/mapped_file.h"
 #include "query/query_index.h"
 
@@ -156,6 +157,10 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp);
 // Writes index to ZKQname with the viewer's index file rules (see
 // query_index.h). Throws QueryError naming the file when it cannot, and
 // then leaves any old file as it was; refuses to write over Dname.
+// The write of WriteQueryIndexFile up to its rename (PreparedWrite).
+SafeWriteResult PrepareQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
+                                      const std::string& Dname, PreparedWrite& write);
+
 void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                          const std::string& Dname);
 

@@ -115,6 +115,17 @@ std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::st
   return q;
 }
 
+SafeWriteResult PrepareQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
+                                      const std::string& Dname, PreparedWrite& write) {
+  const uint32_t head[2] = {kQueryIndexMagic, kQueryIndexVersion};
+  RemoveStaleTemporaries(ZKQname, std::string_view(reinterpret_cast<const char*>(head), sizeof head), Dname);
+  SafeWriteOptions options;
+  options.never_over = Dname;
+  const std::string_view bytes(reinterpret_cast<const char*>(index.words), index.count * 4);
+  return write.Prepare(ZKQname, [bytes](const SafeWritePut& put) { return put(bytes.data(), bytes.size()); },
+                       options);
+}
+
 void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                          const std::string& Dname) {
   const uint32_t head[2] = {kQueryIndexMagic, kQueryIndexVersion};

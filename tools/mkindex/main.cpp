@@ -8,6 +8,7 @@
 // (the write goes through a temporary file that replaces the index only
 // when complete).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -20,9 +21,12 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
+#include "dict/check_record.h"
+#include "platform/ordinary_file.h"
 #include "platform/exit_request.h"
 #include "query/query.h"
 
@@ -89,6 +93,82 @@ std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& reques
   if (::stat(Dname.c_str(), &st) != 0) return Dname + ": " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return Dname + ": is a directory";
   return Dname + ": " + FirstLine(request.message);
+}
+
+// The line for a write that failed, with its reason; empty when written.
+std::string Written(const zelk::SafeWriteResult& result, const std::string& path,
+                    const std::string& Dname) {
+  const std::string reason = std::strerror(result.error ? result.error : EIO);
+  switch (result.status) {
+    case zelk::SafeWriteStatus::kWritten:
+      return {};
+    case zelk::SafeWriteStatus::kSameFile:
+      return Dname + ": the index would be written over the dictionary itself";
+    case zelk::SafeWriteStatus::kCannotOpen:
+      return "Cannot open " + path + " for writing: " + reason;
+    case zelk::SafeWriteStatus::kCannotWrite:
+      break;
+  }
+  return "Cannot write " + path + ": " + reason;
+}
+
+// Whether the file at path holds exactly bytes, as its open descriptor fd
+// reads it.
+bool HoldsExactly(int fd, std::string_view bytes) {
+  std::vector<char> buffer(1 << 20);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const auto got = static_cast<std::size_t>(n);
+    if (got > bytes.size() - at || std::memcmp(buffer.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
+// The record that lets the next start take both indexes without checking
+// them: written once the clock has passed every time of the three files,
+// and only when the two just written still hold what was written and the
+// dictionary is the file that was read, settled before it was read. Best
+// effort: without a record the first start checks in full, as ever.
+void LeaveRecord(const zelk::DictState& dict, const zelk::FileNames& names,
+                 const zelk::QueryIndex& query, const std::string& ZKQname) {
+  if (!zelk::SettledBy(dict.dict_file, dict.loaded_at)) return;
+  struct Output {
+    std::string_view bytes;
+    int fd = -1;
+    zelk::FileIdentity identity;
+  } outputs[2];
+  outputs[0].bytes = {reinterpret_cast<const char*>(dict.jindex.data()),
+                      (std::size_t{dict.indptr} + 1) * zelk::kIndexWordBytes};
+  outputs[1].bytes = {reinterpret_cast<const char*>(query.words), query.count * 4};
+  const std::string paths[2] = {names.ZKXname, ZKQname};
+  bool sound = true;
+  for (int i = 0; i < 2; ++i) {
+    struct stat st{};
+    outputs[i].fd = zelk::OpenOrdinaryFile(paths[i], st);
+    sound = sound && outputs[i].fd >= 0;
+    if (outputs[i].fd >= 0) outputs[i].identity = zelk::IdentityOf(st);
+  }
+  const zelk::FileIdentity* files[] = {&dict.dict_file, &outputs[0].identity, &outputs[1].identity};
+  struct timespec settled{};
+  sound = sound && zelk::WaitUntilSettled(files, std::size(files), settled);
+  // Read back after that moment: a change before it shows in the bytes,
+  // one after it in the change time.
+  for (Output& out : outputs) {
+    struct stat st{};
+    sound = sound && ::fstat(out.fd, &st) == 0 && zelk::IdentityOf(st) == out.identity &&
+            HoldsExactly(out.fd, out.bytes);
+  }
+  for (Output& out : outputs)
+    if (out.fd >= 0) ::close(out.fd);
+  struct stat dst{};
+  sound = sound && ::stat(names.Dname.c_str(), &dst) == 0 && zelk::IdentityOf(dst) == dict.dict_file;
+  if (sound)
+    (void)zelk::WriteBuildRecord(names.ZKXname, dict.dict_file, outputs[0].identity,
+                                 outputs[1].identity, settled);
 }
 
 // Names each step on standard error once the work has taken over a second.
@@ -176,6 +256,15 @@ int MakeIndex(const Arguments& args) {
   Progress progress;
 
   progress.Step("reading " + names.Dname);
+  // A dictionary changed a moment ago is read once the clock has moved past
+  // that change, so that what is read can be vouched for (LeaveRecord).
+  struct stat young{};
+  if (::stat(names.Dname.c_str(), &young) == 0) {
+    const zelk::FileIdentity read = zelk::IdentityOf(young);
+    const zelk::FileIdentity* files[] = {&read};
+    struct timespec now{};
+    (void)zelk::WaitUntilSettled(files, 1, now);
+  }
   try {
     zelk::LoadImage(dict, names.Dname, quiet.con);
   } catch (const zelk::ExitRequest& request) {
@@ -221,24 +310,34 @@ int MakeIndex(const Arguments& args) {
                 " (--slots)");
   }
 
-  progress.Step("writing " + names.ZKXname);
-  try {
-    zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
-    zelk::WriteIndexFile(dict, names.ZKXname, names.Dname);
-  } catch (const zelk::ExitRequest& request) {
-    wait_query();
-    progress.Finish();
-    return Fail(FirstLine(request.message));
-  }
   wait_query();
-  progress.Step("writing " + ZKQname);
-  try {
-    if (!query_failure.empty()) throw zelk::QueryError{query_failure};
-    zelk::WriteQueryIndexFile(query, ZKQname, names.Dname);
-  } catch (const zelk::QueryError& e) {
+  if (!query_failure.empty()) {
     progress.Finish();
-    return Fail(e.message);
+    return Fail(query_failure);
   }
+  // Both files are written whole before either replaces the old one.
+  progress.Step("writing " + names.ZKXname + " and " + ZKQname);
+  zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
+  zelk::PreparedWrite zkx, zkq;
+  const std::string failed = Written(zelk::PrepareIndexFile(dict, names.ZKXname, names.Dname, zkx),
+                                     names.ZKXname, names.Dname);
+  if (!failed.empty()) {
+    progress.Finish();
+    return Fail(failed);
+  }
+  const std::string failed_query = Written(
+      zelk::PrepareQueryIndexFile(query, ZKQname, names.Dname, zkq), ZKQname, names.Dname);
+  if (!failed_query.empty()) {
+    progress.Finish();
+    return Fail(failed_query);
+  }
+  std::string renamed = Written(zkx.Commit(), names.ZKXname, names.Dname);
+  if (renamed.empty()) renamed = Written(zkq.Commit(), ZKQname, names.Dname);
+  if (!renamed.empty()) {
+    progress.Finish();
+    return Fail(renamed);
+  }
+  LeaveRecord(dict, names, query, ZKQname);
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
