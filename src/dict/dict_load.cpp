@@ -1,6 +1,7 @@
 // DicLoad: the dictionary image, then its index from the file or, after asking, from a build.
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
@@ -51,7 +52,9 @@ bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
     // The files loaded must be the ones the caller holds.
     if (!(dict.dict_file == dictionary)) return false;
     return ReadIndexFile(dict, ZKXname) == IndexRead::kLoaded && dict.index_file == index;
-  } catch (const ExitRequest&) {
+  } catch (const ExitRequest& request) {
+    // Memory that cannot be had ends the check undecided, not with a stale index.
+    if (request.message.find("farcalloc()") != std::string::npos) throw std::bad_alloc();
     return false;
   }
 }

@@ -155,7 +155,8 @@ IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 // files being exactly dictionary and index (opened by the caller): when the
 // record of a full check vouches for them, or else when ReadIndexFile
 // loads them and its full check passes (which leaves the record). Prints
-// nothing and ends nothing: any failure is false.
+// nothing and ends nothing: any failure is false, but for memory that
+// cannot be had, which throws std::bad_alloc (the check is undecided).
 bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
                        const FileIdentity& dictionary, const FileIdentity& index);
 

@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/check_record.h"
 #include "dict/file_names.h"
 #include "dict/safe_write.h"
 #include "query/mapped_file.h"
@@ -131,6 +132,22 @@ struct QueryFiles {
   void CheckUnchanged() const;
 };
 
+// What trusting a query index file goes by: the record beside the viewer's
+// index record_of (check_record.h), the files as they were opened, and the
+// time taken before they were.
+struct QueryTrust {
+  std::string record_of;
+  FileIdentity dictionary, query;
+  struct timespec checked{};
+};
+
+// Whether the index (which fits stamp and is sound) of image may be
+// trusted: the record vouches for exactly these files, or else the full
+// check, a build of image, gives the same words (then recorded, when the
+// files are old enough for it). rebuilt holds that build when one was made.
+bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
+                       const QueryTrust& trust, QueryIndex& rebuilt);
+
 // Maps names.Dname and takes its query index from the .zkq file beside it
 // (QueryIndexName), or with build, when that is missing or does not fit,
 // builds it in memory (nothing is written). Throws QueryError with one line
@@ -142,9 +159,11 @@ std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 // The engine over an image already in memory (the viewer's DictState::db,
 // from offset 0 up to and including its closing newline) of the dictionary
 // Dname: the index is read from ZKQname when it fits Dname as it is on
-// disk, else built from the image when build is set, else QueryError.
+// disk and is trusted (trust: the dictionary as the image was read from
+// it), else built from the image when build is set, else QueryError.
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
-                                           const std::string& ZKQname, bool build);
+                                           const std::string& ZKQname, bool build,
+                                           const QueryTrust& trust = {});
 
 // Builds the index of an image in memory (as OpenQueryImage takes it) of the
 // dictionary Dname, stamped with Dname as it is on disk; throws QueryError.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "dict/check_record.h"
 #include "dict/safe_write.h"
 #include "query/query.h"
 
@@ -35,8 +36,9 @@ DictionaryStamp StampFrom(const MappedFile& file) {
   return StampFrom(st, {reinterpret_cast<const char*>(file.data()), file.size()});
 }
 
-// Takes the mapped file as the index when it fits the stamp.
-bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp) {
+// Takes the mapped file as the index when it fits the stamp and is trusted.
+bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
+               QueryIndex& rebuilt) {
   if (!q.index_file.Open(q.ZKQname)) return false;
   const std::size_t count = q.index_file.size() / 4;
   if (q.index_file.size() % 4 != 0 || count == 0) return false;
@@ -44,27 +46,48 @@ bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp) {
   if (!QueryIndexFits(words, count, stamp)) return false;
   q.index.words = words;
   q.index.count = count;
-  if (QueryIndexSound(q.index, q.image)) return true;
+  QueryTrust file = trust;
+  file.query = IdentityOf(q.index_file.status());
+  if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp, file, rebuilt))
+    return true;
   q.index = QueryIndex();
   return false;
 }
 
-void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
+void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust, bool build) {
   if (IndexIsDictionary(q.Dname, q.ZKQname))
     throw QueryError{q.Dname + ": its query index would be the dictionary file itself; give the "
                      "dictionary a name with another extension"};
-  if (!TakeIndex(q, stamp)) {
+  QueryIndex rebuilt;
+  if (!TakeIndex(q, stamp, trust, rebuilt)) {
     const bool missing = !q.index_file.IsOpen();
     if (!build)
       throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
                        " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
-    BuildQueryIndex(q.image, stamp, q.index);
+    if (rebuilt.count > 0) {
+      q.index = std::move(rebuilt);
+      q.index.words = q.index.owned.data();
+    } else {
+      BuildQueryIndex(q.image, stamp, q.index);
+    }
     q.built = true;
   }
   q.engine = std::make_unique<QueryEngine>(q.image, q.index);
 }
 
 }  // namespace
+
+bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
+                       const QueryTrust& trust, QueryIndex& rebuilt) {
+  if (QueryRecordVouches(trust.record_of, trust.dictionary, trust.query)) return true;
+  // The full check: the index is the one a build of this image makes.
+  BuildQueryIndex(image, stamp, rebuilt);
+  if (rebuilt.count != index.count ||
+      std::memcmp(rebuilt.words, index.words, index.count * sizeof(uint32_t)) != 0)
+    return false;
+  WriteQueryCheckRecord(trust.record_of, trust.dictionary, trust.query, trust.checked);
+  return true;
+}
 
 void QueryFiles::CheckUnchanged() const {
   if (dictionary.IsOpen()) dictionary.CheckUnchanged();
@@ -79,13 +102,17 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp) {
 }
 
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build) {
+  QueryTrust trust;
+  trust.checked = CheckStartTime();
   auto q = std::make_unique<QueryFiles>();
   q->Dname = names.Dname;
   q->ZKQname = QueryIndexName(names.Dname);
   if (!q->dictionary.Open(q->Dname, true)) throw QueryError{q->Dname + ": " + Reason(errno)};
   if (q->dictionary.size() + 2 > UINT32_MAX) throw QueryError{q->Dname + ": file too large"};
   q->image = {reinterpret_cast<const char*>(q->dictionary.data()) - 1, q->dictionary.size() + 1};
-  TakeOrBuild(*q, StampFrom(q->dictionary), build);
+  trust.record_of = names.ZKXname.empty() ? IndexName(names.Dname) : names.ZKXname;
+  trust.dictionary = IdentityOf(q->dictionary.status());
+  TakeOrBuild(*q, StampFrom(q->dictionary), trust, build);
   return q;
 }
 
@@ -106,12 +133,13 @@ void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, Qu
 }
 
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
-                                           const std::string& ZKQname, bool build) {
+                                           const std::string& ZKQname, bool build,
+                                           const QueryTrust& trust) {
   auto q = std::make_unique<QueryFiles>();
   q->Dname = Dname;
   q->ZKQname = ZKQname;
   q->image = image;
-  TakeOrBuild(*q, StampOfImage(image, Dname), build);
+  TakeOrBuild(*q, StampOfImage(image, Dname), trust, build);
   return q;
 }
 

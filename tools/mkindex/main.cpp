@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -28,6 +29,7 @@
 #include "dict/check_record.h"
 #include "platform/ordinary_file.h"
 #include "platform/exit_request.h"
+#include "platform/last_resort.h"
 #include "query/query.h"
 
 namespace {
@@ -276,12 +278,15 @@ int MakeIndex(const Arguments& args) {
   const std::string ZKQname = zelk::QueryIndexName(names.Dname);
   zelk::QueryIndex query;
   std::string query_failure;
+  std::exception_ptr query_escaped;
   auto build_query = [&] {
     try {
       zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
                                    names.Dname, query);
     } catch (const zelk::QueryError& e) {
       query_failure = names.Dname + ": " + e.message;
+    } catch (...) {
+      query_escaped = std::current_exception();  // thrown again on this thread
     }
   };
   std::thread query_build;
@@ -311,6 +316,7 @@ int MakeIndex(const Arguments& args) {
   }
 
   wait_query();
+  if (query_escaped) std::rethrow_exception(query_escaped);
   if (!query_failure.empty()) {
     progress.Finish();
     return Fail(query_failure);
@@ -360,5 +366,9 @@ int main(int argc, char** argv) {
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
-  return MakeIndex(args);
+  try {
+    return MakeIndex(args);
+  } catch (...) {
+    return zelk::ReportEscaped("zelk-mkindex");
+  }
 }

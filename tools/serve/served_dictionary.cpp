@@ -59,6 +59,9 @@ std::string Why(int error) {
 }  // namespace
 
 ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
+  QueryTrust trust;
+  trust.checked = CheckStartTime();
+  trust.record_of = IndexName(dictionary);
   const std::string zkq = QueryIndexName(dictionary);
   if (IndexIsDictionary(dictionary, zkq))
     throw ServeError{dictionary + ": its query index would be the dictionary file itself; give "
@@ -90,7 +93,10 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
   if (fits) {
     index_.words = words.data();
     index_.count = words.size();
-    fits = QueryIndexSound(index_, image_);
+    trust.dictionary = IdentityOf(st);
+    trust.query = IdentityOf(ist);
+    QueryIndex rebuilt;
+    fits = QueryIndexSound(index_, image_) && QueryIndexTrusted(index_, image_, stamp, trust, rebuilt);
   }
   if (fits) {
     // the file's index is served
