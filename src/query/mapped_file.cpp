@@ -94,7 +94,10 @@ bool MappedFile::Open(const std::string& name, bool newline_before) {
 void MappedFile::CheckUnchanged() const {
   struct stat st{};
   if (::fstat(fd_, &st) != 0) throw QueryError{name_ + ": " + Reason(errno)};
-  if (static_cast<uint64_t>(st.st_size) != size_ || !SameTime(st.st_ctim, changed_))
+  // A new file renamed over this one's name unlinks it, which moves its
+  // change time and its link count, not its bytes: that is no change.
+  const bool relinked = st.st_nlink != status_.st_nlink && SameTime(st.st_mtim, modified_);
+  if (static_cast<uint64_t>(st.st_size) != size_ || (!SameTime(st.st_ctim, changed_) && !relinked))
     throw QueryError{name_ + ": file changed while reading"};
 }
 

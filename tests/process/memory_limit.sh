@@ -46,7 +46,7 @@ for mb in 16 24 32 40 48 64 90 128 200; do
   rm -f "$work/.words.zkx.checked"
   # zelk-serve: at start it serves or says why it cannot.
   set +e
-  (ulimit -v $((mb * 1024)); exec timeout 5 "$bin/zelk-serve" --port 0 "$work/words") >"$work/out" 2>"$work/err" </dev/null &
+  (ulimit -v $((mb * 1024)); exec timeout 5 "$bin/zelk-serve" --port 0 -d "$work/words") >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   for _ in $(seq 50); do [ -s "$work/out" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
   if [ -s "$work/out" ]; then

@@ -4,6 +4,10 @@
 // one never makes a query read more postings than the lines times a few.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -115,6 +119,36 @@ TEST(QueryIndexBound, NoSearchReadsMorePostingsThanTheLinesTimesAFew) {
   if (!data || !StampOf(real.Dname, *std::make_unique<DictionaryStamp>())) GTEST_SKIP() << "no mirdo";
   const std::unique_ptr<QueryFiles> big = OpenQueryFiles(real, true);
   for (const char* typed : {"a", "to", "go", "water", "の", "い", "ka", "s"}) ExpectBounded(*big, typed);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// A search works on the files it opened: an index renamed over its name is
+// the old one to the end, while a change in place is still caught.
+TEST(QueryFilesHeld, AFileReplacedUnderneathIsNoChangeAndAnEditInPlaceIs) {
+  Files f;
+  const std::unique_ptr<QueryFiles> q = OpenQueryFiles(f.names, false);
+  ASSERT_FALSE(q->built);
+  const std::string copy = f.zkq + ".new";
+  std::ofstream(copy, std::ios::binary) << TempDir::Read(f.zkq);
+  ASSERT_EQ(std::rename(copy.c_str(), f.zkq.c_str()), 0);
+  EXPECT_NO_THROW(q->CheckUnchanged());
+
+  // The dictionary changed in place, its modification time put back.
+  struct stat st{};
+  ASSERT_EQ(::stat(f.names.Dname.c_str(), &st), 0);
+  {
+    std::fstream d(f.names.Dname, std::ios::in | std::ios::out | std::ios::binary);
+    d.seekp(0);
+    d.put('X');
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.names.Dname.c_str(), times, 0), 0);
+  EXPECT_THROW(q->CheckUnchanged(), QueryError);
 }
 
 }  // namespace
