@@ -235,11 +235,13 @@ void WriteQueryCheckRecord(const std::string& ZKXname, const FileIdentity& dicti
                            const FileIdentity& query, const struct timespec& checked) {
   if (!OlderThan(dictionary, checked) || !OlderThan(query, checked)) return;
   Record r;
-  // The viewer's index the record vouched for stays vouched for; a record
-  // needs one, so without it there is none.
+  // The viewer's index the record vouched for stays vouched for; without
+  // one, the record's index line names no file (all zeros).
   if (!ReadRecord(ZKXname, r) || !(r.dictionary == dictionary) || !Vouches(r, r.index) ||
-      !OlderThan(r.index, checked))
-    return;
+      !OlderThan(r.index, checked)) {
+    r = Record();
+    r.dictionary = dictionary;
+  }
   r.query = query;
   r.checked = checked;
   r.settled = false;
@@ -277,6 +279,15 @@ bool WaitUntilSettled(const FileIdentity* const* files, std::size_t n, struct ti
     const struct timespec pause{0, 1'000'000};
     ::nanosleep(&pause, nullptr);
   }
+}
+
+void AwaitSettled(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return;
+  const FileIdentity f = IdentityOf(st);
+  const FileIdentity* files[] = {&f};
+  struct timespec now{};
+  (void)WaitUntilSettled(files, 1, now);
 }
 
 }  // namespace zelk

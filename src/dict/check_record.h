@@ -74,8 +74,9 @@ bool QueryRecordVouches(const std::string& ZKXname, const FileIdentity& dictiona
                         const FileIdentity& query);
 
 // Records that a full check of the query index that began at checked
-// passed on these files, in a record that still vouches for the viewer's
-// index of the same dictionary (none is written otherwise). Best effort and silent.
+// passed on these files, keeping what the record says of the viewer's
+// index of the same dictionary while it still vouches for it. Best effort
+// and silent.
 void WriteQueryCheckRecord(const std::string& ZKXname, const FileIdentity& dictionary,
                            const FileIdentity& index, const struct timespec& checked);
 
@@ -94,5 +95,9 @@ bool SettledBy(const FileIdentity& f, const struct timespec& t);
 // step beyond every time of the n files; now is then the time that
 // settled them. False when that would take longer.
 bool WaitUntilSettled(const FileIdentity* const* files, std::size_t n, struct timespec& now);
+
+// Waits, as WaitUntilSettled, for the file at path (when there is one) to
+// have settled, so that a change after it is read shows in its change time.
+void AwaitSettled(const std::string& path);
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dict/check_record.h"
@@ -151,14 +152,17 @@ enum class IndexRead { kMissing, kStale, kLoaded };
 // the process when the table cannot be held.
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
-// Whether DicLoad would take the index ZKXname of Dname as it stands, both
-// files being exactly dictionary and index (opened by the caller): when the
-// record of a full check vouches for them, or else when ReadIndexFile
-// loads them and its full check passes (which leaves the record). Prints
-// nothing and ends nothing: any failure is false, but for memory that
-// cannot be had, which throws std::bad_alloc (the check is undecided).
-bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
-                       const FileIdentity& dictionary, const FileIdentity& index);
+// Whether DicLoad would take an index of these bytes for a dictionary of
+// text, both held by the caller (as it opened them at opened, with these
+// identities): when the record of ZKXname vouches for exactly these files
+// (check_record.h), or else when the full check passes over copies of the
+// bytes, which is then recorded. The files are never opened again by
+// name, so a file renamed over either name since changes nothing. Prints
+// nothing and ends nothing; memory that cannot be had throws
+// std::bad_alloc (the check is undecided), any other failure is false.
+bool IndexWouldBeTaken(const std::string& ZKXname, std::string_view text, std::string_view index,
+                       const FileIdentity& dictionary, const FileIdentity& index_file,
+                       const struct timespec& opened);
 
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
 // (a word byte whose predecessor is not one), with built_words each also a

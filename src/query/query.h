@@ -100,6 +100,7 @@ struct QueryError {
 };
 
 class Kanjidic;  // query/kanjidic.h
+struct DictState;  // dict/dict_state.h
 
 class QueryEngine {
  public:
@@ -176,6 +177,17 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp);
 // Writes index to ZKQname with the viewer's index file rules (see
 // query_index.h). Throws QueryError naming the file when it cannot, and
 // then leaves any old file as it was; refuses to write over Dname.
+// After both indexes of names.Dname were written from dict and query (and
+// renamed into place), the record that lets the next start take both
+// without the full check (check_record.h): written once the clock has
+// passed every time of the three files, and only when both still hold what
+// was written, read back after that moment, and the dictionary is the file
+// that was read, settled before it was read (AwaitSettled). A change
+// before that moment shows in the bytes, one after it in a change time the
+// record does not name. Best effort and silent.
+void LeaveBuildRecord(const DictState& dict, const FileNames& names, const QueryIndex& query,
+                      const std::string& ZKQname);
+
 // The write of WriteQueryIndexFile up to its rename (PreparedWrite).
 SafeWriteResult PrepareQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                                       const std::string& Dname, PreparedWrite& write);

@@ -1,13 +1,17 @@
 // The engine over its files: the dictionary mapped, the query index mapped
 // when it fits the dictionary or built in memory, and the index's writer.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "dict/check_record.h"
+#include "dict/dict_state.h"
+#include "platform/ordinary_file.h"
 #include "dict/safe_write.h"
 #include "query/query.h"
 
@@ -75,7 +79,61 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& 
   q.engine = std::make_unique<QueryEngine>(q.image, q.index);
 }
 
+// Whether the file at path holds exactly bytes, as its open descriptor fd
+// reads it.
+bool HoldsExactly(int fd, std::string_view bytes) {
+  std::vector<char> buffer(1 << 20);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const auto got = static_cast<std::size_t>(n);
+    if (got > bytes.size() - at || std::memcmp(buffer.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
 }  // namespace
+
+void LeaveBuildRecord(const DictState& dict, const FileNames& names, const QueryIndex& query,
+                      const std::string& ZKQname) {
+  if (!SettledBy(dict.dict_file, dict.loaded_at)) return;
+  struct Output {
+    std::string_view bytes;
+    int fd = -1;
+    FileIdentity identity;
+  } outputs[2];
+  outputs[0].bytes = {reinterpret_cast<const char*>(dict.jindex.data()),
+                      (std::size_t{dict.indptr} + 1) * kIndexWordBytes};
+  outputs[1].bytes = {reinterpret_cast<const char*>(query.words), query.count * 4};
+  const std::string paths[2] = {names.ZKXname, ZKQname};
+  bool sound = true;
+  for (int i = 0; i < 2; ++i) {
+    struct stat st{};
+    outputs[i].fd = OpenOrdinaryFile(paths[i], st);
+    sound = sound && outputs[i].fd >= 0;
+    if (outputs[i].fd >= 0) outputs[i].identity = IdentityOf(st);
+  }
+  const FileIdentity* files[] = {&dict.dict_file, &outputs[0].identity, &outputs[1].identity};
+  struct timespec settled{};
+  sound = sound && WaitUntilSettled(files, std::size(files), settled);
+  // Read back after that moment: a change before it shows in the bytes,
+  // one after it in the change time.
+  for (Output& out : outputs) {
+    struct stat st{};
+    sound = sound && ::fstat(out.fd, &st) == 0 && IdentityOf(st) == out.identity &&
+            HoldsExactly(out.fd, out.bytes);
+  }
+  for (Output& out : outputs)
+    if (out.fd >= 0) ::close(out.fd);
+  struct stat dst{};
+  sound = sound && ::stat(names.Dname.c_str(), &dst) == 0 && IdentityOf(dst) == dict.dict_file;
+  if (sound)
+    (void)WriteBuildRecord(names.ZKXname, dict.dict_file, outputs[0].identity,
+                                 outputs[1].identity, settled);
+}
 
 bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
                        const QueryTrust& trust, QueryIndex& rebuilt) {

@@ -23,6 +23,7 @@ std::string Reason(int error) { return std::strerror(error); }
 
 FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   SetMappedFaultExit(kProgram, kFailedStatus);
+  const struct timespec opened = CheckStartTime();
   if (!dict_.Open(Dname)) throw FindError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
   if (dict_.size() + kImageTail > UINT32_MAX) throw FindError{Dname + ": file too large"};
@@ -44,7 +45,10 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   // check of exactly these files, else checked in full here.
   SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
                     STDERR_FILENO);
-  if (!IndexWouldBeTaken(Dname, ZKXname, IdentityOf(dict_.status()), IdentityOf(index_.status())))
+  const std::string_view text(reinterpret_cast<const char*>(dict_.data()), dict_.size());
+  const std::string_view index(reinterpret_cast<const char*>(index_.data()), index_.size());
+  if (!IndexWouldBeTaken(ZKXname, text, index, IdentityOf(dict_.status()), IdentityOf(index_.status()),
+                         opened))
     return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
   state_ = IndexState::kUsable;

@@ -114,65 +114,6 @@ std::string Written(const zelk::SafeWriteResult& result, const std::string& path
   return "Cannot write " + path + ": " + reason;
 }
 
-// Whether the file at path holds exactly bytes, as its open descriptor fd
-// reads it.
-bool HoldsExactly(int fd, std::string_view bytes) {
-  std::vector<char> buffer(1 << 20);
-  std::size_t at = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return at == bytes.size();
-    const auto got = static_cast<std::size_t>(n);
-    if (got > bytes.size() - at || std::memcmp(buffer.data(), bytes.data() + at, got) != 0) return false;
-    at += got;
-  }
-}
-
-// The record that lets the next start take both indexes without checking
-// them: written once the clock has passed every time of the three files,
-// and only when the two just written still hold what was written and the
-// dictionary is the file that was read, settled before it was read. Best
-// effort: without a record the first start checks in full, as ever.
-void LeaveRecord(const zelk::DictState& dict, const zelk::FileNames& names,
-                 const zelk::QueryIndex& query, const std::string& ZKQname) {
-  if (!zelk::SettledBy(dict.dict_file, dict.loaded_at)) return;
-  struct Output {
-    std::string_view bytes;
-    int fd = -1;
-    zelk::FileIdentity identity;
-  } outputs[2];
-  outputs[0].bytes = {reinterpret_cast<const char*>(dict.jindex.data()),
-                      (std::size_t{dict.indptr} + 1) * zelk::kIndexWordBytes};
-  outputs[1].bytes = {reinterpret_cast<const char*>(query.words), query.count * 4};
-  const std::string paths[2] = {names.ZKXname, ZKQname};
-  bool sound = true;
-  for (int i = 0; i < 2; ++i) {
-    struct stat st{};
-    outputs[i].fd = zelk::OpenOrdinaryFile(paths[i], st);
-    sound = sound && outputs[i].fd >= 0;
-    if (outputs[i].fd >= 0) outputs[i].identity = zelk::IdentityOf(st);
-  }
-  const zelk::FileIdentity* files[] = {&dict.dict_file, &outputs[0].identity, &outputs[1].identity};
-  struct timespec settled{};
-  sound = sound && zelk::WaitUntilSettled(files, std::size(files), settled);
-  // Read back after that moment: a change before it shows in the bytes,
-  // one after it in the change time.
-  for (Output& out : outputs) {
-    struct stat st{};
-    sound = sound && ::fstat(out.fd, &st) == 0 && zelk::IdentityOf(st) == out.identity &&
-            HoldsExactly(out.fd, out.bytes);
-  }
-  for (Output& out : outputs)
-    if (out.fd >= 0) ::close(out.fd);
-  struct stat dst{};
-  sound = sound && ::stat(names.Dname.c_str(), &dst) == 0 && zelk::IdentityOf(dst) == dict.dict_file;
-  if (sound)
-    (void)zelk::WriteBuildRecord(names.ZKXname, dict.dict_file, outputs[0].identity,
-                                 outputs[1].identity, settled);
-}
-
 // Names each step on standard error once the work has taken over a second.
 class Progress {
  public:
@@ -258,15 +199,7 @@ int MakeIndex(const Arguments& args) {
   Progress progress;
 
   progress.Step("reading " + names.Dname);
-  // A dictionary changed a moment ago is read once the clock has moved past
-  // that change, so that what is read can be vouched for (LeaveRecord).
-  struct stat young{};
-  if (::stat(names.Dname.c_str(), &young) == 0) {
-    const zelk::FileIdentity read = zelk::IdentityOf(young);
-    const zelk::FileIdentity* files[] = {&read};
-    struct timespec now{};
-    (void)zelk::WaitUntilSettled(files, 1, now);
-  }
+  zelk::AwaitSettled(names.Dname);  // so that what is read can be vouched for
   try {
     zelk::LoadImage(dict, names.Dname, quiet.con);
   } catch (const zelk::ExitRequest& request) {
@@ -343,7 +276,7 @@ int MakeIndex(const Arguments& args) {
     progress.Finish();
     return Fail(renamed);
   }
-  LeaveRecord(dict, names, query, ZKQname);
+  zelk::LeaveBuildRecord(dict, names, query, ZKQname);
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
