@@ -127,6 +127,9 @@ struct QueryFiles {
   std::string_view image;
   std::string Dname, ZKQname;
   bool built = false;     // the index was built in memory for this run
+  // Set when the index was built though not asked to, because only the
+  // viewer's index is there: the one line for the user (LearnerIndexNote).
+  std::string note;
   std::unique_ptr<QueryEngine> engine;
 
   // Throws QueryError when a file changed since it was opened.
@@ -149,9 +152,19 @@ struct QueryTrust {
 bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
                        const QueryTrust& trust, QueryIndex& rebuilt);
 
+// The line that says a missing query index was built in memory for this
+// run, and how to keep one: "FILE.zkq: no query index of FILE; built in
+// memory for this run (zelk-mkindex FILE keeps it)".
+std::string LearnerIndexNote(const std::string& ZKQname, const std::string& Dname);
+
+// Whether the viewer's index ZKXname is there and the query index ZKQname
+// is not: then the query index is built in memory, with the note above.
+bool LearnerIndexMissingBesideViewers(const std::string& ZKXname, const std::string& ZKQname);
+
 // Maps names.Dname and takes its query index from the .zkq file beside it
 // (QueryIndexName), or with build, when that is missing or does not fit,
-// builds it in memory (nothing is written). Throws QueryError with one line
+// builds it in memory (nothing is written); without build too when it is
+// missing but the viewer's index names.ZKXname is there (then with note). Throws QueryError with one line
 // naming the file: a dictionary that cannot be opened, or an index that is
 // missing or stale without build ("FILE.zkq: stale index of FILE; run
 // zelk-mkindex FILE (or use --build)").

@@ -40,6 +40,13 @@ DictionaryStamp StampFrom(const MappedFile& file) {
   return StampFrom(st, {reinterpret_cast<const char*>(file.data()), file.size()});
 }
 
+// Whether the viewer's index ZKXname is there while the query index ZKQname is not.
+bool HasViewerIndexOnly(const std::string& ZKXname, const std::string& ZKQname) {
+  struct stat st{};
+  return !ZKXname.empty() && ::stat(ZKXname.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::stat(ZKQname.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // Takes the mapped file as the index when it fits the stamp and is trusted.
 bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
                QueryIndex& rebuilt) {
@@ -65,9 +72,11 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& 
   QueryIndex rebuilt;
   if (!TakeIndex(q, stamp, trust, rebuilt)) {
     const bool missing = !q.index_file.IsOpen();
-    if (!build)
+    const bool viewer_index_only = missing && HasViewerIndexOnly(trust.record_of, q.ZKQname);
+    if (!build && !viewer_index_only)
       throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
                        " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
+    if (!build) q.note = LearnerIndexNote(q.ZKQname, q.Dname);
     if (rebuilt.count > 0) {
       q.index = std::move(rebuilt);
       q.index.words = q.index.owned.data();
@@ -96,6 +105,15 @@ bool HoldsExactly(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string LearnerIndexNote(const std::string& ZKQname, const std::string& Dname) {
+  return ZKQname + ": no query index of " + Dname + "; built in memory for this run (zelk-mkindex " +
+         Dname + " keeps it)";
+}
+
+bool LearnerIndexMissingBesideViewers(const std::string& ZKXname, const std::string& ZKQname) {
+  return HasViewerIndexOnly(ZKXname, ZKQname);
+}
 
 void LeaveBuildRecord(const DictState& dict, const FileNames& names, const QueryIndex& query,
                       const std::string& ZKQname) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -149,6 +150,34 @@ TEST(QueryFilesHeld, AFileReplacedUnderneathIsNoChangeAndAnEditInPlaceIs) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, f.names.Dname.c_str(), times, 0), 0);
   EXPECT_THROW(q->CheckUnchanged(), QueryError);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// With only the viewer's index beside the dictionary, the query index is
+// built in memory, with one line saying how to keep it; a stale or hostile
+// one is still refused, and without either index it is an error as before.
+TEST(QueryFilesHeld, OnlyTheViewersIndexMeansABuildInMemoryWithANote) {
+  Files f;
+  const std::string good = TempDir::Read(f.zkq);
+  std::filesystem::remove(f.zkq);
+  EXPECT_EQ(Opened(f, false), f.zkq + ": no index of " + f.names.Dname + "; run zelk-mkindex " +
+                                  f.names.Dname + " (or use --build)");
+  f.dir.Write("words.zkx", "the viewer's index");
+  const std::unique_ptr<QueryFiles> q = OpenQueryFiles(f.names, false);
+  EXPECT_TRUE(q->built);
+  EXPECT_EQ(q->note, f.zkq + ": no query index of " + f.names.Dname +
+                         "; built in memory for this run (zelk-mkindex " + f.names.Dname + " keeps it)");
+  EXPECT_EQ(OpenQueryFiles(f.names, true)->note, "");  // asked for: nothing to say
+
+  std::vector<uint32_t> hostile = MakeHostile(Words(good), Attack::kOverlappingRanges);
+  f.Put(hostile);
+  EXPECT_EQ(Opened(f, false), f.zkq + ": stale index of " + f.names.Dname + "; run zelk-mkindex " +
+                                  f.names.Dname + " (or use --build)");
 }
 
 }  // namespace

@@ -437,6 +437,7 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     if (!opt.index_order) {
       SetMappedFaultExit(kProgram, kFailedStatus);
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
+      if (!files->note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, files->note.c_str());
       any = SearchRanked(*files, pr);
       pr.out.Flush();
       return any ? kFound : kNothingFound;

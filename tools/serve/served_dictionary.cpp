@@ -100,7 +100,8 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
   }
   if (fits) {
     // the file's index is served
-  } else if (build) {
+  } else if (build || (!read && LearnerIndexMissingBesideViewers(trust.record_of, zkq))) {
+    if (!build) note_ = LearnerIndexNote(zkq, dictionary);
     words.clear();
     try {
       BuildQueryIndex(image_, stamp, index_);

@@ -35,6 +35,9 @@ class ServedDictionary {
   // False when the text has a character without an EUC-JP form (or is not UTF-8).
   static bool ToEuc(std::string_view utf8, std::string& euc);
   bool index_built() const { return built_; }
+  // Set when the query index was built though not asked to (only the
+  // viewer's index is there): the line to say once at the start.
+  const std::string& note() const { return note_; }
   // Whether the served dictionary is KANJIDIC: its lines are kanji, not words.
   bool is_kanjidic() const { return IsKanjidic(image_); }
 
@@ -42,6 +45,7 @@ class ServedDictionary {
   std::string image_;  // a newline, the file's bytes, a newline
   QueryIndex index_;
   bool built_ = false;
+  std::string note_;
   std::unique_ptr<QueryEngine> engine_;
 };
 
