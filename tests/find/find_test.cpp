@@ -15,7 +15,8 @@
 #include <sstream>
 
 #include "../lookup/lookup_scene.h"
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "support/euc.h"
@@ -123,7 +124,7 @@ std::vector<std::string> Keys(const std::vector<std::string>& utf8) {
 }
 
 void ExpectSameWalks(OnDisk& d, const std::vector<std::string>& keys) {
-  FileSource files(d.Dname, d.ZKXname);
+  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   DictSource memory(d.dict);
   for (const std::string& key : keys) {
@@ -157,7 +158,7 @@ TEST(FindSearch, SamePositionsAsTheViewerOnASmallDictionary) {
 // The viewer draws the entries at the positions the files give.
 TEST(FindSearch, TheViewerDrawsTheLinesTheFilesGive) {
   OnDisk d(Euc(kSmall));
-  FileSource files(d.Dname, d.ZKXname);
+  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
   for (const char* key : {"cat", "ねこ", "犬", "zzz", "water"}) {
     Scene viewer(Euc(kSmall));
     viewer.Lookup(Euc(key));
@@ -214,7 +215,7 @@ TEST(FindSearch, ALongLineIsSteppedThroughOnce) {
   OnDisk d(Euc(text));
   const std::size_t line = text.find('\n', 11) - 11;
   DictSource memory(d.dict);
-  FileSource files(d.Dname, d.ZKXname);
+  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
   TextSearchState a, b;
   const std::vector<Pos> walk = Walk(memory, "cat", false, a);
   uint64_t plain_steps = 0;
@@ -240,7 +241,7 @@ TEST(FindSearch, ALongLineIsSteppedThroughOnce) {
 // inside the file as it was, and the check at the end says it changed.
 TEST(FindSearch, FilesThatChangeAreErrorsNotFaults) {
   OnDisk d(Euc(kSmall));
-  FileSource files(d.Dname, d.ZKXname);
+  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   ASSERT_EQ(::truncate(d.Dname.c_str(), 10), 0);
   TextSearchState st;
@@ -248,7 +249,7 @@ TEST(FindSearch, FilesThatChangeAreErrorsNotFaults) {
   EXPECT_THROW(files.CheckUnchanged(), FindError);
   // The index changed the same way.
   OnDisk e(Euc(kSmall));
-  FileSource other(e.Dname, e.ZKXname);
+  FileSource other(e.Dname, e.ZKXname, kProgram, kFailedStatus);
   e.dir.Write("words.zkx", ReadFile(e.ZKXname) + "more");
   EXPECT_THROW(other.CheckUnchanged(), FindError);
 }
@@ -284,7 +285,7 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     if (pid == 0) {
       const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
-      FileSource files(d.Dname, d.ZKXname);
+      FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
       if (files.index_state() != IndexState::kUsable) ::_exit(11);
       if (::truncate(cut.c_str(), c.size) != 0) ::_exit(12);
       TextSearchState st;
@@ -316,11 +317,11 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   };
   for (const Case& c : cases) {
     d.dir.Write("words.zkx", c.bytes);
-    FileSource files(d.Dname, d.ZKXname);
+    FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
     EXPECT_EQ(files.index_state(), c.state) << c.what;
   }
   ::unlink(d.ZKXname.c_str());
-  EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kMissing);
+  EXPECT_EQ(FileSource(d.Dname, d.ZKXname, kProgram, kFailedStatus).index_state(), IndexState::kMissing);
 
   // Entries pointing anywhere, the stamp kept: stale, and even under a
   // record that vouches for them, none is followed outside.
@@ -328,7 +329,7 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   for (uint32_t v : {0u, 1u, 3u, 0xFFFFFFFFu, 200u, 5000u, 2u})
     for (int b = 0; b < 4; ++b) hostile += static_cast<char>(v >> (8 * b));
   d.dir.Write("words.zkx", hostile);
-  EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kStale);
+  EXPECT_EQ(FileSource(d.Dname, d.ZKXname, kProgram, kFailedStatus).index_state(), IndexState::kStale);
   struct stat dict_st{}, index_st{};
   ASSERT_EQ(::stat(d.Dname.c_str(), &dict_st), 0);
   ASSERT_EQ(::stat(d.ZKXname.c_str(), &index_st), 0);
@@ -336,7 +337,7 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   ::clock_gettime(CLOCK_REALTIME, &later);
   later.tv_sec += 10;
   WriteCheckRecord(d.ZKXname, IdentityOf(dict_st), IdentityOf(index_st), later);
-  FileSource files(d.Dname, d.ZKXname);
+  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   for (bool wild : {false, true}) {
     TextSearchState st;

@@ -16,7 +16,8 @@
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -442,7 +443,7 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
       pr.out.Flush();
       return any ? kFound : kNothingFound;
     }
-    FileSource files(names.Dname, names.ZKXname);
+    FileSource files(names.Dname, names.ZKXname, kProgram, kFailedStatus);
     if (files.index_state() == IndexState::kUsable) {
       any = SearchWords(files, pr);
     } else if (opt.build) {

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 
 namespace zelk {
 

@@ -1,6 +1,6 @@
 // The dictionary and index files mapped for the search, and the fault
 // handler that turns a file cut short under the mapping into status 2.
-#include "file_source.h"
+#include "query/file_source.h"
 #include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
 
@@ -21,12 +21,13 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
-  SetMappedFaultExit(kProgram, kFailedStatus);
+FileSource::FileSource(const std::string& Dname, const std::string& ZKXname, const char* program,
+                       int failed_status) {
+  SetMappedFaultExit(program, failed_status);
   const struct timespec opened = CheckStartTime();
-  if (!dict_.Open(Dname)) throw FindError{Dname + ": " + Reason(errno)};
+  if (!dict_.Open(Dname)) throw QueryError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
-  if (dict_.size() + kImageTail > UINT32_MAX) throw FindError{Dname + ": file too large"};
+  if (dict_.size() + kImageTail > UINT32_MAX) throw QueryError{Dname + ": file too large"};
   text_ = dict_.data();
   dbyte_ = static_cast<uint32_t>(dict_.size() + 1);
   image_ = dict_.size() + kImageTail;
@@ -43,7 +44,7 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
     return;
   // Only an index the viewer would take: through the record of a full
   // check of exactly these files, else checked in full here.
-  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
+  SetCutShortReport(failed_status, std::string(program) + ": ", ": file truncated while reading\n",
                     STDERR_FILENO);
   const std::string_view text(reinterpret_cast<const char*>(dict_.data()), dict_.size());
   const std::string_view index(reinterpret_cast<const char*>(index_.data()), index_.size());

@@ -1,13 +1,13 @@
-// The dictionary and its index as mapped files, for the text search of
-// --index-order.
+// The dictionary and its viewer's index as mapped files, for the viewer's
+// text search over them outside the viewer (zelk-find --index-order).
 //
 // Both files are mapped read-only (query/mapped_file.h), without reading
 // ahead of what the search touches: only the index pages of the binary
 // search and the walk, and the dictionary pages of the lines met, are ever
 // read from disk. A file that shrinks while the search runs raises SIGBUS
 // on the first page past its new end; the mapping's handler writes one line
-// naming the file and ends the process with status 2 (kFailedStatus), so a
-// truncated file is never a signal death. A change that no page fault shows (a
+// naming the file and ends the process with the program's failure
+// status, so a truncated file is never a signal death. A change that no page fault shows (a
 // shrink inside the last page, new bytes in place) is caught by
 // CheckUnchanged, which compares size and change time with those at Open.
 //
@@ -31,19 +31,15 @@
 
 namespace zelk {
 
-constexpr char kProgram[] = "zelk-find";
-constexpr int kFailedStatus = 2;  // grep's status for an error
-
-// A failure that ends zelk-find with status 2: one line, naming the file.
-// The query library's failures are the same kind.
-using FindError = QueryError;
-
 enum class IndexState { kMissing, kStale, kUsable };
 
 class FileSource {
  public:
-  // Opens both files; a dictionary that cannot be opened is a FindError.
-  FileSource(const std::string& Dname, const std::string& ZKXname);
+  // Opens both files; a dictionary that cannot be opened is a QueryError.
+  // program and failed_status: the name in the line and the status of a
+  // file cut short under the mapping.
+  FileSource(const std::string& Dname, const std::string& ZKXname, const char* program,
+             int failed_status);
 
   IndexState index_state() const { return state_; }
   uint32_t dbyte() const { return dbyte_; }
@@ -69,7 +65,7 @@ class FileSource {
   // Image bytes first to last - 1 of one line, clipped to the file's bytes;
   // valid while the source lives.
   std::string_view Text(uint32_t first, uint32_t last) const;
-  // Throws FindError when either file changed since it was opened.
+  // Throws QueryError when either file changed since it was opened.
   void CheckUnchanged() const;
 
  private:
