@@ -127,6 +127,8 @@ struct QueryFiles {
   std::string_view image;
   std::string Dname, ZKQname;
   bool built = false;     // the index was built in memory for this run
+  bool read_whole = false;  // both files read into memory (OpenQueryFilesWhole)
+  std::string owned_image;  // the image read whole
   // Set when the index was built though not asked to, because only the
   // viewer's index is there: the one line for the user (LearnerIndexNote).
   std::string note;
@@ -169,6 +171,13 @@ bool LearnerIndexMissingBesideViewers(const std::string& ZKXname, const std::str
 // missing or stale without build ("FILE.zkq: stale index of FILE; run
 // zelk-mkindex FILE (or use --build)").
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
+
+// The same, with both files read whole into memory rather than mapped, so
+// that whatever happens to the files later (a change in place, a new file
+// renamed over them, a cut) the engine goes on with what was read; a file
+// changed while it was read is refused. Its errors say "query index"
+// ("FILE.zkq: stale query index of FILE; ...").
+std::unique_ptr<QueryFiles> OpenQueryFilesWhole(const FileNames& names, bool build);
 
 // The engine over an image already in memory (the viewer's DictState::db,
 // from offset 0 up to and including its closing newline) of the dictionary

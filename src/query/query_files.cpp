@@ -47,18 +47,84 @@ bool HasViewerIndexOnly(const std::string& ZKXname, const std::string& ZKQname) 
          ::stat(ZKQname.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// Takes the mapped file as the index when it fits the stamp and is trusted.
-bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
-               QueryIndex& rebuilt) {
-  if (!q.index_file.Open(q.ZKQname)) return false;
-  const std::size_t count = q.index_file.size() / 4;
+// Reads the ordinary file name whole into the bytes that place(size)
+// gives; st is the file's status, compared again after the read, so that
+// a file changed while it was read is not taken. False with errno (EAGAIN:
+// it changed).
+template <class Place>
+bool ReadWhole(const std::string& name, struct stat& st, Place place) {
+  const int fd = OpenOrdinaryFile(name, st);
+  if (fd < 0) return false;
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  char* p = place(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EAGAIN;
+      ::close(fd);
+      errno = why;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat after{};
+  const bool same = ::fstat(fd, &after) == 0 && after.st_size == st.st_size &&
+                    after.st_ino == st.st_ino && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                    after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+  ::close(fd);
+  if (!same) errno = EAGAIN;
+  return same;
+}
+
+std::string WhyNotRead(int error) {
+  return error == EAGAIN ? "the file changed while it was read" : OpenFailureText(error);
+}
+
+// The index file's words, mapped or read whole: false when it cannot be
+// had (missing then tells whether it is not there at all).
+bool LoadIndexWords(QueryFiles& q, const uint32_t*& words, std::size_t& count, FileIdentity& identity,
+                    bool& missing) {
+  missing = false;
+  if (q.read_whole) {
+    struct stat st{};
+    std::vector<uint32_t>& owned = q.index.owned;
+    if (!ReadWhole(q.ZKQname, st, [&](std::size_t size) {
+          owned.assign((size + 3) / 4, 0);
+          return reinterpret_cast<char*>(owned.data());
+        })) {
+      missing = errno != EAGAIN;
+      owned.clear();
+      return false;
+    }
+    identity = IdentityOf(st);
+    if (st.st_size % 4 != 0 || owned.empty()) return false;
+    words = owned.data();
+    count = owned.size();
+    return true;
+  }
+  if (!q.index_file.Open(q.ZKQname)) {
+    missing = true;
+    return false;
+  }
+  identity = IdentityOf(q.index_file.status());
+  count = q.index_file.size() / 4;
   if (q.index_file.size() % 4 != 0 || count == 0) return false;
-  const auto* words = reinterpret_cast<const uint32_t*>(q.index_file.data());
+  words = reinterpret_cast<const uint32_t*>(q.index_file.data());
+  return true;
+}
+
+// Takes the index file when it fits the stamp and is trusted.
+bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
+               QueryIndex& rebuilt, bool& missing) {
+  const uint32_t* words = nullptr;
+  std::size_t count = 0;
+  QueryTrust file = trust;
+  if (!LoadIndexWords(q, words, count, file.query, missing)) return false;
   if (!QueryIndexFits(words, count, stamp)) return false;
   q.index.words = words;
   q.index.count = count;
-  QueryTrust file = trust;
-  file.query = IdentityOf(q.index_file.status());
   if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp, file, rebuilt))
     return true;
   q.index = QueryIndex();
@@ -70,12 +136,13 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& 
     throw QueryError{q.Dname + ": its query index would be the dictionary file itself; give the "
                      "dictionary a name with another extension"};
   QueryIndex rebuilt;
-  if (!TakeIndex(q, stamp, trust, rebuilt)) {
-    const bool missing = !q.index_file.IsOpen();
+  bool missing = false;
+  if (!TakeIndex(q, stamp, trust, rebuilt, missing)) {
     const bool viewer_index_only = missing && HasViewerIndexOnly(trust.record_of, q.ZKQname);
+    const std::string noun = q.read_whole ? "query index" : "index";
     if (!build && !viewer_index_only)
-      throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
-                       " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
+      throw QueryError{q.ZKQname + ": " + (missing ? "no " : "stale ") + noun + " of " + q.Dname +
+                       "; run zelk-mkindex " + q.Dname + " (or use --build)"};
     if (!build) q.note = LearnerIndexNote(q.ZKQname, q.Dname);
     if (rebuilt.count > 0) {
       q.index = std::move(rebuilt);
@@ -166,6 +233,7 @@ bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const Di
 }
 
 void QueryFiles::CheckUnchanged() const {
+  if (read_whole) return;  // what was read is what is searched, whatever the files do
   if (dictionary.IsOpen()) dictionary.CheckUnchanged();
   if (index_file.IsOpen() && !built) index_file.CheckUnchanged();
 }
@@ -175,6 +243,31 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp) {
   if (!file.Open(Dname)) return false;
   stamp = StampFrom(file);
   return true;
+}
+
+std::unique_ptr<QueryFiles> OpenQueryFilesWhole(const FileNames& names, bool build) {
+  QueryTrust trust;
+  trust.checked = CheckStartTime();
+  trust.record_of = names.ZKXname.empty() ? IndexName(names.Dname) : names.ZKXname;
+  auto q = std::make_unique<QueryFiles>();
+  q->read_whole = true;
+  q->Dname = names.Dname;
+  q->ZKQname = QueryIndexName(names.Dname);
+  if (IndexIsDictionary(q->Dname, q->ZKQname))
+    throw QueryError{q->Dname + ": its query index would be the dictionary file itself; give the "
+                     "dictionary a name with another extension"};
+  struct stat st{};
+  // The image's offsets are 32-bit, as in the viewer.
+  const bool read = ReadWhole(q->Dname, st, [&](std::size_t size) -> char* {
+    if (size > UINT32_MAX - 2) throw QueryError{q->Dname + ": file too large"};
+    q->owned_image.assign(size + 2, '\n');
+    return q->owned_image.data() + 1;
+  });
+  if (!read) throw QueryError{q->Dname + ": " + WhyNotRead(errno)};
+  q->image = q->owned_image;
+  trust.dictionary = IdentityOf(st);
+  TakeOrBuild(*q, StampFrom(st, q->image.substr(1, q->image.size() - 2)), trust, build);
+  return q;
 }
 
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build) {

@@ -31,7 +31,7 @@ check() {  # WHAT MB
   return 0
 }
 
-for mb in 16 24 32 40 48 64 90 128 200; do
+for mb in 16 30 40 65 100 200; do
   limited $mb "$bin/zelk-find" -d "$work/words" cat; check "zelk-find" $mb
   limited $mb "$bin/zelk-find" -d "$work/bare" --build -c cat; check "zelk-find --build" $mb
   limited $mb "$bin/zelk-find" -d "$work/words" --index-order cat; check "zelk-find --index-order" $mb

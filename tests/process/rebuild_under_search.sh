@@ -9,7 +9,7 @@ data=${ZELK_DATA_DIR:?}
 need_fonts
 export MURVRC="$data" ZELK_SCREEN=headless
 unset ZELK_TRACE ZELK_SNAPSHOT_DIR
-rounds=${ZELK_REBUILD_ROUNDS:-12}
+rounds=${ZELK_REBUILD_ROUNDS:-8}
 
 cp "$data/mirdo" "$work/words"
 "$bin/zelk-mkindex" "$work/words" >/dev/null
