@@ -147,12 +147,13 @@ constexpr uint64_t kPostingsPerByte = 2;
 
 // Whether the sections of an index that fits (QueryIndexFits) keep the
 // rules that bound a query's work by the dictionary's size: the lines
-// ascending, each at a line start of image; the keys ascending and
-// distinct within each kind; each key's postings a range of its own (the
-// ranges tile the table in key order), its lines strictly ascending and
-// below the line count; no more postings than kPostingsPerByte per byte of
-// the image. Linear in the file. A query then reads each line at most once
-// per key.
+// ascending, each at a line start of image; each key's postings a range of
+// its own (the ranges tile the table in key order), its lines strictly
+// ascending and below the line count; no more postings than
+// kPostingsPerByte per byte of the image. Linear in the file, reading the
+// tables in order. A query then reads each line at most once per key, and
+// an exact key is one key (FindKeys), so at most the lines for each form
+// and kind it looks up.
 bool QueryIndexSound(const QueryIndex& index, std::string_view image);
 
 // The check of header words 0 to 16, word 17 of a whole index.
@@ -165,7 +166,7 @@ int FoldedCompare(std::string_view a, std::string_view b);
 bool FoldedStartsWith(std::string_view text, std::string_view prefix);
 
 // The range [first, last) of key numbers of kind whose text equals key
-// (prefix false) or begins with it (prefix true).
+// (prefix false: at most one) or begins with it (prefix true).
 void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
               bool prefix, uint32_t& first, uint32_t& last);
 
