@@ -1,5 +1,5 @@
-// The dictionary and index files mapped for the search, and the fault
-// handler that turns a file cut short under the mapping into status 2.
+// The dictionary and index files mapped for the search (a file cut short
+// under the mapping ends the process as its program set).
 #include "query/file_source.h"
 #include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
@@ -21,9 +21,7 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-FileSource::FileSource(const std::string& Dname, const std::string& ZKXname, const char* program,
-                       int failed_status) {
-  SetMappedFaultExit(program, failed_status);
+FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
   const struct timespec opened = CheckStartTime();
   if (!dict_.Open(Dname)) throw QueryError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
@@ -44,8 +42,6 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname, con
     return;
   // Only an index the viewer would take: through the record of a full
   // check of exactly these files, else checked in full here.
-  SetCutShortReport(failed_status, std::string(program) + ": ", ": file truncated while reading\n",
-                    STDERR_FILENO);
   const std::string_view text(reinterpret_cast<const char*>(dict_.data()), dict_.size());
   const std::string_view index(reinterpret_cast<const char*>(index_.data()), index_.size());
   if (!IndexWouldBeTaken(ZKXname, text, index, IdentityOf(dict_.status()), IdentityOf(index_.status()),
@@ -98,8 +94,9 @@ std::string_view FileSource::Text(uint32_t first, uint32_t last) const {
 }
 
 void FileSource::CheckUnchanged() const {
-  dict_.CheckUnchanged();
-  if (index_.IsOpen()) index_.CheckUnchanged();
+  std::string changed = dict_.Changed();
+  if (changed.empty() && index_.IsOpen()) changed = index_.Changed();
+  if (!changed.empty()) throw QueryError{changed};
 }
 
 }  // namespace zelk

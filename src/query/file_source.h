@@ -1,7 +1,7 @@
 // The dictionary and its viewer's index as mapped files, for the viewer's
 // text search over them outside the viewer (zelk-find --index-order).
 //
-// Both files are mapped read-only (query/mapped_file.h), without reading
+// Both files are mapped (dict/mapped_file.h), without reading
 // ahead of what the search touches: only the index pages of the binary
 // search and the walk, and the dictionary pages of the lines met, are ever
 // read from disk. A file that shrinks while the search runs raises SIGBUS
@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "dict/dict_state.h"
-#include "query/mapped_file.h"
+#include "dict/mapped_file.h"
 #include "query/query.h"
 
 namespace zelk {
@@ -36,10 +36,9 @@ enum class IndexState { kMissing, kStale, kUsable };
 class FileSource {
  public:
   // Opens both files; a dictionary that cannot be opened is a QueryError.
-  // program and failed_status: the name in the line and the status of a
-  // file cut short under the mapping.
-  FileSource(const std::string& Dname, const std::string& ZKXname, const char* program,
-             int failed_status);
+  // What a file cut short under the mapping ends the process with is the
+  // program's to set first (SetCutShortReport, dict/mapped_file.h).
+  FileSource(const std::string& Dname, const std::string& ZKXname);
 
   IndexState index_state() const { return state_; }
   uint32_t dbyte() const { return dbyte_; }

@@ -234,8 +234,9 @@ bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const Di
 
 void QueryFiles::CheckUnchanged() const {
   if (read_whole) return;  // what was read is what is searched, whatever the files do
-  if (dictionary.IsOpen()) dictionary.CheckUnchanged();
-  if (index_file.IsOpen() && !built) index_file.CheckUnchanged();
+  std::string changed = dictionary.IsOpen() ? dictionary.Changed() : "";
+  if (changed.empty() && index_file.IsOpen() && !built) changed = index_file.Changed();
+  if (!changed.empty()) throw QueryError{changed};
 }
 
 bool StampOf(const std::string& Dname, DictionaryStamp& stamp) {

@@ -124,7 +124,7 @@ std::vector<std::string> Keys(const std::vector<std::string>& utf8) {
 }
 
 void ExpectSameWalks(OnDisk& d, const std::vector<std::string>& keys) {
-  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+  FileSource files(d.Dname, d.ZKXname);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   DictSource memory(d.dict);
   for (const std::string& key : keys) {
@@ -158,7 +158,7 @@ TEST(FindSearch, SamePositionsAsTheViewerOnASmallDictionary) {
 // The viewer draws the entries at the positions the files give.
 TEST(FindSearch, TheViewerDrawsTheLinesTheFilesGive) {
   OnDisk d(Euc(kSmall));
-  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+  FileSource files(d.Dname, d.ZKXname);
   for (const char* key : {"cat", "ねこ", "犬", "zzz", "water"}) {
     Scene viewer(Euc(kSmall));
     viewer.Lookup(Euc(key));
@@ -215,7 +215,7 @@ TEST(FindSearch, ALongLineIsSteppedThroughOnce) {
   OnDisk d(Euc(text));
   const std::size_t line = text.find('\n', 11) - 11;
   DictSource memory(d.dict);
-  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+  FileSource files(d.Dname, d.ZKXname);
   TextSearchState a, b;
   const std::vector<Pos> walk = Walk(memory, "cat", false, a);
   uint64_t plain_steps = 0;
@@ -241,7 +241,7 @@ TEST(FindSearch, ALongLineIsSteppedThroughOnce) {
 // inside the file as it was, and the check at the end says it changed.
 TEST(FindSearch, FilesThatChangeAreErrorsNotFaults) {
   OnDisk d(Euc(kSmall));
-  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+  FileSource files(d.Dname, d.ZKXname);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   ASSERT_EQ(::truncate(d.Dname.c_str(), 10), 0);
   TextSearchState st;
@@ -249,7 +249,7 @@ TEST(FindSearch, FilesThatChangeAreErrorsNotFaults) {
   EXPECT_THROW(files.CheckUnchanged(), FindError);
   // The index changed the same way.
   OnDisk e(Euc(kSmall));
-  FileSource other(e.Dname, e.ZKXname, kProgram, kFailedStatus);
+  FileSource other(e.Dname, e.ZKXname);
   e.dir.Write("words.zkx", ReadFile(e.ZKXname) + "more");
   EXPECT_THROW(other.CheckUnchanged(), FindError);
 }
@@ -285,7 +285,8 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     if (pid == 0) {
       const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
-      FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+      ReportCutShortAsFind();  // as zelk-find's start does
+      FileSource files(d.Dname, d.ZKXname);
       if (files.index_state() != IndexState::kUsable) ::_exit(11);
       if (::truncate(cut.c_str(), c.size) != 0) ::_exit(12);
       TextSearchState st;
@@ -298,6 +299,49 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
     EXPECT_EQ(ReadFile(err), "zelk-find: " + cut + ": file truncated while reading\n") << c.what;
   }
+}
+
+// The query index of the ranked search cut short while mapped: the same
+// status and the same line as the files of the index-order search.
+TEST(FindSearch, AQueryIndexCutShortWhileMappedEndsTheRunAlike) {
+  std::string text;
+  for (int k = 0; k < 3000; ++k)
+    text += "cat" + std::to_string(k) + "x [ねこ] /(n) cat number " + std::to_string(k) + "/\n";
+  OnDisk d(Euc(text));
+  FileNames names;
+  names.Dname = d.Dname;
+  names.ZKXname = d.ZKXname;
+  const std::string zkq = QueryIndexName(d.Dname);
+  {
+    QueryIndex query;
+    BuildQueryIndexOfImage({reinterpret_cast<const char*>(d.dict.db.data()), d.dict.dbyte + 1},
+                           d.Dname, query);
+    WriteQueryIndexFile(query, zkq, d.Dname);
+  }
+  ASSERT_GT(ReadFile(zkq).size(), 4 * 4096u);
+  const std::string err = d.dir.File("err");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
+    ReportCutShortAsFind();  // as zelk-find's start does
+    const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, false);
+    if (files->built) ::_exit(11);
+    if (::truncate(zkq.c_str(), 4096) != 0) ::_exit(12);
+    for (const char* word : {"cat", "number", "ねこ", "cat2999x"}) {
+      QueryRequest request;
+      request.text = RequestTextOf(word);
+      files->engine->Search(request);
+    }
+    ::_exit(13);  // the searches read no page past the new end
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ReadFile(err), "zelk-find: " + zkq + ": file truncated while reading\n");
 }
 
 TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
@@ -317,11 +361,11 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   };
   for (const Case& c : cases) {
     d.dir.Write("words.zkx", c.bytes);
-    FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+    FileSource files(d.Dname, d.ZKXname);
     EXPECT_EQ(files.index_state(), c.state) << c.what;
   }
   ::unlink(d.ZKXname.c_str());
-  EXPECT_EQ(FileSource(d.Dname, d.ZKXname, kProgram, kFailedStatus).index_state(), IndexState::kMissing);
+  EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kMissing);
 
   // Entries pointing anywhere, the stamp kept: stale, and even under a
   // record that vouches for them, none is followed outside.
@@ -329,7 +373,7 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   for (uint32_t v : {0u, 1u, 3u, 0xFFFFFFFFu, 200u, 5000u, 2u})
     for (int b = 0; b < 4; ++b) hostile += static_cast<char>(v >> (8 * b));
   d.dir.Write("words.zkx", hostile);
-  EXPECT_EQ(FileSource(d.Dname, d.ZKXname, kProgram, kFailedStatus).index_state(), IndexState::kStale);
+  EXPECT_EQ(FileSource(d.Dname, d.ZKXname).index_state(), IndexState::kStale);
   struct stat dict_st{}, index_st{};
   ASSERT_EQ(::stat(d.Dname.c_str(), &dict_st), 0);
   ASSERT_EQ(::stat(d.ZKXname.c_str(), &index_st), 0);
@@ -337,7 +381,7 @@ TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {
   ::clock_gettime(CLOCK_REALTIME, &later);
   later.tv_sec += 10;
   WriteCheckRecord(d.ZKXname, IdentityOf(dict_st), IdentityOf(index_st), later);
-  FileSource files(d.Dname, d.ZKXname, kProgram, kFailedStatus);
+  FileSource files(d.Dname, d.ZKXname);
   ASSERT_EQ(files.index_state(), IndexState::kUsable);
   for (bool wild : {false, true}) {
     TextSearchState st;

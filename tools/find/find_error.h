@@ -13,4 +13,9 @@ constexpr int kFailedStatus = 2;  // grep's status for an error
 // The query library's failures are the same kind.
 using FindError = QueryError;
 
+// Makes a mapped file cut short end zelk-find with status 2 and
+// "zelk-find: FILE: file truncated while reading" on standard error: set
+// once at the start, for every file mapped after it.
+void ReportCutShortAsFind();
+
 }  // namespace zelk

@@ -1,5 +1,7 @@
 // zelk-serve's entry point.
 #include <csignal>
+#include <cstdio>
+#include <new>
 
 #include "platform/last_resort.h"
 #include "serve.h"
