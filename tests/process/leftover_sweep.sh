@@ -61,7 +61,7 @@ put_head() {  # HEX FILE: the bytes, then words that were being written
   { printf "$(echo "$1" | sed 's/../\\x&/g')"; echo "left by a crash"; } >"$2"
 }
 for name in .words.zkx.zelk-tmp.AbC123 .words.zkx.zelk-tmp.zz9ZZ0; do put_head "$zkx_head" "$work/a/$name"; done
-put_head 5a4b513102000000 "$work/a/.words.zkq.zelk-tmp.AbC123"
+put_head 5a4b513103000000 "$work/a/.words.zkq.zelk-tmp.AbC123"
 # A user's files named exactly like temporaries, old and unlocked, stay:
 # notes, and a second dictionary.
 echo "my notes" >"$work/a/.words.zkx.zelk-tmp.backup"
