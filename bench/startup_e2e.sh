@@ -12,8 +12,11 @@
 # zelk and tests/zelk-test-index; BUILD_DIR/data its fonts (the tests'
 # prepare_data step makes them). Two cases: the index as the viewer found
 # it at its last start ("trusted": the viewer has started once on it
-# before, a second or more after it was written), and the first start
-# after a rebuild (the index written anew before every run).
+# before, a second or more after it was written), the first start after a
+# rebuild (the index written anew before every run, by a copy, so with no
+# record of what was written), and the first start right after
+# zelk-mkindex ("mkindex": both indexes and their record written anew by
+# BUILD_DIR/zelk-mkindex before every round, untimed).
 #
 # Environment: ZELK_EDICT (default /usr/share/edict/edict), ZELK_CPUS (a
 # space-separated list of core sets for taskset, default "0-3 0").
@@ -45,9 +48,9 @@ done
 "$build/tests/zelk-test-index" "$work/new/edict" "$work/index" 2>/dev/null
 for p in "${progs[@]}" floor; do cp "$work/index" "$work/$p/edict.zkx"; done
 
-python3 - "$work" "$build/zelk" "${other:+$other/zelk}" "$runs" "$cpus" <<'PY'
+python3 - "$work" "$build/zelk" "${other:+$other/zelk}" "$runs" "$cpus" "$build/zelk-mkindex" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
-work, new, old, runs, cpus = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5].split()
+work, new, old, runs, cpus, mkindex = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5].split(), sys.argv[6]
 keys = ["cat", "water", "eat", "日本", "の", "zqxwv"]
 viewers = {"new": new}
 if old:
@@ -88,7 +91,10 @@ def peak_kb(prog, k):
     return int(r.stderr.decode().strip().splitlines()[-1])
 
 progs = ["floor"] + list(viewers)
-for case in ("trusted", "rebuilt"):
+def made_by_mkindex(prog):
+    subprocess.run([mkindex, os.path.join(work, prog, "edict")], stdout=null, stderr=null, check=True)
+
+for case in ("trusted", "rebuilt", "mkindex"):
     if case == "trusted":
         # The usual start: the index is older than a second, and the viewer
         # has started on it once.
@@ -100,6 +106,9 @@ for case in ("trusted", "rebuilt"):
         os.sched_setaffinity(0, set(range(int(lo), int(hi or lo) + 1)))
         times = {k: {p: [] for p in progs} for k in keys}
         for _ in range(runs):
+            if case == "mkindex":
+                for p in viewers:
+                    made_by_mkindex(p)
             for k in keys:
                 for p in progs:
                     if case == "rebuilt" and p != "floor":

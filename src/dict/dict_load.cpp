@@ -1,6 +1,9 @@
 // DicLoad: the dictionary image, then its index from the file or, after asking, from a build.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "dict/dict_state.h"
 #include "platform/exit_request.h"
@@ -38,22 +41,32 @@ void DicLoad(DictState& dict, const FileNames& names, Keyboard& keys, Console& c
   }
 }
 
-bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
-                       const FileIdentity& dictionary, const FileIdentity& index) {
-  if (CheckRecordVouches(ZKXname, dictionary, index)) return true;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quiet(std::fopen("/dev/null", "w"), std::fclose);
-  if (!quiet) return false;
-  Console con{quiet.get(), quiet.get()};
+bool IndexWouldBeTaken(const std::string& ZKXname, std::string_view text, std::string_view index,
+                       const FileIdentity& dictionary, const FileIdentity& index_file,
+                       const struct timespec& opened) {
+  if (CheckRecordVouches(ZKXname, dictionary, index_file)) return true;
+  // The full check, over copies of the bytes the caller holds: an image
+  // laid out as the viewer's, and the index's slots.
+  if (text.size() + kImageTail > UINT32_MAX || index.size() < kIndexWordBytes) return false;
   DictState dict;
   ExSet(dict);
-  try {
-    LoadImage(dict, Dname, con);
-    // The files loaded must be the ones the caller holds.
-    if (!(dict.dict_file == dictionary)) return false;
-    return ReadIndexFile(dict, ZKXname) == IndexRead::kLoaded && dict.index_file == index;
-  } catch (const ExitRequest&) {
+  if (!MakeZeroed(dict.db, text.size() + kImageTail)) throw std::bad_alloc();
+  dict.db[0] = '\n';
+  if (!text.empty()) std::memcpy(dict.db.data() + 1, text.data(), text.size());
+  dict.dbyte = static_cast<uint32_t>(text.size() + 1);
+  dict.db[dict.dbyte] = '\n';
+  const uint64_t words = index.size() / kIndexWordBytes;
+  if (!IndexHeadFits(index.size(), DecodeIndexWord(reinterpret_cast<const uint8_t*>(index.data())),
+                     dict.dbyte))
     return false;
-  }
+  const uint64_t slots = (index.size() + kIndexTail + kIndexWordBytes - 1) / kIndexWordBytes;
+  if (!MakeZeroed(dict.jindex, slots)) throw std::bad_alloc();
+  for (uint64_t k = 0; k < words; ++k)
+    dict.jindex[k] = DecodeIndexWord(reinterpret_cast<const uint8_t*>(index.data()) + k * kIndexWordBytes);
+  dict.indptr = static_cast<uint32_t>(words - 1);
+  if (!IndexEntriesValid(dict, 0, true) || !IndexEntriesComplete(dict)) return false;
+  WriteCheckRecord(ZKXname, dictionary, index_file, opened);
+  return true;
 }
 
 }  // namespace zelk

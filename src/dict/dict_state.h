@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dict/check_record.h"
 #include "dict/zeroed_vector.h"
 #include "dict/file_names.h"
+#include "dict/safe_write.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -150,13 +152,17 @@ enum class IndexRead { kMissing, kStale, kLoaded };
 // the process when the table cannot be held.
 IndexRead ReadIndexFile(DictState& dict, const std::string& ZKXname);
 
-// Whether DicLoad would take the index ZKXname of Dname as it stands, both
-// files being exactly dictionary and index (opened by the caller): when the
-// record of a full check vouches for them, or else when ReadIndexFile
-// loads them and its full check passes (which leaves the record). Prints
-// nothing and ends nothing: any failure is false.
-bool IndexWouldBeTaken(const std::string& Dname, const std::string& ZKXname,
-                       const FileIdentity& dictionary, const FileIdentity& index);
+// Whether DicLoad would take an index of these bytes for a dictionary of
+// text, both held by the caller (as it opened them at opened, with these
+// identities): when the record of ZKXname vouches for exactly these files
+// (check_record.h), or else when the full check passes over copies of the
+// bytes, which is then recorded. The files are never opened again by
+// name, so a file renamed over either name since changes nothing. Prints
+// nothing and ends nothing; memory that cannot be had throws
+// std::bad_alloc (the check is undecided), any other failure is false.
+bool IndexWouldBeTaken(const std::string& ZKXname, std::string_view text, std::string_view index,
+                       const FileIdentity& dictionary, const FileIdentity& index_file,
+                       const struct timespec& opened);
 
 // True when slots 1 to indptr are all word starts inside 1 to dbyte - 1
 // (a word byte whose predecessor is not one), with built_words each also a
@@ -193,6 +199,11 @@ void BuildIndex(DictState& dict, Console& con);
 // RefuseIndexOverDictionary when ZKXname has become the file Dname.
 void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname = {});
 
+// The write of WriteIndexFile up to its rename (PreparedWrite, safe_write.h),
+// so that another file can be written before either is in place.
+SafeWriteResult PrepareIndexFile(DictState& dict, const std::string& ZKXname,
+                                 const std::string& Dname, PreparedWrite& write);
+
 // The slots a build table needs for every entry of the image, the stamp's
 // slot included (one scan, nothing stored).
 std::size_t IndexSlotsNeeded(const DictState& dict);
@@ -203,8 +214,9 @@ std::string OverflowHint(const DictState& dict);
 
 // Removes the temporaries of ZKXname's file that an earlier run left behind
 // when it ended during the write (RemoveStaleTemporaries): only files of
-// the temporaries' exact form, unlocked and a minute old; never the index
-// itself or the dictionary Dname.
+// the temporaries' exact form, unlocked, a minute old and beginning with
+// the stamp of an index of Dname as it is now; never the index itself or
+// the dictionary Dname.
 void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname = {});
 
 // ---- The word scan, shared by the build and by tools that must predict it.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,7 +179,8 @@ bool IndexEntriesComplete(const DictState& dict, unsigned workers) {
   // All in one block, its pages made at once rather than by faults from
   // several threads.
   ZeroedVector<uint64_t> block;
-  if (!MakeZeroed(block, words * markers)) return false;
+  // A check that cannot have its memory cannot say the index is stale.
+  if (!MakeZeroed(block, words * markers)) throw std::bad_alloc();
   PopulatePages(block.data(), block.size() * sizeof(uint64_t), true);
   std::array<uint64_t*, kMarkParts> marks{};
   for (unsigned m = 0; m < markers; ++m) marks[m] = block.data() + words * m;

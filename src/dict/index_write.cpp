@@ -9,6 +9,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "dict/dict_state.h"
 #include "dict/safe_write.h"
@@ -17,10 +21,21 @@
 namespace zelk {
 
 void RemoveLeftoverTemporaries(const std::string& ZKXname, const std::string& Dname) {
-  RemoveStaleTemporaries(ZKXname, Dname);
+  // An index of this dictionary begins with its stamp: only such a file is ours.
+  struct stat st{};
+  if (Dname.empty() || ::stat(Dname.c_str(), &st) != 0 || st.st_size < 0 ||
+      static_cast<uint64_t>(st.st_size) + kImageTail > UINT32_MAX)
+    return;
+  const uint32_t stamp = static_cast<uint32_t>(st.st_size) + 1 + kIver;
+  const char head[kIndexWordBytes] = {static_cast<char>(stamp), static_cast<char>(stamp >> 8),
+                                      static_cast<char>(stamp >> 16), static_cast<char>(stamp >> 24)};
+  RemoveStaleTemporaries(ZKXname, std::string_view(head, sizeof head), Dname);
 }
 
-void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname) {
+namespace {
+
+// Slots 0 to indptr, stamped, as the file's bytes.
+SafeWriteFill IndexFill(DictState& dict) {
   dict.jindex[0] = IndexStamp(dict);
 
   // Slots 0 to indptr in blocks of a bounded size; a little-endian host
@@ -48,14 +63,28 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::stri
     }
     return true;
   };
+  return fill;
+}
+
+}  // namespace
+
+SafeWriteResult PrepareIndexFile(DictState& dict, const std::string& ZKXname,
+                                 const std::string& Dname, PreparedWrite& write) {
   SafeWriteOptions options;
   options.never_over = Dname;
-  const SafeWriteResult result = SafeWrite(ZKXname, fill, options);
+  return write.Prepare(ZKXname, IndexFill(dict), options);
+}
+
+void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::string& Dname) {
+  SafeWriteOptions options;
+  options.never_over = Dname;
+  const SafeWriteResult result = SafeWrite(ZKXname, IndexFill(dict), options);
   switch (result.status) {
     case SafeWriteStatus::kWritten:
       return;
     case SafeWriteStatus::kCannotOpen:
-      EndProcess(0, "\nCannot open " + ZKXname + " output file\n");
+      EndProcess(0, "\nCannot open " + ZKXname + " output file\n", Stream::kOut,
+                 ZKXname + ": " + std::strerror(result.error));
     case SafeWriteStatus::kSameFile:
       EndProcess(kIndexIsDictionaryStatus,
                  "The index file " + ZKXname + " is the dictionary file " + Dname + " itself\n",
@@ -63,7 +92,8 @@ void WriteIndexFile(DictState& dict, const std::string& ZKXname, const std::stri
     case SafeWriteStatus::kCannotWrite:
       break;
   }
-  EndProcess(0, "\nCannot write " + ZKXname + " output file\n");
+  EndProcess(0, "\nCannot write " + ZKXname + " output file\n", Stream::kOut,
+             ZKXname + ": " + std::strerror(result.error));
 }
 
 }  // namespace zelk

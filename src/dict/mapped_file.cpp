@@ -137,7 +137,10 @@ bool MappedFile::Open(const std::string& name, bool newline_before) {
 std::string MappedFile::Changed() const {
   struct stat st{};
   if (::fstat(fd_, &st) != 0) return name_ + ": " + std::strerror(errno);
-  if (static_cast<uint64_t>(st.st_size) != size_ || !SameTime(st.st_ctim, changed_))
+  // A new file renamed over this one's name unlinks it, which moves its
+  // change time and its link count, not its bytes: that is no change.
+  const bool relinked = st.st_nlink != status_.st_nlink && SameTime(st.st_mtim, modified_);
+  if (static_cast<uint64_t>(st.st_size) != size_ || (!SameTime(st.st_ctim, changed_) && !relinked))
     return name_ + ": file changed while reading";
   return {};
 }

@@ -20,21 +20,38 @@ inline unsigned UsableProcessors() {
 
 // Runs work(0) to work(parts - 1) side by side, work(0) on this thread; a
 // part that gets no thread is done here too, so a failure to start a
-// thread only costs time.
+// thread only costs time. What a part throws (memory that cannot be had)
+// is thrown here once every thread has ended.
 template <typename Work>
 void RunParts(unsigned parts, const Work& work) {
-  std::vector<std::thread> threads;
-  unsigned k = 1;
-  for (; k < parts; ++k) {
+  std::vector<std::exception_ptr> failures(parts);
+  auto guarded = [&work, &failures](unsigned k) {
     try {
-      threads.emplace_back(work, k);
+      work(k);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  unsigned started = 1;  // parts 1 to started - 1 run on threads of their own
+  bool room = true;
+  try {
+    threads.reserve(parts);
+  } catch (const std::exception&) {
+    room = false;
+  }
+  for (; room && started < parts; ++started) {
+    try {
+      threads.emplace_back(guarded, started);
     } catch (const std::exception&) {
       break;
     }
   }
-  work(0);
-  for (; k < parts; ++k) work(k);
+  guarded(0);
+  for (unsigned k = started; k < parts; ++k) guarded(k);
   for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zelk

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/ordinary_file.h"
 
@@ -104,15 +105,21 @@ SafeWriteResult FindTarget(const std::string& path, const std::string& never_ove
 // signals blocked.
 constexpr int kWriteSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kWriteSignalCount = static_cast<int>(std::size(kWriteSignals));
-char g_temp[PATH_MAX + NAME_MAX + 2];
-volatile sig_atomic_t g_temp_set = 0;
+// Two of them at most: a pair of files written to be renamed together.
+constexpr int kTemporarySlots = 2;
+char g_temp[kTemporarySlots][PATH_MAX + NAME_MAX + 2];
+volatile sig_atomic_t g_temp_set[kTemporarySlots] = {};
+int g_temp_count = 0;  // slots set; changed with the signals blocked
 struct sigaction g_before[kWriteSignalCount];
 bool g_installed[kWriteSignalCount];
 
 // Async-signal-safe: unlink, sigaction and raise only.
 extern "C" void RemoveTemporaryAndRaise(int sig) {
-  if (g_temp_set) ::unlink(g_temp);
-  g_temp_set = 0;
+  for (int t = 0; t < kTemporarySlots; ++t) {
+    if (g_temp_set[t]) ::unlink(g_temp[t]);
+    g_temp_set[t] = 0;
+  }
+  g_temp_count = 0;
   for (int i = 0; i < kWriteSignalCount; ++i)
     if (kWriteSignals[i] == sig) ::sigaction(sig, &g_before[i], nullptr);
   // Delivered again, under the disposition it had before, once this returns.
@@ -129,9 +136,12 @@ void BlockWriteSignals(sigset_t& old) {
 // With the signals blocked: the handler that removes temp, for the signals
 // not ignored.
 void RememberTemporary(const std::string& temp) {
-  if (temp.size() >= sizeof g_temp) return;
-  std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
-  g_temp_set = 1;
+  int slot = 0;
+  while (slot < kTemporarySlots && g_temp_set[slot]) ++slot;
+  if (slot == kTemporarySlots || temp.size() >= sizeof g_temp[slot]) return;
+  std::memcpy(g_temp[slot], temp.c_str(), temp.size() + 1);
+  g_temp_set[slot] = 1;
+  if (g_temp_count++ > 0) return;  // the handler is in place
   struct sigaction remove = {};
   remove.sa_handler = RemoveTemporaryAndRaise;
   sigemptyset(&remove.sa_mask);
@@ -142,14 +152,18 @@ void RememberTemporary(const std::string& temp) {
   }
 }
 
-// The temporary is renamed or removed: the signals go back as they were.
-void ForgetTemporary() {
+// The temporary is renamed or removed: once none is left, the signals go
+// back as they were.
+void ForgetTemporary(const std::string& temp) {
   sigset_t old;
   BlockWriteSignals(old);
-  if (g_temp_set) {
-    g_temp_set = 0;
-    for (int i = 0; i < kWriteSignalCount; ++i)
-      if (g_installed[i]) ::sigaction(kWriteSignals[i], &g_before[i], nullptr);
+  for (int t = 0; t < kTemporarySlots; ++t) {
+    if (!g_temp_set[t] || temp != g_temp[t]) continue;
+    g_temp_set[t] = 0;
+    if (--g_temp_count == 0) {
+      for (int i = 0; i < kWriteSignalCount; ++i)
+        if (g_installed[i]) ::sigaction(kWriteSignals[i], &g_before[i], nullptr);
+    }
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
@@ -253,10 +267,40 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+}  // namespace
+
+// A temporary written whole and synced, under its name, locked, waiting
+// for its rename.
+struct PreparedWrite::Pending {
+  Target target;
+  std::string temp;
+  int fd = -1;
+};
+
+namespace {
+
+// Renames the pending temporary over its target, or removes it when ok is
+// false; the result of the whole write.
+SafeWriteResult FinishWrite(PreparedWrite::Pending& p, bool ok, int error) {
+  if (ok && ::rename(p.temp.c_str(), p.target.path.c_str()) != 0) {
+    ok = false;
+    error = errno ? errno : EIO;
+  }
+  if (!ok && !p.temp.empty()) ::unlink(p.temp.c_str());
+  ForgetTemporary(p.temp);
+  ::close(p.fd);  // the data was synced: a late close error changes nothing
+  p.fd = -1;
+  if (!ok) return Refused(SafeWriteStatus::kCannotWrite, error);
+  SyncFolder(p.target.folder);
+  return {};
+}
+
 // One write through one temporary. Sets retry_named, with nothing left
-// behind, when an unnamed temporary was written but cannot be named.
+// behind, when an unnamed temporary was written but cannot be named. With
+// pending, the temporary is left there once named, instead of renamed.
 SafeWriteResult WriteThrough(const Target& target, const SafeWriteFill& fill,
-                             const SafeWriteOptions& options, bool unnamed, bool& retry_named) {
+                             const SafeWriteOptions& options, bool unnamed, bool& retry_named,
+                             PreparedWrite::Pending* pending = nullptr) {
   std::string temp;
   int fd = -1;
   if (unnamed) {
@@ -282,13 +326,12 @@ SafeWriteResult WriteThrough(const Target& target, const SafeWriteFill& fill,
     return {};
   }
   // Renamed while still locked, so that no other run takes it for a leftover.
-  ok = ok && (::rename(temp.c_str(), target.path.c_str()) == 0 || fail());
-  if (!ok && !temp.empty()) ::unlink(temp.c_str());
-  ForgetTemporary();
-  ::close(fd);  // the data was synced: a late close error changes nothing
-  if (!ok) return Refused(SafeWriteStatus::kCannotWrite, error);
-  SyncFolder(target.folder);
-  return {};
+  PreparedWrite::Pending here{target, temp, fd};
+  if (ok && pending) {
+    *pending = std::move(here);
+    return {};
+  }
+  return FinishWrite(here, ok, error);
 }
 
 }  // namespace
@@ -320,13 +363,63 @@ SafeWriteResult SafeWrite(const std::string& path, const SafeWriteFill& fill,
   return WriteThrough(target, fill, options, false, retry_named);
 }
 
+PreparedWrite::PreparedWrite() = default;
+PreparedWrite::~PreparedWrite() { Abandon(); }
+
+SafeWriteResult PreparedWrite::Prepare(const std::string& path, const SafeWriteFill& fill,
+                                       const SafeWriteOptions& options) {
+  Abandon();
+  Target target;
+  const SafeWriteResult found = FindTarget(path, options.never_over, target);
+  if (!found.written()) return found;
+  SizeLimitAsError size_limit;
+  auto pending = std::make_unique<Pending>();
+  bool retry_named = false;
+  SafeWriteResult result =
+      WriteThrough(target, fill, options, options.unnamed_first, retry_named, pending.get());
+  if (retry_named) result = WriteThrough(target, fill, options, false, retry_named, pending.get());
+  if (result.written() && pending->fd >= 0) pending_ = std::move(pending);
+  return result;
+}
+
+SafeWriteResult PreparedWrite::Commit() {
+  if (!pending_) return Refused(SafeWriteStatus::kCannotWrite, EINVAL);
+  const std::unique_ptr<Pending> p = std::move(pending_);
+  return FinishWrite(*p, true, 0);
+}
+
+void PreparedWrite::Abandon() {
+  if (!pending_) return;
+  const std::unique_ptr<Pending> p = std::move(pending_);
+  (void)FinishWrite(*p, false, 0);
+}
+
 SafeWriteResult SafeWrite(const std::string& path, std::string_view bytes,
                           const SafeWriteOptions& options) {
   return SafeWrite(
       path, [bytes](const SafeWritePut& put) { return put(bytes.data(), bytes.size()); }, options);
 }
 
-void RemoveStaleTemporaries(const std::string& path, const std::string& never_over) {
+namespace {
+
+// Whether the open file's first bytes are header.
+bool BeginsWith(int fd, std::string_view header) {
+  std::string head(header.size(), '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return head == header;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path, std::string_view header,
+                            const std::string& never_over) {
+  if (header.empty()) return;  // nothing would prove a file ours
   std::string resolved;
   Target target;
   if (!FollowTrustedLinks(path, resolved) || !SplitTarget(resolved, target)) return;
@@ -352,8 +445,8 @@ void RemoveStaleTemporaries(const std::string& path, const std::string& never_ov
     // A temporary still locked is being written by another run; the name
     // must still be this file when it goes.
     struct stat now_st{};
-    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.c_str(), &now_st) == 0 &&
-        now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino)
+    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && BeginsWith(fd, header) &&
+        ::lstat(name.c_str(), &now_st) == 0 && now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino)
       ::unlink(name.c_str());
     ::close(fd);
   }

@@ -23,12 +23,15 @@
 //   the process: the write fails as on a full disk.
 // - A temporary left by a crash is removed by a later RemoveStaleTemporaries
 //   only when it has exactly that form, is an ordinary file of this user
-//   with no other name, is not locked, and was last written a minute ago
-//   or more.
+//   with no other name, is not locked, was last written a minute ago
+//   or more, and begins with the header of what the caller writes there
+//   (an index's first words, a record's first line): a user's file of any
+//   name is never removed.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,13 +71,39 @@ struct SafeWriteOptions {
 SafeWriteResult SafeWrite(const std::string& path, const SafeWriteFill& fill,
                           const SafeWriteOptions& options = {});
 
+// A write in two steps, so that several files are written before any is
+// renamed into place: Prepare writes, syncs and names the temporary (as
+// SafeWrite does up to the rename), Commit renames it over the target.
+// Destroyed or abandoned uncommitted, the temporary is removed and the
+// target is as it was. At most two may be pending at a time.
+class PreparedWrite {
+ public:
+  PreparedWrite();
+  ~PreparedWrite();
+  PreparedWrite(const PreparedWrite&) = delete;
+  PreparedWrite& operator=(const PreparedWrite&) = delete;
+
+  SafeWriteResult Prepare(const std::string& path, const SafeWriteFill& fill,
+                          const SafeWriteOptions& options = {});
+  SafeWriteResult Commit();
+  void Abandon();
+  bool pending() const { return pending_ != nullptr; }
+
+  struct Pending;
+
+ private:
+  std::unique_ptr<Pending> pending_;
+};
+
 // Writes bytes to path the same way.
 SafeWriteResult SafeWrite(const std::string& path, std::string_view bytes,
                           const SafeWriteOptions& options = {});
 
 // Removes the temporaries of path's target that an earlier run left behind,
-// by the rules above; never path, its target or never_over itself.
-void RemoveStaleTemporaries(const std::string& path, const std::string& never_over = {});
+// by the rules above, those that begin with header only (none when it is
+// empty); never path, its target or never_over itself.
+void RemoveStaleTemporaries(const std::string& path, std::string_view header,
+                            const std::string& never_over = {});
 
 // Seconds a leftover temporary must have been left alone before it is removed.
 constexpr int kStaleTemporarySeconds = 60;

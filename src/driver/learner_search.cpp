@@ -26,8 +26,12 @@ const QueryEngine* LearnerEngine(Zelk& z) {
     return nullptr;
   }
   try {
+    QueryTrust trust;
+    trust.record_of = z.names.ZKXname;
+    trust.dictionary = z.dict.dict_file;
+    trust.checked = z.dict.loaded_at;
     z.query = OpenQueryImage(std::string_view(bytes, size), z.names.Dname,
-                             QueryIndexName(z.names.Dname), true);
+                             QueryIndexName(z.names.Dname), true, trust);
   } catch (const QueryError& e) {
     z.query_error = e.message;
     return nullptr;

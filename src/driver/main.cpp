@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/zelk.h"
+#include "platform/last_resort.h"
 #include "platform/platform.h"
 
 namespace {
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs(zelk::kNoMemory, stderr);
     return zelk::kNoMemoryStatus;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zelk: %s\n", e.what());
-    return 1;
+  } catch (...) {
+    return zelk::ReportEscaped("zelk");
   }
 }

@@ -49,8 +49,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/check_record.h"
 #include "dict/file_names.h"
 #include "dict/mapped_file.h"
+#include "dict/safe_write.h"
 #include "query/query_error.h"
 #include "query/query_index.h"
 
@@ -108,6 +110,7 @@ struct QueryResult {
 };
 
 class Kanjidic;  // query/kanjidic.h
+struct DictState;  // dict/dict_state.h
 
 // The weights of the ranking's score, lower better: a line's score is the
 // sum of the weights of its features. They were fitted on development
@@ -165,26 +168,66 @@ struct QueryFiles {
   std::string_view image;
   std::string Dname, ZKQname;
   bool built = false;     // the index was built in memory for this run
+  bool read_whole = false;  // both files read into memory (OpenQueryFilesWhole)
+  std::string owned_image;  // the image read whole
+  // Set when the index was built though not asked to, because only the
+  // viewer's index is there: the one line for the user (LearnerIndexNote).
+  std::string note;
   std::unique_ptr<QueryEngine> engine;
 
   // Throws QueryError when a file changed since it was opened.
   void CheckUnchanged() const;
 };
 
+// What trusting a query index file goes by: the record beside the viewer's
+// index record_of (check_record.h), the files as they were opened, and the
+// time taken before they were.
+struct QueryTrust {
+  std::string record_of;
+  FileIdentity dictionary, query;
+  struct timespec checked{};
+};
+
+// Whether the index (which fits stamp and is sound) of image may be
+// trusted: the record vouches for exactly these files, or else the full
+// check, a build of image, gives the same words (then recorded, when the
+// files are old enough for it). rebuilt holds that build when one was made.
+bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
+                       const QueryTrust& trust, QueryIndex& rebuilt);
+
+// The line that says a missing query index was built in memory for this
+// run, and how to keep one: "FILE.zkq: no query index of FILE; built in
+// memory for this run (zelk-mkindex FILE keeps it)".
+std::string LearnerIndexNote(const std::string& ZKQname, const std::string& Dname);
+
+// Whether the viewer's index ZKXname is there and the query index ZKQname
+// is not: then the query index is built in memory, with the note above.
+bool LearnerIndexMissingBesideViewers(const std::string& ZKXname, const std::string& ZKQname);
+
 // Maps names.Dname and takes its query index from the .zkq file beside it
 // (QueryIndexName), or with build, when that is missing or does not fit,
-// builds it in memory (nothing is written). Throws QueryError with one line
+// builds it in memory (nothing is written); without build too when it is
+// missing but the viewer's index names.ZKXname is there (then with note). Throws QueryError with one line
 // naming the file: a dictionary that cannot be opened, or an index that is
 // missing or stale without build ("FILE.zkq: stale index of FILE; run
 // zelk-mkindex FILE (or use --build)").
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build);
 
+// The same, with both files read whole into memory rather than mapped, so
+// that whatever happens to the files later (a change in place, a new file
+// renamed over them, a cut) the engine goes on with what was read; a file
+// changed while it was read is refused. Its errors say "query index"
+// ("FILE.zkq: stale query index of FILE; ...").
+std::unique_ptr<QueryFiles> OpenQueryFilesWhole(const FileNames& names, bool build);
+
 // The engine over an image already in memory (the viewer's DictState::db,
 // from offset 0 up to and including its closing newline) of the dictionary
 // Dname: the index is read from ZKQname when it fits Dname as it is on
-// disk, else built from the image when build is set, else QueryError.
+// disk and is trusted (trust: the dictionary as the image was read from
+// it), else built from the image when build is set, else QueryError.
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
-                                           const std::string& ZKQname, bool build);
+                                           const std::string& ZKQname, bool build,
+                                           const QueryTrust& trust = {});
 
 // Builds the index of an image in memory (as OpenQueryImage takes it) of the
 // dictionary Dname, stamped with Dname as it is on disk; throws QueryError.
@@ -197,6 +240,21 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp);
 // Writes index to ZKQname with the viewer's index file rules (see
 // query_index.h). Throws QueryError naming the file when it cannot, and
 // then leaves any old file as it was; refuses to write over Dname.
+// After both indexes of names.Dname were written from dict and query (and
+// renamed into place), the record that lets the next start take both
+// without the full check (check_record.h): written once the clock has
+// passed every time of the three files, and only when both still hold what
+// was written, read back after that moment, and the dictionary is the file
+// that was read, settled before it was read (AwaitSettled). A change
+// before that moment shows in the bytes, one after it in a change time the
+// record does not name. Best effort and silent.
+void LeaveBuildRecord(const DictState& dict, const FileNames& names, const QueryIndex& query,
+                      const std::string& ZKQname);
+
+// The write of WriteQueryIndexFile up to its rename (PreparedWrite).
+SafeWriteResult PrepareQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
+                                      const std::string& Dname, PreparedWrite& write);
+
 void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                          const std::string& Dname);
 

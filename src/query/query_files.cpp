@@ -1,12 +1,17 @@
 // The engine over its files: the dictionary mapped, the query index mapped
 // when it fits the dictionary or built in memory, and the index's writer.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "dict/check_record.h"
+#include "dict/dict_state.h"
+#include "platform/ordinary_file.h"
 #include "dict/safe_write.h"
 #include "query/query.h"
 #include "query/word_frequency.h"
@@ -36,36 +41,200 @@ DictionaryStamp StampFrom(const MappedFile& file) {
   return StampFrom(st, {reinterpret_cast<const char*>(file.data()), file.size()});
 }
 
-// Takes the mapped file as the index when it fits the stamp.
-bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp) {
-  if (!q.index_file.Open(q.ZKQname)) return false;
-  const std::size_t count = q.index_file.size() / 4;
+// Whether the viewer's index ZKXname is there while the query index ZKQname is not.
+bool HasViewerIndexOnly(const std::string& ZKXname, const std::string& ZKQname) {
+  struct stat st{};
+  return !ZKXname.empty() && ::stat(ZKXname.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::stat(ZKQname.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Reads the ordinary file name whole into the bytes that place(size)
+// gives; st is the file's status, compared again after the read, so that
+// a file changed while it was read is not taken. False with errno (EAGAIN:
+// it changed).
+template <class Place>
+bool ReadWhole(const std::string& name, struct stat& st, Place place) {
+  const int fd = OpenOrdinaryFile(name, st);
+  if (fd < 0) return false;
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  char* p = place(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EAGAIN;
+      ::close(fd);
+      errno = why;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat after{};
+  const bool same = ::fstat(fd, &after) == 0 && after.st_size == st.st_size &&
+                    after.st_ino == st.st_ino && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                    after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+  ::close(fd);
+  if (!same) errno = EAGAIN;
+  return same;
+}
+
+std::string WhyNotRead(int error) {
+  return error == EAGAIN ? "the file changed while it was read" : OpenFailureText(error);
+}
+
+// The index file's words, mapped or read whole: false when it cannot be
+// had (missing then tells whether it is not there at all).
+bool LoadIndexWords(QueryFiles& q, const uint32_t*& words, std::size_t& count, FileIdentity& identity,
+                    bool& missing) {
+  missing = false;
+  if (q.read_whole) {
+    struct stat st{};
+    std::vector<uint32_t>& owned = q.index.owned;
+    if (!ReadWhole(q.ZKQname, st, [&](std::size_t size) {
+          owned.assign((size + 3) / 4, 0);
+          return reinterpret_cast<char*>(owned.data());
+        })) {
+      missing = errno != EAGAIN;
+      owned.clear();
+      return false;
+    }
+    identity = IdentityOf(st);
+    if (st.st_size % 4 != 0 || owned.empty()) return false;
+    words = owned.data();
+    count = owned.size();
+    return true;
+  }
+  if (!q.index_file.Open(q.ZKQname)) {
+    missing = true;
+    return false;
+  }
+  identity = IdentityOf(q.index_file.status());
+  count = q.index_file.size() / 4;
   if (q.index_file.size() % 4 != 0 || count == 0) return false;
-  const auto* words = reinterpret_cast<const uint32_t*>(q.index_file.data());
-  if (!QueryIndexFits(words, count, stamp)) return false;
-  q.index.words = words;
-  q.index.count = count;
+  words = reinterpret_cast<const uint32_t*>(q.index_file.data());
   return true;
 }
 
-void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
+// Takes the index file when it fits the stamp and is trusted.
+bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
+               QueryIndex& rebuilt, bool& missing) {
+  const uint32_t* words = nullptr;
+  std::size_t count = 0;
+  QueryTrust file = trust;
+  if (!LoadIndexWords(q, words, count, file.query, missing)) return false;
+  if (!QueryIndexFits(words, count, stamp)) return false;
+  q.index.words = words;
+  q.index.count = count;
+  if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp, file, rebuilt))
+    return true;
+  q.index = QueryIndex();
+  return false;
+}
+
+void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust, bool build) {
   if (IndexIsDictionary(q.Dname, q.ZKQname))
     throw QueryError{q.Dname + ": its query index would be the dictionary file itself; give the "
                      "dictionary a name with another extension"};
-  if (!TakeIndex(q, stamp)) {
-    const bool missing = !q.index_file.IsOpen();
-    if (!build)
-      throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
-                       " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
-    BuildQueryIndex(q.image, stamp, q.index, 0, FrequencyFor(q.image));
+  QueryIndex rebuilt;
+  bool missing = false;
+  if (!TakeIndex(q, stamp, trust, rebuilt, missing)) {
+    const bool viewer_index_only = missing && HasViewerIndexOnly(trust.record_of, q.ZKQname);
+    const std::string noun = q.read_whole ? "query index" : "index";
+    if (!build && !viewer_index_only)
+      throw QueryError{q.ZKQname + ": " + (missing ? "no " : "stale ") + noun + " of " + q.Dname +
+                       "; run zelk-mkindex " + q.Dname + " (or use --build)"};
+    if (!build) q.note = LearnerIndexNote(q.ZKQname, q.Dname);
+    if (rebuilt.count > 0) {
+      q.index = std::move(rebuilt);
+      q.index.words = q.index.owned.data();
+    } else {
+      BuildQueryIndex(q.image, stamp, q.index, 0, FrequencyFor(q.image));
+    }
     q.built = true;
   }
   q.engine = std::make_unique<QueryEngine>(q.image, q.index);
 }
 
+// Whether the file at path holds exactly bytes, as its open descriptor fd
+// reads it.
+bool HoldsExactly(int fd, std::string_view bytes) {
+  std::vector<char> buffer(1 << 20);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const auto got = static_cast<std::size_t>(n);
+    if (got > bytes.size() - at || std::memcmp(buffer.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
 }  // namespace
 
+std::string LearnerIndexNote(const std::string& ZKQname, const std::string& Dname) {
+  return ZKQname + ": no query index of " + Dname + "; built in memory for this run (zelk-mkindex " +
+         Dname + " keeps it)";
+}
+
+bool LearnerIndexMissingBesideViewers(const std::string& ZKXname, const std::string& ZKQname) {
+  return HasViewerIndexOnly(ZKXname, ZKQname);
+}
+
+void LeaveBuildRecord(const DictState& dict, const FileNames& names, const QueryIndex& query,
+                      const std::string& ZKQname) {
+  if (!SettledBy(dict.dict_file, dict.loaded_at)) return;
+  struct Output {
+    std::string_view bytes;
+    int fd = -1;
+    FileIdentity identity;
+  } outputs[2];
+  outputs[0].bytes = {reinterpret_cast<const char*>(dict.jindex.data()),
+                      (std::size_t{dict.indptr} + 1) * kIndexWordBytes};
+  outputs[1].bytes = {reinterpret_cast<const char*>(query.words), query.count * 4};
+  const std::string paths[2] = {names.ZKXname, ZKQname};
+  bool sound = true;
+  for (int i = 0; i < 2; ++i) {
+    struct stat st{};
+    outputs[i].fd = OpenOrdinaryFile(paths[i], st);
+    sound = sound && outputs[i].fd >= 0;
+    if (outputs[i].fd >= 0) outputs[i].identity = IdentityOf(st);
+  }
+  const FileIdentity* files[] = {&dict.dict_file, &outputs[0].identity, &outputs[1].identity};
+  struct timespec settled{};
+  sound = sound && WaitUntilSettled(files, std::size(files), settled);
+  // Read back after that moment: a change before it shows in the bytes,
+  // one after it in the change time.
+  for (Output& out : outputs) {
+    struct stat st{};
+    sound = sound && ::fstat(out.fd, &st) == 0 && IdentityOf(st) == out.identity &&
+            HoldsExactly(out.fd, out.bytes);
+  }
+  for (Output& out : outputs)
+    if (out.fd >= 0) ::close(out.fd);
+  struct stat dst{};
+  sound = sound && ::stat(names.Dname.c_str(), &dst) == 0 && IdentityOf(dst) == dict.dict_file;
+  if (sound)
+    (void)WriteBuildRecord(names.ZKXname, dict.dict_file, outputs[0].identity,
+                                 outputs[1].identity, settled);
+}
+
+bool QueryIndexTrusted(const QueryIndex& index, std::string_view image, const DictionaryStamp& stamp,
+                       const QueryTrust& trust, QueryIndex& rebuilt) {
+  if (QueryRecordVouches(trust.record_of, trust.dictionary, trust.query)) return true;
+  // The full check: the index is the one a build of this image makes.
+  BuildQueryIndex(image, stamp, rebuilt, 0, FrequencyFor(image));
+  if (rebuilt.count != index.count ||
+      std::memcmp(rebuilt.words, index.words, index.count * sizeof(uint32_t)) != 0)
+    return false;
+  WriteQueryCheckRecord(trust.record_of, trust.dictionary, trust.query, trust.checked);
+  return true;
+}
+
 void QueryFiles::CheckUnchanged() const {
+  if (read_whole) return;  // what was read is what is searched, whatever the files do
   std::string changed = dictionary.IsOpen() ? dictionary.Changed() : "";
   if (changed.empty() && index_file.IsOpen() && !built) changed = index_file.Changed();
   if (!changed.empty()) throw QueryError{changed};
@@ -78,14 +247,43 @@ bool StampOf(const std::string& Dname, DictionaryStamp& stamp) {
   return true;
 }
 
+std::unique_ptr<QueryFiles> OpenQueryFilesWhole(const FileNames& names, bool build) {
+  QueryTrust trust;
+  trust.checked = CheckStartTime();
+  trust.record_of = names.ZKXname.empty() ? IndexName(names.Dname) : names.ZKXname;
+  auto q = std::make_unique<QueryFiles>();
+  q->read_whole = true;
+  q->Dname = names.Dname;
+  q->ZKQname = QueryIndexName(names.Dname);
+  if (IndexIsDictionary(q->Dname, q->ZKQname))
+    throw QueryError{q->Dname + ": its query index would be the dictionary file itself; give the "
+                     "dictionary a name with another extension"};
+  struct stat st{};
+  // The image's offsets are 32-bit, as in the viewer.
+  const bool read = ReadWhole(q->Dname, st, [&](std::size_t size) -> char* {
+    if (size > UINT32_MAX - 2) throw QueryError{q->Dname + ": file too large"};
+    q->owned_image.assign(size + 2, '\n');
+    return q->owned_image.data() + 1;
+  });
+  if (!read) throw QueryError{q->Dname + ": " + WhyNotRead(errno)};
+  q->image = q->owned_image;
+  trust.dictionary = IdentityOf(st);
+  TakeOrBuild(*q, StampFrom(st, q->image.substr(1, q->image.size() - 2)), trust, build);
+  return q;
+}
+
 std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build) {
+  QueryTrust trust;
+  trust.checked = CheckStartTime();
   auto q = std::make_unique<QueryFiles>();
   q->Dname = names.Dname;
   q->ZKQname = QueryIndexName(names.Dname);
   if (!q->dictionary.Open(q->Dname, true)) throw QueryError{q->Dname + ": " + Reason(errno)};
   if (q->dictionary.size() + 2 > UINT32_MAX) throw QueryError{q->Dname + ": file too large"};
   q->image = {reinterpret_cast<const char*>(q->dictionary.data()) - 1, q->dictionary.size() + 1};
-  TakeOrBuild(*q, StampFrom(q->dictionary), build);
+  trust.record_of = names.ZKXname.empty() ? IndexName(names.Dname) : names.ZKXname;
+  trust.dictionary = IdentityOf(q->dictionary.status());
+  TakeOrBuild(*q, StampFrom(q->dictionary), trust, build);
   return q;
 }
 
@@ -106,18 +304,31 @@ void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, Qu
 }
 
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,
-                                           const std::string& ZKQname, bool build) {
+                                           const std::string& ZKQname, bool build,
+                                           const QueryTrust& trust) {
   auto q = std::make_unique<QueryFiles>();
   q->Dname = Dname;
   q->ZKQname = ZKQname;
   q->image = image;
-  TakeOrBuild(*q, StampOfImage(image, Dname), build);
+  TakeOrBuild(*q, StampOfImage(image, Dname), trust, build);
   return q;
+}
+
+SafeWriteResult PrepareQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
+                                      const std::string& Dname, PreparedWrite& write) {
+  const uint32_t head[2] = {kQueryIndexMagic, kQueryIndexVersion};
+  RemoveStaleTemporaries(ZKQname, std::string_view(reinterpret_cast<const char*>(head), sizeof head), Dname);
+  SafeWriteOptions options;
+  options.never_over = Dname;
+  const std::string_view bytes(reinterpret_cast<const char*>(index.words), index.count * 4);
+  return write.Prepare(ZKQname, [bytes](const SafeWritePut& put) { return put(bytes.data(), bytes.size()); },
+                       options);
 }
 
 void WriteQueryIndexFile(const QueryIndex& index, const std::string& ZKQname,
                          const std::string& Dname) {
-  RemoveStaleTemporaries(ZKQname, Dname);
+  const uint32_t head[2] = {kQueryIndexMagic, kQueryIndexVersion};
+  RemoveStaleTemporaries(ZKQname, std::string_view(reinterpret_cast<const char*>(head), sizeof head), Dname);
   SafeWriteOptions options;
   options.never_over = Dname;
   const std::string_view bytes(reinterpret_cast<const char*>(index.words), index.count * 4);

@@ -627,6 +627,81 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
          w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
 
+namespace {
+
+// Key k's text, bounded by the image; empty when out of it.
+std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
+  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
+  const uint32_t at = e[0], len = e[1] & 0xFF;
+  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
+}
+
+// Lines first to last - 1 strictly ascending (after the line before
+// first), each starting right after a newline of the image.
+bool LinesSound(const QueryIndex& index, std::string_view image, uint32_t first, uint32_t last) {
+  const uint32_t* line = index.line_table();
+  uint32_t before = first > 0 ? line[2 * (first - 1)] : 0;
+  for (uint32_t n = first; n < last; ++n) {
+    const uint32_t at = line[2 * n];
+    if (at <= before || at >= image.size() || image[at - 1] != '\n') return false;
+    before = at;
+  }
+  return true;
+}
+
+// Keys first to last - 1: their postings consecutive ranges within the
+// table, the lines of each range strictly ascending and numbered below
+// the line count.
+bool KeysSound(const QueryIndex& index, uint32_t first, uint32_t last) {
+  const uint32_t* keys = index.key_table();
+  const uint32_t* postings = index.posting_table();
+  const uint32_t lines = index.lines();
+  for (uint32_t k = first; k < last; ++k) {
+    const uint32_t a = keys[2 * std::size_t{k} + 1] >> 8, b = keys[2 * std::size_t{k} + 3] >> 8;
+    if (b < a || b > index.postings()) return false;
+    uint32_t next_line = 0;  // the least line number the next posting may have
+    for (uint32_t p = a; p < b; ++p) {
+      const uint32_t line = postings[p] & kPostingLineMask;
+      if (line < next_line || line >= lines) return false;
+      next_line = line + 1;
+    }
+  }
+  return true;
+}
+
+// Postings below which the check is done faster on one thread.
+constexpr uint32_t kSoundPostingsPerPart = 1u << 20;
+constexpr unsigned kSoundMostParts = 4;
+
+}  // namespace
+
+bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+  // Every posting is of a key's word in a line: no more of them than bytes.
+  const uint32_t* keys = index.key_table();
+  if (index.postings() > kPostingsPerByte * uint64_t{image.size()} || (keys[1] >> 8) != 0 ||
+      (keys[2 * std::size_t{index.keys()} + 1] >> 8) != index.postings())
+    return false;
+  const unsigned parts = std::clamp<unsigned>(index.postings() / kSoundPostingsPerPart, 1,
+                                              std::min(kSoundMostParts, UsableProcessors()));
+  std::atomic<bool> sound{true};
+  // Each part checks its share of the keys and of the lines; the ranges
+  // tile the table when each key's range ends where the next begins,
+  // which the ranges' own bounds and the parts' shared edges give.
+  RunParts(parts, [&](unsigned part) {
+    const auto kf = static_cast<uint32_t>(uint64_t{index.keys()} * part / parts);
+    const auto kl = static_cast<uint32_t>(uint64_t{index.keys()} * (part + 1) / parts);
+    const auto lf = static_cast<uint32_t>(uint64_t{index.lines()} * part / parts);
+    const auto ll = static_cast<uint32_t>(uint64_t{index.lines()} * (part + 1) / parts);
+    if (!KeysSound(index, kf, kl) || !LinesSound(index, image, lf, ll))
+      sound.store(false, std::memory_order_relaxed);
+  });
+  return sound.load();
+}
+
+namespace {
+thread_local uint64_t postings_handed_out = 0;
+}  // namespace
+
 void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
                  const uint32_t*& end) {
   const uint32_t* keys = index.key_table();
@@ -637,16 +712,12 @@ void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin,
   b = std::clamp(b, a, total);
   begin = index.posting_table() + a;
   end = index.posting_table() + b;
+  postings_handed_out += b - a;
 }
+
+uint64_t PostingsHandedOut() { return postings_handed_out; }
 
 namespace {
-
-// Key k's text, bounded by the image; empty when out of it.
-std::string_view KeyText(const QueryIndex& index, std::string_view image, uint32_t k) {
-  const uint32_t* e = index.key_table() + 2 * std::size_t{k};
-  const uint32_t at = e[0], len = e[1] & 0xFF;
-  return at < image.size() && len <= image.size() - at ? image.substr(at, len) : std::string_view();
-}
 
 // Negative when key k sorts before key; prefix: a key that begins with it
 // counts as equal.
@@ -676,6 +747,10 @@ void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std
     else hi = mid;
   }
   last = lo;
+  // Keys are distinct: one equal to the text is all there is, whatever a
+  // hostile table repeats (the order is not checked at open: it costs a
+  // read of every key's text).
+  if (!prefix && last > first + 1) last = first + 1;
 }
 
 std::string QueryIndexName(const std::string& dictionary) {

@@ -154,6 +154,21 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
 // stamp this is: the header, its check, and the sections against count.
 bool QueryIndexFits(const uint32_t* words, std::size_t count, const DictionaryStamp& stamp);
 
+// The bound on postings: each is of a key's text in a line, and a line's
+// bytes hold no more than a few keys each (a word, the gloss it begins).
+constexpr uint64_t kPostingsPerByte = 2;
+
+// Whether the sections of an index that fits (QueryIndexFits) keep the
+// rules that bound a query's work by the dictionary's size: the lines
+// ascending, each at a line start of image; each key's postings a range of
+// its own (the ranges tile the table in key order), its lines strictly
+// ascending and below the line count; no more postings than
+// kPostingsPerByte per byte of the image. Linear in the file, reading the
+// tables in order. A query then reads each line at most once per key, and
+// an exact key is one key (FindKeys), so at most the lines for each form
+// and kind it looks up.
+bool QueryIndexSound(const QueryIndex& index, std::string_view image);
+
 // The check of header words 0 to 16, word 17 of a whole index.
 uint32_t QueryHeaderCheck(const uint32_t* words);
 
@@ -164,12 +179,16 @@ int FoldedCompare(std::string_view a, std::string_view b);
 bool FoldedStartsWith(std::string_view text, std::string_view prefix);
 
 // The range [first, last) of key numbers of kind whose text equals key
-// (prefix false) or begins with it (prefix true).
+// (prefix false: at most one) or begins with it (prefix true).
 void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
               bool prefix, uint32_t& first, uint32_t& last);
 
 // The postings of key k, bounded by the table: [begin, end).
 void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin, const uint32_t*& end);
+
+// The postings KeyPostings has handed out on this thread so far: what the
+// checks that bound a query's work count.
+uint64_t PostingsHandedOut();
 
 // The .zkq file name of a dictionary.
 std::string QueryIndexName(const std::string& dictionary);

@@ -234,3 +234,59 @@ TEST(CheckRecordTest, TheRecordIsNeverWrittenOverTheDictionaryOrThroughALink) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// The builder's record: written only once the clock has passed every time
+// of the three files, and then refused for each file changed, even in
+// place with its times put back.
+TEST(CheckRecordTest, TheBuildersRecordVouchesOnlyForSettledUnchangedFiles) {
+  TempDir dir;
+  const std::string dname = dir.Write("mirdo", test::WorkedExample());
+  const std::string zkx = dir.Write("mirdo.zkx", IndexBytes(kWorkedIndex));
+  const std::string zkq = dir.Write("mirdo.zkq", "ZKQ1 the query index");
+  const std::string record = CheckRecordName(zkx);
+  struct stat st{};
+  ASSERT_EQ(::stat(zkq.c_str(), &st), 0);
+  // The moment the last file changed settles nothing.
+  EXPECT_FALSE(WriteBuildRecord(zkx, IdentityOfPath(dname), IdentityOfPath(zkx), IdentityOfPath(zkq),
+                                st.st_ctim));
+  EXPECT_FALSE(std::filesystem::exists(record));
+  const FileIdentity* files[] = {nullptr, nullptr, nullptr};
+  const FileIdentity d = IdentityOfPath(dname), x = IdentityOfPath(zkx), q = IdentityOfPath(zkq);
+  files[0] = &d;
+  files[1] = &x;
+  files[2] = &q;
+  struct timespec settled{};
+  ASSERT_TRUE(WaitUntilSettled(files, 3, settled));
+  ASSERT_TRUE(WriteBuildRecord(zkx, d, x, q, settled));
+  EXPECT_NE(TempDir::Read(record).find("\nsettled "), std::string::npos);
+  EXPECT_TRUE(CheckRecordVouches(zkx, d, x));
+  EXPECT_TRUE(QueryRecordVouches(zkx, d, q));
+  // The viewer takes its index on it: no question, though its entries are in order anyway.
+  test::LoadRun run = RunDicLoad(dname, zkx);
+  EXPECT_FALSE(run.exit);
+  EXPECT_EQ(run.keys_read, 0);
+
+  const std::string text = TempDir::Read(record);
+  // One file after another, each edit kept: the query index, then the
+  // viewer's index, then the dictionary, which both depend on.
+  struct Step {
+    std::string changed;
+    bool index_vouched, query_vouched;
+  };
+  const Step steps[] = {{zkq, true, false}, {zkx, false, false}, {dname, false, false}};
+  for (const Step& step : steps) {
+    const std::string before = TempDir::Read(step.changed);
+    EditInPlace(step.changed, 1, before.substr(1, 1));  // the same byte: only the change time moves
+    ASSERT_EQ(TempDir::Read(step.changed), before);
+    const FileIdentity d2 = IdentityOfPath(dname), x2 = IdentityOfPath(zkx), q2 = IdentityOfPath(zkq);
+    EXPECT_EQ(TempDir::Read(record), text);
+    EXPECT_EQ(CheckRecordVouches(zkx, d2, x2), step.index_vouched) << step.changed;
+    EXPECT_EQ(QueryRecordVouches(zkx, d2, q2), step.query_vouched) << step.changed;
+  }
+}
+
+}  // namespace
+}  // namespace zelk

@@ -171,9 +171,13 @@ TEST(InterruptedWriteTest, OnlyOurOwnOldUnlockedTemporariesGoAtTheNextLoad) {
       ".mirdo.zkx.zelk-tmp.AbC1234", ".mirdo.zkx.zelk-tmp.Ab-123", "mirdo.zkx.zelk-tmp.AbC123",
       ".mirdo.zelk-tmp.AbC123", "..mirdo.zkx.zelk-tmp.AbC123", ".mirdo.zkx.zelk.tmp.AbC123"};
   for (const std::string& name : kept) Age(dir.Write(name, "x"), 3600);
-  // Left by a crash an hour ago: they go.
-  Age(dir.Write(".mirdo.zkx.zelk-tmp.AbC123", "left by a crash"), 3600);
-  Age(dir.Write(".mirdo.zkx.zelk-tmp.zz9ZZ0", "left by a crash"), 3600);
+  // Left by a crash an hour ago, beginning with the stamp of an index of
+  // this dictionary: they go.
+  const auto stamp = static_cast<uint32_t>(std::filesystem::file_size(dname) + 1 + kIver);
+  const std::string head = {static_cast<char>(stamp), static_cast<char>(stamp >> 8),
+                            static_cast<char>(stamp >> 16), static_cast<char>(stamp >> 24)};
+  Age(dir.Write(".mirdo.zkx.zelk-tmp.AbC123", head + "left by a crash"), 3600);
+  Age(dir.Write(".mirdo.zkx.zelk-tmp.zz9ZZ0", head + "left by a crash"), 3600);
   // Of the form, but just made (another run may not have locked it yet),
   // locked by another run, with a second name, or not an ordinary file.
   const std::string fresh = dir.Write(".mirdo.zkx.zelk-tmp.Fresh0", "being made");

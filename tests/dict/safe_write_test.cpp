@@ -37,7 +37,7 @@ TEST(SafeWriteTest, ATemporaryBeingMadeSurvivesTheSweepOfARunStartingMeanwhile) 
     std::string seen;
     options.named = [&](const std::string& temp) {
       seen = temp;
-      RemoveStaleTemporaries(path);
+      RemoveStaleTemporaries(path, "new");
       EXPECT_TRUE(std::filesystem::exists(temp)) << temp;
     };
     const SafeWriteResult result = SafeWrite(path, std::string_view("new"), options);
@@ -146,7 +146,7 @@ TEST(SafeWriteTest, ATargetNameNearTheLongestGetsATemporaryWithinTheLimit) {
       const std::string leftover = dir.Write(TemporaryPrefix(dir.path(), name) + "AbC123", "left");
       const struct timespec old_times[2] = {{0, 0}, {0, 0}};
       ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), old_times, 0), 0);
-      RemoveStaleTemporaries(path);
+      RemoveStaleTemporaries(path, "le");
       EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
       EXPECT_EQ(TempDir::Read(path), "index");
       std::filesystem::remove(path);
@@ -166,6 +166,81 @@ TEST(SafeWriteTest, WhatIsNotAnOrdinaryFileOrANewNameIsRefusedUntouched) {
   }
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"dangling", "fifo", "folder", "to-null"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+}
+
+
+// Named exactly like temporaries, old and unlocked: only the one that
+// begins with what is written there is a leftover; a user's file of any
+// name stays, whatever it holds.
+TEST(SafeWriteTest, TheSweepRemovesOnlyFilesThatBeginWithTheirHeader) {
+  struct Case {
+    const char* name;
+    const char* content;
+    bool removed;
+  };
+  const Case kCases[] = {
+      {".words.zkx.zelk-tmp.backup", "my notes", false},      // not six characters: never a temporary
+      {".words.zkx.zelk-tmp.Notes1", "my notes", false},
+      {".words.zkx.zelk-tmp.dict02", "猫 [ねこ] /cat/\n", false},  // a dictionary of its own
+      {".words.zkx.zelk-tmp.empty0", "", false},
+      {".words.zkx.zelk-tmp.HEAD00", "HEA", false},           // cut inside the header
+      {".words.zkx.zelk-tmp.HEAD01", "HEADER and the rest", true},
+      {".words.zkx.zelk-tmp.HEAD02", "xHEADER", false},
+  };
+  TempDir dir;
+  const std::string path = dir.Write("words.zkx", "index");
+  const struct timespec old_times[2] = {{0, 0}, {0, 0}};
+  for (const Case& c : kCases) {
+    const std::string file = dir.Write(c.name, c.content);
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
+  }
+  RemoveStaleTemporaries(path, "HEADER");
+  for (const Case& c : kCases) {
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
+    if (!c.removed) {
+      EXPECT_EQ(TempDir::Read(dir.File(c.name)), c.content) << c.name;
+    }
+  }
+  // With no header to tell them by, nothing is removed.
+  const std::string ours = dir.Write(".words.zkx.zelk-tmp.HEAD03", "HEADER");
+  ASSERT_EQ(::utimensat(AT_FDCWD, ours.c_str(), old_times, 0), 0);
+  RemoveStaleTemporaries(path, "");
+  EXPECT_TRUE(std::filesystem::exists(ours));
+  EXPECT_EQ(TempDir::Read(path), "index");
+}
+
+// Two files prepared, then renamed together: a failure to prepare the
+// second leaves both targets as they were, and no temporary behind.
+TEST(SafeWriteTest, PreparedWritesAreRenamedTogetherOrNotAtAll) {
+  for (bool unnamed : kUnnamedFirst) {
+    TempDir dir;
+    const std::string a = dir.Write("words.zkx", "old a");
+    const std::string b = dir.Write("words.zkq", "old b");
+    SafeWriteOptions options;
+    options.unnamed_first = unnamed;
+    {
+      PreparedWrite first, second;
+      ASSERT_TRUE(first.Prepare(a, [](const SafeWritePut& put) { return put("new a", 5); }, options).written());
+      const SafeWriteResult failed = second.Prepare(
+          b, [](const SafeWritePut& put) { errno = ENOSPC; return put("new", 3) && false; }, options);
+      EXPECT_FALSE(failed.written());
+      EXPECT_FALSE(second.pending());
+      EXPECT_TRUE(first.pending());
+    }  // first abandoned as it goes
+    EXPECT_EQ(TempDir::Read(a), "old a") << unnamed;
+    EXPECT_EQ(TempDir::Read(b), "old b") << unnamed;
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"words.zkq", "words.zkx"})) << unnamed;
+
+    PreparedWrite first, second;
+    ASSERT_TRUE(first.Prepare(a, [](const SafeWritePut& put) { return put("new a", 5); }, options).written());
+    ASSERT_TRUE(second.Prepare(b, [](const SafeWritePut& put) { return put("new b", 5); }, options).written());
+    EXPECT_EQ(TempDir::Read(a), "old a");  // nothing in place before the commits
+    EXPECT_TRUE(first.Commit().written());
+    EXPECT_TRUE(second.Commit().written());
+    EXPECT_EQ(TempDir::Read(a), "new a");
+    EXPECT_EQ(TempDir::Read(b), "new b");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"words.zkq", "words.zkx"})) << unnamed;
+  }
 }
 
 }  // namespace

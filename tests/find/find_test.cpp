@@ -15,7 +15,8 @@
 #include <sstream>
 
 #include "../lookup/lookup_scene.h"
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "support/euc.h"

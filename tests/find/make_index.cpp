@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   zelk::Console con;
   con.out = stderr;
   try {
+    zelk::AwaitSettled(argv[1]);
     zelk::LoadImage(dict, argv[1], con);
     zelk::ExSet(dict);
     dict.capacity = dict.dbyte / 2 + 2 > zelk::kIndexSlots ? dict.dbyte / 2 + 2 : zelk::kIndexSlots;
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
                                  argv[1], query);
     zelk::WriteQueryIndexFile(query, zelk::QueryIndexName(argv[1]), argv[1]);
+    zelk::FileNames names;
+    names.Dname = argv[1];
+    names.ZKXname = argv[2];
+    zelk::LeaveBuildRecord(dict, names, query, zelk::QueryIndexName(argv[1]));
   } catch (const zelk::ExitRequest& request) {
     std::fprintf(stderr, "make-index: %s", request.message.c_str());
     return 1;

@@ -54,14 +54,24 @@ rm "$work/a/d.zkx"
 # one stays.
 echo "user file" >"$work/a/words.zkq.backup"
 touch -d '1 hour ago' "$work/a/words.zkq.backup"
-for name in .words.zkx.zelk-tmp.AbC123 .words.zkx.zelk-tmp.zz9ZZ0 .words.zkq.zelk-tmp.AbC123; do
-  echo "left by a crash" >"$work/a/$name"
-done
+# A leftover is known by its first bytes: the stamp of an index of words
+# (its size + 1 + the index version), the query index's magic and version.
+zkx_head=$(python3 -c 'import os, struct, sys; sys.stdout.buffer.write(struct.pack("<I", os.path.getsize(sys.argv[1]) + 1 + 14))' "$work/a/words" | od -An -tx1 | tr -d ' \n')
+put_head() {  # HEX FILE: the bytes, then words that were being written
+  { printf "$(echo "$1" | sed 's/../\\x&/g')"; echo "left by a crash"; } >"$2"
+}
+for name in .words.zkx.zelk-tmp.AbC123 .words.zkx.zelk-tmp.zz9ZZ0; do put_head "$zkx_head" "$work/a/$name"; done
+put_head 5a4b513103000000 "$work/a/.words.zkq.zelk-tmp.AbC123"
+# A user's files named exactly like temporaries, old and unlocked, stay:
+# notes, and a second dictionary.
+echo "my notes" >"$work/a/.words.zkx.zelk-tmp.backup"
+echo "my notes" >"$work/a/.words.zkq.zelk-tmp.Notes1"
+printf '%s\n' "鳥 [とり] /bird/" | euc >"$work/a/.words.zkx.zelk-tmp.dict02"
 touch -d '1 hour ago' "$work/a"/.words*
-echo "just made" >"$work/a/.words.zkx.zelk-tmp.Fresh0"
+put_head "$zkx_head" "$work/a/.words.zkx.zelk-tmp.Fresh0"
 "$bin/zelk-mkindex" "$work/a/words" >/dev/null || fail "zelk-mkindex: status $?"
 "$bin/zelk-mkindex" "$work/a/d.zkx.backup" >/dev/null || fail "zelk-mkindex d.zkx.backup: status $?"
-want=".words.zkx.zelk-tmp.Fresh0 d.zkq d.zkx d.zkx.backup linked linked.zkx words words.zkq words.zkq.backup words.zkx words.zkx.backup words.zkx.v2023a "
+want=".words.zkq.zelk-tmp.Notes1 .words.zkx.zelk-tmp.Fresh0 .words.zkx.zelk-tmp.backup .words.zkx.zelk-tmp.dict02 d.zkq d.zkx d.zkx.backup linked linked.zkx words words.zkq words.zkq.backup words.zkx words.zkx.backup words.zkx.v2023a "
 [ "$(listing "$work/a")" = "$want" ] || fail "zelk-mkindex: the folder holds '$(listing "$work/a")'"
 for name in words.zkx.backup words.zkx.v2023a words.zkq.backup; do
   [ "$(cat "$work/a/$name")" = "user file" ] || fail "$name was changed"

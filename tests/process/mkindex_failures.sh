@@ -48,7 +48,7 @@ expect_failure "full table over an old index" ".*index table overflow" "$tool" "
 [ "$(cat "$work/words.zkx")" = "old index" ] || fail "the old index was changed"
 "$tool" "$work/words" --slots 9 >/dev/null || fail "9 slots do not hold the eight entries"
 [ "$(stat -c %s "$work/words.zkx")" -eq 36 ] || fail "the index of eight entries is not 36 bytes"
-rm "$work/words.zkx" "$work/words.zkq"
+rm "$work/words.zkx" "$work/words.zkq" "$work/.words.zkx.checked"  # and the record it leaves
 
 # The index would be the dictionary itself.
 cp "$work/words" "$work/words.zkx"
@@ -62,14 +62,14 @@ only_files words
 # root), and a folder of mode 555 for an unprivileged user; with no cache
 # folder to take the index instead (a home that does not exist).
 no_cache=(env -u XDG_CACHE_HOME HOME=/nonexistent)
-expect_failure "a folder of /proc" "Cannot open /proc/self/status.zkx output file" "${no_cache[@]}" "$tool" /proc/self/status
+expect_failure "a folder of /proc" "Cannot open /proc/self/status.zkx for writing: .+" "${no_cache[@]}" "$tool" /proc/self/status
 if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -x "$tool"; then
   mkdir "$work/ro"
   cp "$work/words" "$work/ro/words"
   chmod 555 "$work/ro"
   chmod 755 "$work"
-  expect_failure "a read-only folder" "Cannot open .*/ro/words.zkx output file" \
+  expect_failure "a read-only folder" "Cannot open .*/ro/words.zkx for writing: Permission denied" \
     setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "${no_cache[@]}" "$tool" "$work/ro/words"
   [ "$(ls -A "$work/ro")" = words ] || fail "the read-only folder holds $(ls -A "$work/ro")"
   chmod 755 "$work/ro"

@@ -39,7 +39,7 @@ as_nobody ln -s "$work/notes" "$work/pub/words.zkx"
 status=0
 "$bin/zelk-mkindex" "$work/pub/words" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "zelk-mkindex through the planted link: status $status"
-[ "$(cat "$work/err")" = "zelk-mkindex: Cannot open $work/pub/words.zkx output file" ] ||
+[ "$(cat "$work/err")" = "zelk-mkindex: Cannot open $work/pub/words.zkx for writing: Permission denied" ] ||
   fail "zelk-mkindex said '$(cat "$work/err")'"
 [ "$(viewer yq "$work/pub/words")" -eq 0 ] || fail "viewer: status"
 grep -qx "There is no $work/pub/words.zkx file. Create one? (y/n) " "$work/out" ||

@@ -16,8 +16,9 @@
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
-#include "file_source.h"
 #include "components_out.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -32,6 +33,11 @@
 #include "text_reading.h"
 
 namespace zelk {
+
+void ReportCutShortAsFind() {
+  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
+                    STDERR_FILENO);
+}
 
 namespace {
 
@@ -476,6 +482,7 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     bool any = false;
     if (!opt.index_order) {
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
+      if (!files->note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, files->note.c_str());
       if (opt.text) {
         const TextLayout layout = opt.furigana ? TextLayout::kFurigana
                                   : opt.tsv    ? TextLayout::kTsv

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "file_source.h"
+#include "find_error.h"
 #include "platform/ordinary_file.h"
 #include "query/entry_parts.h"
+#include "query/file_source.h"
 #include "query/kanji_words.h"
 
 namespace zelk {

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 
 namespace zelk {
 

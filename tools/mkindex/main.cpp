@@ -8,6 +8,7 @@
 // (the write goes through a temporary file that replaces the index only
 // when complete).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,14 +17,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
+#include "dict/check_record.h"
+#include "platform/ordinary_file.h"
 #include "platform/exit_request.h"
+#include "platform/last_resort.h"
 #include "query/query.h"
 
 namespace {
@@ -89,6 +95,23 @@ std::string CannotLoad(const std::string& Dname, const zelk::ExitRequest& reques
   if (::stat(Dname.c_str(), &st) != 0) return Dname + ": " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return Dname + ": is a directory";
   return Dname + ": " + FirstLine(request.message);
+}
+
+// The line for a write that failed, with its reason; empty when written.
+std::string Written(const zelk::SafeWriteResult& result, const std::string& path,
+                    const std::string& Dname) {
+  const std::string reason = std::strerror(result.error ? result.error : EIO);
+  switch (result.status) {
+    case zelk::SafeWriteStatus::kWritten:
+      return {};
+    case zelk::SafeWriteStatus::kSameFile:
+      return Dname + ": the index would be written over the dictionary itself";
+    case zelk::SafeWriteStatus::kCannotOpen:
+      return "Cannot open " + path + " for writing: " + reason;
+    case zelk::SafeWriteStatus::kCannotWrite:
+      break;
+  }
+  return "Cannot write " + path + ": " + reason;
 }
 
 // Names each step on standard error once the work has taken over a second.
@@ -176,6 +199,7 @@ int MakeIndex(const Arguments& args) {
   Progress progress;
 
   progress.Step("reading " + names.Dname);
+  zelk::AwaitSettled(names.Dname);  // so that what is read can be vouched for
   try {
     zelk::LoadImage(dict, names.Dname, quiet.con);
   } catch (const zelk::ExitRequest& request) {
@@ -187,12 +211,15 @@ int MakeIndex(const Arguments& args) {
   const std::string ZKQname = zelk::QueryIndexName(names.Dname);
   zelk::QueryIndex query;
   std::string query_failure;
+  std::exception_ptr query_escaped;
   auto build_query = [&] {
     try {
       zelk::BuildQueryIndexOfImage({reinterpret_cast<const char*>(dict.db.data()), dict.dbyte + 1},
                                    names.Dname, query);
     } catch (const zelk::QueryError& e) {
       query_failure = names.Dname + ": " + e.message;
+    } catch (...) {
+      query_escaped = std::current_exception();  // thrown again on this thread
     }
   };
   std::thread query_build;
@@ -221,24 +248,35 @@ int MakeIndex(const Arguments& args) {
                 " (--slots)");
   }
 
-  progress.Step("writing " + names.ZKXname);
-  try {
-    zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
-    zelk::WriteIndexFile(dict, names.ZKXname, names.Dname);
-  } catch (const zelk::ExitRequest& request) {
-    wait_query();
-    progress.Finish();
-    return Fail(FirstLine(request.message));
-  }
   wait_query();
-  progress.Step("writing " + ZKQname);
-  try {
-    if (!query_failure.empty()) throw zelk::QueryError{query_failure};
-    zelk::WriteQueryIndexFile(query, ZKQname, names.Dname);
-  } catch (const zelk::QueryError& e) {
+  if (query_escaped) std::rethrow_exception(query_escaped);
+  if (!query_failure.empty()) {
     progress.Finish();
-    return Fail(e.message);
+    return Fail(query_failure);
   }
+  // Both files are written whole before either replaces the old one.
+  progress.Step("writing " + names.ZKXname + " and " + ZKQname);
+  zelk::RemoveLeftoverTemporaries(names.ZKXname, names.Dname);
+  zelk::PreparedWrite zkx, zkq;
+  const std::string failed = Written(zelk::PrepareIndexFile(dict, names.ZKXname, names.Dname, zkx),
+                                     names.ZKXname, names.Dname);
+  if (!failed.empty()) {
+    progress.Finish();
+    return Fail(failed);
+  }
+  const std::string failed_query = Written(
+      zelk::PrepareQueryIndexFile(query, ZKQname, names.Dname, zkq), ZKQname, names.Dname);
+  if (!failed_query.empty()) {
+    progress.Finish();
+    return Fail(failed_query);
+  }
+  std::string renamed = Written(zkx.Commit(), names.ZKXname, names.Dname);
+  if (renamed.empty()) renamed = Written(zkq.Commit(), ZKQname, names.Dname);
+  if (!renamed.empty()) {
+    progress.Finish();
+    return Fail(renamed);
+  }
+  zelk::LeaveBuildRecord(dict, names, query, ZKQname);
   progress.Finish();
   std::printf("zelk-mkindex: %u index entries of %s written to %s\n",
               static_cast<unsigned>(dict.indptr), names.Dname.c_str(), names.ZKXname.c_str());
@@ -261,5 +299,9 @@ int main(int argc, char** argv) {
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
-  return MakeIndex(args);
+  try {
+    return MakeIndex(args);
+  } catch (...) {
+    return zelk::ReportEscaped("zelk-mkindex");
+  }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/last_resort.h"
 #include "serve.h"
 
 int main(int argc, char** argv) {
@@ -10,9 +11,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     return zelk::ServeMain(argc, argv, zelk::Environment::FromProcess());
-  } catch (const std::bad_alloc&) {
-    // Before the server's own start (reading the options): the same line.
-    std::fputs("zelk-serve: out of memory\n", stderr);
-    return 2;
+  } catch (...) {
+    return zelk::ReportEscaped("zelk-serve");
   }
 }

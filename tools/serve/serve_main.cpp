@@ -311,6 +311,7 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
   SignalStop signals;
   try {
     const ServedDictionary dictionary(names.Dname, opt.build);
+    if (!dictionary.note().empty()) Say(dictionary.note());
     // KANJIDIC is optional unless named: without it the page has no kanji panel.
     Kanjidic kanjidic;
     bool have_kanjidic = false;

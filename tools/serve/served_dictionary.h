@@ -3,9 +3,10 @@
 // dictionary's EUC-JP.
 //
 // The dictionary and its query index are read whole at the start, not
-// mapped: whatever happens to the files while the server runs (a change in
-// place, a new file renamed over them, a cut), the server goes on with what
-// it read. A restart takes the new files.
+// mapped, and trusted as every front end trusts them (OpenQueryFilesWhole):
+// whatever happens to the files while the server runs (a change in place,
+// a new file renamed over them, a cut), the server goes on with what it
+// read. A restart takes the new files.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,7 @@ class ServedDictionary {
   ServedDictionary(const std::string& dictionary, bool build);
   ~ServedDictionary();
 
-  QueryResult Search(const QueryRequest& request) const { return engine_->Search(request); }
+  QueryResult Search(const QueryRequest& request) const { return files_->engine->Search(request); }
   // The words of one UTF-8 line (query/text_reader.h); throws TextError.
   std::vector<TextWord> ReadText(std::string_view line) const {
     TextOptions options;
@@ -41,17 +42,17 @@ class ServedDictionary {
   static std::string ToUtf8(std::string_view euc);
   // False when the text has a character without an EUC-JP form (or is not UTF-8).
   static bool ToEuc(std::string_view utf8, std::string& euc);
-  bool index_built() const { return built_; }
+  bool index_built() const { return files_->built; }
+  // Set when the query index was built though not asked to (only the
+  // viewer's index is there): the line to say once at the start.
+  const std::string& note() const { return files_->note; }
   // Whether the served dictionary is KANJIDIC: its lines are kanji, not words.
-  bool is_kanjidic() const { return IsKanjidic(image_); }
+  bool is_kanjidic() const { return IsKanjidic(files_->image); }
   // The dictionary's bytes as read, a newline before and after them.
-  std::string_view image() const { return image_; }
+  std::string_view image() const { return files_->image; }
 
  private:
-  std::string image_;  // a newline, the file's bytes, a newline
-  QueryIndex index_;
-  bool built_ = false;
-  std::unique_ptr<QueryEngine> engine_;
+  std::unique_ptr<QueryFiles> files_;  // read whole (OpenQueryFilesWhole)
   std::unique_ptr<TextReader> reader_;
 };
 

@@ -1,13 +1,13 @@
-// The dictionary and its index as mapped files, for the text search of
-// --index-order.
+// The dictionary and its viewer's index as mapped files, for the viewer's
+// text search over them outside the viewer (zelk-find --index-order).
 //
 // Both files are mapped (dict/mapped_file.h), without reading
 // ahead of what the search touches: only the index pages of the binary
 // search and the walk, and the dictionary pages of the lines met, are ever
 // read from disk. A file that shrinks while the search runs raises SIGBUS
 // on the first page past its new end; the mapping's handler writes one line
-// naming the file and ends the process with status 2 (kFailedStatus), so a
-// truncated file is never a signal death. A change that no page fault shows (a
+// naming the file and ends the process with the program's failure
+// status, so a truncated file is never a signal death. A change that no page fault shows (a
 // shrink inside the last page, new bytes in place) is caught by
 // CheckUnchanged, which compares size and change time with those at Open.
 //
@@ -31,23 +31,13 @@
 
 namespace zelk {
 
-constexpr char kProgram[] = "zelk-find";
-constexpr int kFailedStatus = 2;  // grep's status for an error
-
-// A failure that ends zelk-find with status 2: one line, naming the file.
-// The query library's failures are the same kind.
-using FindError = QueryError;
-
-// Makes a mapped file cut short end zelk-find with status 2 and
-// "zelk-find: FILE: file truncated while reading" on standard error: set
-// once at the start, for every file mapped after it.
-void ReportCutShortAsFind();
-
 enum class IndexState { kMissing, kStale, kUsable };
 
 class FileSource {
  public:
-  // Opens both files; a dictionary that cannot be opened is a FindError.
+  // Opens both files; a dictionary that cannot be opened is a QueryError.
+  // What a file cut short under the mapping ends the process with is the
+  // program's to set first (SetCutShortReport, dict/mapped_file.h).
   FileSource(const std::string& Dname, const std::string& ZKXname);
 
   IndexState index_state() const { return state_; }
@@ -74,7 +64,7 @@ class FileSource {
   // Image bytes first to last - 1 of one line, clipped to the file's bytes;
   // valid while the source lives.
   std::string_view Text(uint32_t first, uint32_t last) const;
-  // Throws FindError when either file changed since it was opened.
+  // Throws QueryError when either file changed since it was opened.
   void CheckUnchanged() const;
 
  private:

@@ -1,6 +1,6 @@
 // The dictionary and index files mapped for the search (a file cut short
-// under the mapping ends zelk-find as its start set: status 2).
-#include "file_source.h"
+// under the mapping ends the process as its program set).
+#include "query/file_source.h"
 #include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
 
@@ -21,15 +21,11 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-void ReportCutShortAsFind() {
-  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
-                    STDERR_FILENO);
-}
-
 FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
-  if (!dict_.Open(Dname)) throw FindError{Dname + ": " + Reason(errno)};
+  const struct timespec opened = CheckStartTime();
+  if (!dict_.Open(Dname)) throw QueryError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
-  if (dict_.size() + kImageTail > UINT32_MAX) throw FindError{Dname + ": file too large"};
+  if (dict_.size() + kImageTail > UINT32_MAX) throw QueryError{Dname + ": file too large"};
   text_ = dict_.data();
   dbyte_ = static_cast<uint32_t>(dict_.size() + 1);
   image_ = dict_.size() + kImageTail;
@@ -46,7 +42,10 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
     return;
   // Only an index the viewer would take: through the record of a full
   // check of exactly these files, else checked in full here.
-  if (!IndexWouldBeTaken(Dname, ZKXname, IdentityOf(dict_.status()), IdentityOf(index_.status())))
+  const std::string_view text(reinterpret_cast<const char*>(dict_.data()), dict_.size());
+  const std::string_view index(reinterpret_cast<const char*>(index_.data()), index_.size());
+  if (!IndexWouldBeTaken(ZKXname, text, index, IdentityOf(dict_.status()), IdentityOf(index_.status()),
+                         opened))
     return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
   state_ = IndexState::kUsable;
@@ -97,7 +96,7 @@ std::string_view FileSource::Text(uint32_t first, uint32_t last) const {
 void FileSource::CheckUnchanged() const {
   std::string changed = dict_.Changed();
   if (changed.empty() && index_.IsOpen()) changed = index_.Changed();
-  if (!changed.empty()) throw FindError{changed};
+  if (!changed.empty()) throw QueryError{changed};
 }
 
 }  // namespace zelk
