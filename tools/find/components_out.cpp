@@ -1,7 +1,8 @@
 // zelk-find --components: the component search of the core, printed.
 #include "components_out.h"
 
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "kanji_out.h"
 
 namespace zelk {

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "file_source.h"
+#include "find_error.h"
+#include "query/file_source.h"
 #include "query/entry_parts.h"
 #include "query/euc_utf8.h"
 #include "query/text_reader.h"

@@ -1,7 +1,6 @@
 // The served files, read whole and trusted by the core.
 #include "served_dictionary.h"
 
-  reader_ = std::make_unique<TextReader>(files_->image, files_->index, *files_->engine);
 #include "dict/file_names.h"
 #include "query/euc_utf8.h"
 
