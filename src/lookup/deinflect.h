@@ -24,10 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zelk {
+#include "query/entry_tags.h"
 
-// Word classes, as bits; a dictionary line's part-of-speech tags map onto them.
-using WordClasses = uint32_t;
+namespace zelk {
 
 struct Deinflection {
   std::string form;                // the candidate dictionary form, EUC-JP
@@ -46,7 +45,8 @@ struct Deinflection {
 std::vector<Deinflection> Deinflect(std::string_view word);
 
 // The word classes named by the part-of-speech tags of a dictionary line
-// (EUC-JP, EDICT layout: "(v1,vt)" and the like in its glosses).
+// (EUC-JP, EDICT layout: "(v1,vt)" and the like in its glosses), as the
+// entry reader finds its tags.
 WordClasses LineClasses(std::string_view line);
 
 // The chain as words, outermost first: "past", "negative of polite", ...;

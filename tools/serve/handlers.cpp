@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
-#include "entry_fields.h"
-#include "entry_tags.h"
+#include "answer_cache.h"
 #include "json_out.h"
 #include "kanji_answer.h"
 #include "page_assets.h"
+#include "query/entry_line.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
 
@@ -20,15 +19,11 @@ namespace zelk {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Only this server's own script and style, no other request of any kind;
 // the page may not be framed, and no form or base may point elsewhere.
 constexpr char kContentPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
     "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 WebResponse JsonAnswer(int status, std::string body) {
   WebResponse r;
@@ -53,16 +48,6 @@ std::string_view TierName(QueryTier tier) {
   return "prefix";
 }
 
-std::string_view PartName(FieldPart part) {
-  switch (part) {
-    case FieldPart::kHeadword: return "headword";
-    case FieldPart::kReading: return "reading";
-    case FieldPart::kGloss: return "gloss";
-    case FieldPart::kOther: return "other";
-  }
-  return "other";
-}
-
 // The characters of the UTF-8 form of EUC-JP text, as the page counts them.
 std::size_t CharsOf(std::string_view euc, std::string& scratch) {
   scratch.clear();
@@ -81,7 +66,7 @@ void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
   j.Key("common").Bool(k.grade > 0 && k.grade <= 8);
   j.Key("senses").Array();
   if (!k.meanings.empty()) {
-    j.Object().Key("tags").Array().EndArray().Key("glosses").Array();
+    j.Object().Key("tags").Array().EndArray().Key("pos").String("").Key("glosses").Array();
     for (std::string_view m : k.meanings) j.EucString(m);
     j.EndArray().EndObject();
   }
@@ -95,37 +80,33 @@ void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
 }
 
 void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
-                TagsUsed& used, EntryFields& f) {
-  const std::string_view line = hit.text;
-  ParseEntryFields(line, f);
-  auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
+                TagsUsed& used, EntryLine& e) {
+  ReadEntryLine(hit.text, e);
   j.Object();
-  j.Key("headword").EucString(text(f.headword));
-  j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
-  j.Key("common").Bool(hit.common || f.common);
+  j.Key("headword").EucString(e.Text(e.parts.headword_field));
+  j.Key("reading").EucString(e.Text(e.parts.reading_field));
+  j.Key("common").Bool(hit.common || e.parts.common);
   j.Key("senses").Array();
-  for (const SenseFields& s : f.senses) {
+  for (std::size_t n = 0; n < e.senses.size(); ++n) {
+    const EntrySense& s = e.senses[n];
+    const auto tags = e.TagsOf(s);
     j.Object().Key("tags").Array();
-    for (std::string_view t : s.tags) {
-      const EntryTag* tag = FindEntryTag(t);
+    for (const EntryTag* tag : tags) {
       if (std::find(used.begin(), used.end(), tag) == used.end()) used.push_back(tag);
-      j.String(t);
+      j.String(tag->tag);
     }
-    j.EndArray().Key("glosses").Array();
-    for (ByteRange g : s.glosses) j.EucString(text(g));
+    j.EndArray().Key("pos").String(e.PartOfSpeechOf(n)).Key("glosses").Array();
+    for (Span g : e.GlossesOf(s)) j.EucString(e.Text(g));
     j.EndArray().EndObject();
   }
   j.EndArray();
 
-  const FieldSpot spot = LocateInFields(f, {hit.match_at, hit.match_len});
+  const FieldSpot spot = LocateInEntry(e, hit.match_at, hit.match_len);
   j.Key("match").Object();
   j.Key("tier").String(TierName(hit.tier)).Key("form").EucString(hit.form);
-  j.Key("romaji").Bool(hit.romaji).Key("part").String(PartName(spot.part));
+  j.Key("romaji").Bool(hit.romaji).Key("part").String(FieldPartName(spot.part));
   if (spot.part != FieldPart::kOther) {
-    const ByteRange field = spot.part == FieldPart::kHeadword  ? f.headword
-                            : spot.part == FieldPart::kReading ? f.reading
-                                                               : f.senses[spot.sense].glosses[spot.gloss];
-    const std::string_view in = text(field);
+    const std::string_view in = e.Text(spot.field);
     const std::size_t start = CharsOf(in.substr(0, spot.from), scratch);
     if (spot.part == FieldPart::kGloss) j.Key("sense").Number(spot.sense).Key("gloss").Number(spot.gloss);
     j.Key("start").Number(start).Key("length").Number(CharsOf(in.substr(0, spot.to), scratch) - start);
@@ -165,12 +146,20 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
     return Refusal(400, "limit takes a count from 1 to " + std::to_string(kMaxLimit));
   const auto began = std::chrono::steady_clock::now();
   double engine_ms = 0;
-  WebResponse r = JsonAnswer(200, SearchJson(site, *q, limit, &engine_ms));
+  std::string key;
+  std::shared_ptr<const std::string> kept;
+  if (site.answers) {
+    key = AnswerKey(*q, limit);
+    kept = site.answers->Find(key);
+  }
+  WebResponse r = JsonAnswer(200, kept ? *kept : SearchJson(site, *q, limit, &engine_ms));
+  if (site.answers && !kept) site.answers->Offer(key, r.body);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  // The whole answer, and the engine's part of it.
-  char timing[80];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f", ms, engine_ms);
+  // The whole answer, and the engine's part of it (none when it was kept).
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
+                kept ? ", cache;desc=hit" : "");
   r.headers.emplace_back("Server-Timing", timing);
   return r;
 }
@@ -197,6 +186,17 @@ WebResponse AssetAnswer(const PageAsset& asset, const WebRequest& request) {
   return r;
 }
 
+// The API: a path, and what answers it (GET and HEAD; HEAD's body is left
+// out by the server). A new route is a row here.
+struct ApiRoute {
+  std::string_view path;
+  WebResponse (*answer)(const ServeSite&, const ParsedTarget&);
+};
+constexpr ApiRoute kApiRoutes[] = {
+    {"/api/search", SearchAnswer},
+    {"/api/kanji", KanjiAnswer},
+};
+
 bool IsIpAddress(const std::string& text, bool& any) {
   unsigned char buf[16];
   if (inet_pton(AF_INET, text.c_str(), buf) == 1) {
@@ -212,7 +212,11 @@ bool IsIpAddress(const std::string& text, bool& any) {
 
 }  // namespace
 
-std::string ErrorJson(std::string_view message) { return Dump(Json{{"error", message}}); }
+std::string ErrorJson(std::string_view message) {
+  std::string out;
+  JsonOut(out).Object().Key("error").String(message).EndObject();
+  return out;
+}
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
@@ -288,7 +292,7 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   out.reserve(out.size() + result.hits.size() * 1024);
   std::string scratch;
   TagsUsed used;
-  EntryFields fields;
+  EntryLine fields;
   j.Key("entries").Array();
   for (const QueryHit& hit : result.hits) {
     KanjiEntry k;
@@ -299,7 +303,7 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   }
   j.EndArray().Key("tags").Object();
   for (const EntryTag* tag : used) {
-    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning).Key("words").String(tag->words);
     j.Key("kind").String(TagKindName(tag->kind)).EndObject();
   }
   j.EndObject().EndObject();
@@ -321,8 +325,8 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
       return Refusal(404, "no such page");
     const ParsedTarget target = ParseTarget(request.target);
     if (!target.ok) return Refusal(400, target.error);
-    if (target.path == "/api/search") return SearchAnswer(site, target);
-    if (target.path == "/api/kanji") return KanjiAnswer(site, target);
+    for (const ApiRoute& route : kApiRoutes)
+      if (target.path == route.path) return route.answer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

@@ -38,6 +38,8 @@ struct HostRule {
 // port listened on or none.
 bool HostAllowed(const HostRule& rule, std::string_view host);
 
+class AnswerCache;
+
 // The core the handlers run over; search must be set.
 struct ServeSite {
   // The engine's search over the served dictionary.
@@ -48,6 +50,9 @@ struct ServeSite {
   // The served dictionary is KANJIDIC: each entry of a search is one kanji,
   // given with its fields ("kanji", as /api/kanji gives them).
   bool kanjidic_lines = false;
+  // When set, the answers of /api/search are kept in it and taken from it
+  // (it must outlive the site).
+  AnswerCache* answers = nullptr;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);

@@ -16,6 +16,7 @@ struct ServeOptions {
   std::string listen = "127.0.0.1";
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
   bool build = false;              // --build: a missing or stale query index built in memory
+  std::size_t cache_mb = 16;       // --cache: the answer cache's bound, MiB (0: none)
   bool help = false;
 };
 
@@ -30,8 +31,9 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
 bool IsLoopback(const std::string& address);
 
 // The whole program: loads, listens, prints the address, serves until
-// SIGINT or SIGTERM. Returns the exit status: 0 after a signal, 2 when it
-// cannot start.
+// SIGINT, SIGTERM or SIGHUP. Returns the exit status: 0 after a signal, 2
+// when it cannot start (memory that runs out at the start included) or
+// cannot tell its address.
 int ServeMain(int argc, const char* const* argv, const Environment& env);
 
 }  // namespace zelk
