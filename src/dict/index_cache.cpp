@@ -158,7 +158,8 @@ std::string CachedIndexName(const std::string& dictionary, const std::string& be
   const std::string entry = CacheEntryName(canonical);
 
   const std::string system = std::string(kSystemIndexCache) + "/" + entry;
-  const bool system_fit = UnsafeFolder(kSystemIndexCache, true).empty();
+  // The system's cache holds the indexes of the system's dictionaries only.
+  const bool system_fit = SystemData(canonical) && UnsafeFolder(kSystemIndexCache, true).empty();
   // Who may write the system's cache (root, from the maintainer script) fills it.
   if (system_fit && ::access(kSystemIndexCache, W_OK) == 0) return Taken(kSystemIndexCache, entry);
   // The user's own index, made when the system's was missing or out of date.

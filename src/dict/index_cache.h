@@ -7,15 +7,17 @@
 //      data/, a link made by hand), or when the dictionary's folder can be
 //      written, or does not exist, and is not under /usr/share (the
 //      system's read-only data: Debian's EDICT);
-//   2. the system cache, kSystemIndexCache, for whoever may write it (the
-//      package's maintainer script, as root, builds the indexes of Debian's
+//   2. for a dictionary under /usr/share only, the system cache,
+//      kSystemIndexCache, for whoever may write it (the package's
+//      maintainer script, as root, builds the indexes of Debian's
 //      dictionaries there); it must be a folder of root's (or the user's
 //      own) that no one else may write;
 //   3. the user's cache, $XDG_CACHE_HOME/zelk (an absolute XDG_CACHE_HOME),
 //      else $HOME/.cache/zelk, when it holds the index already;
-//   4. the system cache when it holds the index, written after the
-//      dictionary last changed (its change time): one that is older waits
-//      for the package's trigger, and meanwhile the user's own is made;
+//   4. for a dictionary under /usr/share, the system cache when it holds
+//      the index, written after the dictionary last changed (its change
+//      time): one that is older waits for the package's trigger, and
+//      meanwhile the user's own is made;
 //   5. the user's cache, made with mode 0700 when missing; when it cannot
 //      be made or reached (no home), the index stays beside.
 // In a cache an index is named after the dictionary's whole canonical path,

@@ -22,6 +22,11 @@ fi
 command -v setpriv >/dev/null || fail "setpriv is missing"
 cache=/var/cache/zelk
 
+# The package is installed into the one system: two builds' package tests
+# on one machine (two checkouts, two build folders) take turns.
+exec 9>/run/lock/zelk-package-test.lock
+flock -w 900 9 || fail "another package test held the machine for 15 minutes"
+
 # dpkg waits for no other dpkg or apt on the machine: try for a while.
 dpkg_do() {
   local i
