@@ -17,6 +17,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
+#include "components_out.h"
 #include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -28,6 +29,7 @@
 #include "query/index_order.h"
 #include "query/query.h"
 #include "text_out.h"
+#include "text_reading.h"
 
 namespace zelk {
 
@@ -55,10 +57,20 @@ constexpr char kHelp[] =
     "  -n N             print at most N lines for each WORD\n"
     "  -c               print only the number of lines found\n"
     "  -K, --kanji      print what KANJIDIC says of each kanji of the WORDs\n"
+    "  --text           read each WORD (or each line of standard input, when\n"
+    "                   there is none) as a line of Japanese: every word of it\n"
+    "                   with its entry; with --tsv one row a word: LINE START\n"
+    "                   LENGTH SURFACE HEADWORD READING CHAIN GLOSS\n"
+    "  --furigana       with --text: the text with readings after its kanji\n"
     "  --kanjidic FILE  KANJIDIC for -K (default: kanjidic beside the dictionary)\n"
+    "  --components     the WORDs are components (犭 田, or 犭田): print the kanji\n"
+    "                   that contain all of them, by stroke count, then frequency\n"
+    "  --strokes N|N-M  with --components: only kanji of N (to M) strokes;\n"
+    "                   alone: every kanji of that count\n"
     "  -h, --help       print this help\n"
     "\n"
-    "A word of letters is also looked up as romaji when every letter converts.\n"
+    "A word of letters is also looked up as romaji when every letter converts;\n"
+    "a Japanese word with no match of its own is read as text.\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
 // SGR sequences of the coloured output.
@@ -191,6 +203,19 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     // Letters are always searched as English and romaji together, so no
     // note says that romaji was tried: each line shows what it matched.
     const QueryResult result = files.engine->Search(request);
+    if (result.hits.empty() && !IsAsciiText(word) && !opt.count) {
+      // A sentence, or a word with punctuation after it: its words.
+      std::fprintf(stderr, "%s: no match for '%s'; reading it as text\n", kProgram, word.c_str());
+      pr.out.Flush();
+      const bool found = PrintTextLines(files, {word}, opt.tsv ? TextLayout::kTsv : TextLayout::kWords,
+                                        pr.out);
+      any = any || found;
+      continue;
+    }
+    // Another spelling than the one typed found the first line: say which.
+    if (result.variant)
+      std::fprintf(stderr, "%s: '%s' searched as %s\n", kProgram, word.c_str(),
+                   pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
       if (!h.chain_text.empty()) {
@@ -343,8 +368,21 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.all = true;
     } else if (a == "--index-order") {
       opt.index_order = true;
+    } else if (a == "--text") {
+      opt.text = true;
+    } else if (a == "--furigana") {
+      opt.text = opt.furigana = true;
     } else if (a == "-K" || a == "--kanji") {
       opt.kanji = true;
+    } else if (a == "--components") {
+      opt.components = true;
+    } else if (a == "--strokes" || a.rfind("--strokes=", 0) == 0) {
+      if (a == "--strokes" && i + 1 >= argc) {
+        error = "option --strokes needs a value";
+        return false;
+      }
+      opt.strokes = a == "--strokes" ? argv[++i] : a.substr(a.find('=') + 1);
+      opt.components = true;
     } else if (a == "--kanjidic" || a.rfind("--kanjidic=", 0) == 0) {
       if (a == "--kanjidic" && i + 1 >= argc) {
         error = "option --kanjidic needs a value";
@@ -378,12 +416,20 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
     }
   }
   if (opt.help) return true;
-  if (opt.words.empty()) {
+  if (opt.components && opt.kanji) {
+    error = "--components and -K do not go together";
+    return false;
+  }
+  if (opt.components && opt.words.empty() && opt.strokes.empty()) {
+    error = "--components needs a component or --strokes";
+    return false;
+  }
+  if (opt.words.empty() && !opt.components && !opt.text) {
     error = "no word to search for";
     return false;
   }
   for (const std::string& w : opt.words) {
-    if (w.empty()) {
+    if (w.empty() && !opt.text) {
       error = "an empty word matches every entry; give a word";
       return false;
     }
@@ -411,6 +457,11 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
                             (opt.color == ColorChoice::kAuto && ::isatty(STDOUT_FILENO) &&
                              !(no_color && *no_color)));
     const FileNames names = NamesFor(opt, env);
+    if (opt.components) {
+      const bool found = ShowComponentKanji(opt, names.Dname, pr.out);
+      pr.out.Flush();
+      return found ? kFound : kNothingFound;
+    }
     if (opt.kanji) {
       const bool found = ShowKanji(opt, names.Dname, pr.color, pr.out);
       pr.out.Flush();
@@ -425,6 +476,16 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     bool any = false;
     if (!opt.index_order) {
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
+      if (opt.text) {
+        const TextLayout layout = opt.furigana ? TextLayout::kFurigana
+                                  : opt.tsv    ? TextLayout::kTsv
+                                               : TextLayout::kWords;
+        any = opt.words.empty() ? PrintTextInput(*files, layout, pr.out)
+                                : PrintTextLines(*files, opt.words, layout, pr.out);
+        files->CheckUnchanged();
+        pr.out.Flush();
+        return any ? kFound : kNothingFound;
+      }
       any = SearchRanked(*files, pr);
       pr.out.Flush();
       return any ? kFound : kNothingFound;

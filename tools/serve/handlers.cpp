@@ -10,10 +10,12 @@
 #include "answer_cache.h"
 #include "json_out.h"
 #include "kanji_answer.h"
+#include "kanji_find_answer.h"
 #include "page_assets.h"
 #include "query/entry_line.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
+#include "text_answer.h"
 
 namespace zelk {
 
@@ -195,6 +197,9 @@ struct ApiRoute {
 constexpr ApiRoute kApiRoutes[] = {
     {"/api/search", SearchAnswer},
     {"/api/kanji", KanjiAnswer},
+    {"/api/components", ComponentsAnswer},
+    {"/api/handwriting", HandwritingAnswer},
+    {"/api/text", TextAnswer},
 };
 
 bool IsIpAddress(const std::string& text, bool& any) {
@@ -216,6 +221,21 @@ std::string ErrorJson(std::string_view message) {
   std::string out;
   JsonOut(out).Object().Key("error").String(message).EndObject();
   return out;
+}
+
+WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
+
+void EntryJsonWriter::Entry(JsonOut& j, const QueryHit& hit, const std::string& word) {
+  WriteEntry(j, hit, word, scratch_, used_, line_);
+}
+
+void EntryJsonWriter::Tags(JsonOut& j) const {
+  j.Object();
+  for (const EntryTag* tag : used_) {
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+  }
+  j.EndObject();
 }
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {

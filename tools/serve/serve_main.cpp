@@ -21,6 +21,9 @@
 #include "answer_cache.h"
 #include "dict/file_names.h"
 #include "kanji_answer.h"
+#include "query/handwriting.h"
+#include "query/kanji_components.h"
+#include "query/kanji_words.h"
 #include "query/kanjidic.h"
 #include "served_dictionary.h"
 #include "web_server.h"
@@ -42,6 +45,9 @@ constexpr char kHelp[] =
     "  --build           build a missing or stale query index in memory for this run\n"
     "  --kanjidic FILE   KANJIDIC, for the kanji of the headwords (default: kanjidic\n"
     "                    beside the dictionary, else Debian's; without one, none)\n"
+    "  --handwriting-model FILE  the zinnia model of the drawing pad (default:\n"
+    "                    Debian's tegaki-zinnia-japanese); without one that opens,\n"
+    "                    the page has no drawing pad and the server says why\n"
     "  --port N          the port (default 8423; 0: a free one)\n"
     "  --listen ADDRESS  the address to listen on (default 127.0.0.1); any other\n"
     "                    than a loopback address lets other machines reach it\n"
@@ -50,7 +56,10 @@ constexpr char kHelp[] =
     "  -h, --help        print this help\n"
     "\n"
     "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
-    "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD.\n";
+    "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD,\n"
+    "GET /api/components?c=COMPONENTS&strokes=N the kanji that contain them,\n"
+    "GET /api/handwriting?s=STROKES the kanji drawn,\n"
+    "GET /api/text?t=TEXT the words of a text (at most 800 characters) with their entries.\n";
 
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
@@ -237,6 +246,13 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
         return false;
       }
       opt.kanjidic = v;
+    } else if (name == "--handwriting-model") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--handwriting-model needs a file name";
+        return false;
+      }
+      opt.handwriting_model = v;
     } else if (name == "--listen") {
       if (!value(v)) return false;
       if (!IsAddress(v)) {
@@ -252,18 +268,25 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
   return true;
 }
 
-ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host) {
+ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic, const HostRule& host,
+                   const KanjiFinding& finding) {
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
+  site.read_text = [&dictionary](std::string_view line) { return dictionary.ReadText(line); };
   site.host = host;
   site.kanjidic_lines = dictionary.is_kanjidic();
   if (kanjidic) {
-    site.kanji = [kanjidic](std::string_view word) {
+    const KanjiComponents* components = finding.components;
+    const KanjiWords* words = finding.words;
+    site.kanji = [kanjidic, components, words](std::string_view word) {
       std::string euc;
       if (!ServedDictionary::ToEuc(word, euc)) euc.clear();
-      return KanjiJson(*kanjidic, euc, word);
+      return KanjiJson(*kanjidic, euc, word, components, words);
     };
   }
+  site.components = finding.components;
+  site.handwriting = finding.handwriting;
+  site.handwriting_note = finding.handwriting_note;
   return site;
 }
 
@@ -297,7 +320,31 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
       have_kanjidic = kanjidic.Load(kanji_file, why);
       if (!have_kanjidic && !opt.kanjidic.empty()) throw ServeError{why};
     }
-    ServeSite site = SiteOver(dictionary, have_kanjidic ? &kanjidic : nullptr, HostRule{opt.listen, 0});
+    // The kanji finders: components with KANJIDIC, the words of a kanji
+    // from the dictionary (not when it is KANJIDIC itself), handwriting
+    // when the model opens; each is optional, and the page says what is
+    // missing.
+    KanjiFinding finding;
+    KanjiComponents components;
+    if (have_kanjidic) {
+      std::string why;
+      if (!components.Read(KanjiComponentsText(), kanjidic, why)) throw ServeError{why};
+      finding.components = &components;
+    }
+    const KanjiWords words(dictionary.is_kanjidic() ? std::string_view() : dictionary.image());
+    finding.words = &words;
+    HandwritingRecognizer handwriting;
+    const std::string model = opt.handwriting_model.empty() ? kPackagedHandwritingModel : opt.handwriting_model;
+    std::string why;
+    if (handwriting.Open(model, why)) {
+      finding.handwriting = &handwriting;
+    } else {
+      finding.handwriting_note = "no handwriting model (" + why +
+                                 "; install tegaki-zinnia-japanese): the drawing pad is off";
+      Say(finding.handwriting_note);
+    }
+    ServeSite site =
+        SiteOver(dictionary, have_kanjidic ? &kanjidic : nullptr, HostRule{opt.listen, 0}, finding);
     AnswerCache answers(opt.cache_mb << 20);
     if (opt.cache_mb > 0) site.answers = &answers;
 

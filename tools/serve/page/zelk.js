@@ -50,7 +50,8 @@
   // ---- Readings over the kanji.
 
   const kKana = /^[\u3040-\u309f\u30a0-\u30ff\uff66-\uff9f]$/u;
-  const kKanji = /^[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\u3005\u3006\u30f6]$/u;
+  // Ideographs only: 々, 〆 and ヶ are marks that KANJIDIC does not hold.
+  const kKanji = /^[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]$/u;
 
   function isKana(c) { return kKana.test(c); }
 
@@ -227,6 +228,7 @@
     for (const entry of answer.entries) list.appendChild(entryNode(entry, answer.tags || {}));
     results.replaceChildren(list);
     if (!answer.entries.length) {
+      document.dispatchEvent(new CustomEvent('zelk:nothing-found', { detail: { query: answer.query } }));
       status.textContent = answer.note ? 'Nothing found: ' + answer.note + '.' : 'Nothing found for \u201c' + answer.query + '\u201d.';
     } else {
       const count = answer.total > answer.entries.length ? 'The first ' + answer.entries.length + ' of ' + answer.total + ' entries'
@@ -296,7 +298,7 @@
       box.select();
     } else if (e.key === 'Escape') {
       e.preventDefault();
-      if (active && active.closest && active.closest('.kanji-info')) { closeKanji(active.closest('.entry')); return; }
+      if (window.ZelkKanji && window.ZelkKanji.closeFocused(active)) return;
       box.value = '';
       pushNext = true;
       box.focus();
@@ -329,56 +331,23 @@
 
   let kanjiAvailable = false;
 
-  function closeKanji(entry) {
-    if (!entry) return;
-    const panel = entry.querySelector('.kanji-info');
-    if (panel) panel.remove();
-    entry.classList.remove('with-kanji');
-    entry.focus();
-  }
-
+  // The panel itself is kanji.js's (window.ZelkKanji).
   function kanjiPanel(info) {
-    const panel = el('section', 'kanji-info');
-    panel.tabIndex = -1;
-    panel.setAttribute('aria-label', 'the kanji ' + info.kanji);
-    const big = el('div', 'big', info.kanji);
-    big.lang = 'ja';
-    panel.appendChild(big);
-    const dl = el('dl');
-    function row(name, value, ja) {
-      if (value === undefined || value === null || value === '' || (Array.isArray(value) && !value.length)) return;
-      dl.appendChild(el('dt', '', name));
-      const dd = el('dd', '', Array.isArray(value) ? value.join('、') : String(value));
-      if (ja) dd.lang = 'ja';
-      dl.appendChild(dd);
-    }
-    row('meanings', info.meanings && info.meanings.join('; '));
-    row('on', info.on, true);
-    row('kun', info.kun, true);
-    row('strokes', info.strokes);
-    row('grade', info.grade);
-    row('JLPT', info.jlpt);
-    row('frequency', info.frequency);
-    if (info.radical) row('radical', info.radical.number + (info.radical.radical ? ' ' + info.radical.radical : ''), true);
-    panel.appendChild(dl);
+    let closer = null;
+    const panel = window.ZelkKanji.panel(info, function () { closer(); });
+    closer = window.ZelkKanji.track(panel, null, function () {
+      const entry = panel.closest('.entry');
+      panel.remove();
+      if (entry) { entry.classList.remove('with-kanji'); entry.focus(); }
+    });
     return panel;
   }
 
   function openKanji(span) {
     const entry = span.closest('.entry');
-    const c = span.dataset.kanji;
-    fetch('/api/kanji?c=' + encodeURIComponent(c))
-      .then(function (r) { return r.json(); })
-      .then(function (answer) {
-        const old = entry.querySelector('.kanji-info');
-        if (old) old.remove();
-        const info = answer.kanji && answer.kanji[0];
-        if (!info) return;
-        const panel = kanjiPanel(info);
-        entry.appendChild(panel);
-        entry.classList.add('with-kanji');
-      })
-      .catch(function () {});
+    window.ZelkKanji.openIn(entry, span.dataset.kanji, span, function (opened) {
+      entry.classList.toggle('with-kanji', opened);
+    });
   }
 
   results.addEventListener('click', function (e) {
