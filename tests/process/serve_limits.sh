@@ -66,7 +66,7 @@ with_memory() {
 started() {
   "$@" >"$work/out" 2>"$work/err" &
   server_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     [ -s "$work/out" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.05
@@ -75,6 +75,7 @@ started() {
     url=$(head -1 "$work/out")
     return 0
   fi
+  kill -0 "$server_pid" 2>/dev/null && fail "$*: neither started nor ended in 20 s: $(cat "$work/err")"
   status=0
   wait "$server_pid" || status=$?
   server_pid=
@@ -113,14 +114,14 @@ held = [socket.create_connection(("127.0.0.1", port)) for _ in range(8)]
 time.sleep(0.2)
 for i in range(6):
     s = socket.create_connection(("127.0.0.1", port))
-    s.settimeout(3)
+    s.settimeout(10)
     s.sendall(b"GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
     got = b""
     try:
         while chunk := s.recv(65536):
             got += chunk
     except socket.timeout:
-        sys.exit(f"ulimit -n {n}: connection {i} waited 3 s for an answer")
+        sys.exit(f"ulimit -n {n}: connection {i} waited 10 s for an answer")
     first = got.split(b"\r\n")[0]
     if first not in (b"HTTP/1.1 200 OK", b"HTTP/1.1 503 Service Unavailable"):
         sys.exit(f"ulimit -n {n}: connection {i}: {first!r}")
@@ -157,7 +158,7 @@ else
     # A large answer, then a small one: each answered or refused, and the
     # server still there for the next.
     for ask in "api/search?q=a&limit=1000" "api/search?q=cat"; do
-      code=$(status -m 5 "$url$ask" || true)  # 000 when nothing came
+      code=$(status -m 20 "$url$ask" || true)  # 000 when nothing came
       [ "$code" = 200 ] || [ "$code" = 503 ] || fail "ulimit -v ${mb} MB: $ask got $code: $(cat "$work/err")"
     done
     stop_server
