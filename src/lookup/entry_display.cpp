@@ -233,13 +233,15 @@ void ChainPiece(LookupContext& ctx, const std::string& text) {
   }
 }
 
-// The row before a deinflected entry: たべた ← past of たべる.
+// The row before a deinflected entry (たべた ← past of たべる), or before
+// the entry of a word of a text.
 void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
   ctx.cur.pcol = kLeftMargin;
   ChainPiece(ctx, e.chain_word);
   Advance(ctx, kTextCell);
   Glyph(ctx, jis2index(ctx.font, kArrowRow, kLeftArrow));
-  ChainPiece(ctx, " " + e.chain_text + " of ");
+  // Without a form the row only names the word: 猫 ← word 1 of 5.
+  ChainPiece(ctx, " " + e.chain_text + (e.chain_form.empty() ? "" : " of "));
   ChainPiece(ctx, e.chain_form);
   ctx.cur.prow += kRowHeight;
   ctx.cur.pcol = kLeftMargin;

@@ -7,6 +7,8 @@
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
 //   /api/components, /api/handwriting   finding a kanji (kanji_find_answer.h)
+//   /api/text?t=TEXT  the words of a text with their entries, as JSON
+//                     (text_answer.h)
 // Every other path, "/../" and its encoded forms included, is 404: only
 // the built-in assets exist. Before any route, the Host header must name
 // the address the server listens on (or localhost), so that a page of
@@ -19,7 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "json_out.h"
+#include "query/entry_line.h"
+#include "query/entry_tags.h"
 #include "query/query.h"
+#include "query/text_reader.h"
 #include "web_message.h"
 
 namespace zelk {
@@ -44,6 +50,8 @@ struct HostRule {
 // port listened on or none.
 bool HostAllowed(const HostRule& rule, std::string_view host);
 
+class AnswerCache;
+
 // The core the handlers run over; search must be set.
 struct ServeSite {
   // The engine's search over the served dictionary.
@@ -54,12 +62,33 @@ struct ServeSite {
   // The served dictionary is KANJIDIC: each entry of a search is one kanji,
   // given with its fields ("kanji", as /api/kanji gives them).
   bool kanjidic_lines = false;
+  // When set, the answers of /api/search are kept in it and taken from it
+  // (it must outlive the site).
+  AnswerCache* answers = nullptr;
   // The kanji by components (/api/components); null without KANJIDIC.
   const KanjiComponents* components = nullptr;
   // The handwriting recogniser (/api/handwriting); null or not open without
   // a model, and then the note says why.
   const HandwritingRecognizer* handwriting = nullptr;
   std::string handwriting_note;
+  // The core's text reader over the served dictionary, for one UTF-8 line
+  // (throws TextError); unset: /api/text is 404.
+  std::function<std::vector<TextWord>(std::string_view)> read_text;
+};
+
+// Entries as /api/search writes them, for any answer that shows entries:
+// Entry for each, then Tags once, after all of them, for the tags they named.
+class EntryJsonWriter {
+ public:
+  // word: what was looked up, as the client gave it (the chain's "word").
+  void Entry(JsonOut& j, const QueryHit& hit, const std::string& word);
+  // The object of the tags named, each with its meaning and kind.
+  void Tags(JsonOut& j) const;
+
+ private:
+  std::vector<const EntryTag*> used_;
+  EntryLine line_;
+  std::string scratch_;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);

@@ -18,6 +18,7 @@ struct ServeOptions {
   int port = 0;                    // set by ParseServeOptions (default kDefaultPort)
   std::string handwriting_model;   // --handwriting-model; empty: Debian's, when installed
   bool build = false;              // --build: a missing or stale query index built in memory
+  std::size_t cache_mb = 16;       // --cache: the answer cache's bound, MiB (0: none)
   bool help = false;
 };
 
@@ -42,8 +43,9 @@ bool ParseServeOptions(int argc, const char* const* argv, ServeOptions& opt, std
 bool IsLoopback(const std::string& address);
 
 // The whole program: loads, listens, prints the address, serves until
-// SIGINT or SIGTERM. Returns the exit status: 0 after a signal, 2 when it
-// cannot start.
+// SIGINT, SIGTERM or SIGHUP. Returns the exit status: 0 after a signal, 2
+// when it cannot start (memory that runs out at the start included) or
+// cannot tell its address.
 int ServeMain(int argc, const char* const* argv, const Environment& env);
 
 }  // namespace zelk

@@ -228,6 +228,7 @@
     for (const entry of answer.entries) list.appendChild(entryNode(entry, answer.tags || {}));
     results.replaceChildren(list);
     if (!answer.entries.length) {
+      document.dispatchEvent(new CustomEvent('zelk:nothing-found', { detail: { query: answer.query } }));
       status.textContent = answer.note ? 'Nothing found: ' + answer.note + '.' : 'Nothing found for \u201c' + answer.query + '\u201d.';
     } else {
       const count = answer.total > answer.entries.length ? 'The first ' + answer.entries.length + ' of ' + answer.total + ' entries'
