@@ -310,6 +310,14 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
   }
   SignalStop signals;
   try {
+    // The handwriting model takes a tenth of a second to read: it is read
+    // while the dictionary is (the thread is joined before either is used,
+    // and on the way out of a failed start).
+    HandwritingRecognizer handwriting;
+    const std::string model = opt.handwriting_model.empty() ? kPackagedHandwritingModel : opt.handwriting_model;
+    std::string model_why;
+    bool model_open = false;
+    std::jthread model_reader([&] { model_open = handwriting.Open(model, model_why); });
     const ServedDictionary dictionary(names.Dname, opt.build);
     if (!dictionary.note().empty()) Say(dictionary.note());
     // KANJIDIC is optional unless named: without it the page has no kanji panel.
@@ -334,13 +342,11 @@ int ServeMain(int argc, const char* const* argv, const Environment& env) {
     }
     const KanjiWords words(dictionary.is_kanjidic() ? std::string_view() : dictionary.image());
     finding.words = &words;
-    HandwritingRecognizer handwriting;
-    const std::string model = opt.handwriting_model.empty() ? kPackagedHandwritingModel : opt.handwriting_model;
-    std::string why;
-    if (handwriting.Open(model, why)) {
+    model_reader.join();
+    if (model_open) {
       finding.handwriting = &handwriting;
     } else {
-      finding.handwriting_note = "no handwriting model (" + why +
+      finding.handwriting_note = "no handwriting model (" + model_why +
                                  "; install tegaki-zinnia-japanese): the drawing pad is off";
       Say(finding.handwriting_note);
     }
