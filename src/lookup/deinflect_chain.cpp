@@ -34,7 +34,8 @@ bool IsRomajiWord(std::string_view word) {
   return !word.empty() && (word.front() == '-' || word.back() == '-');
 }
 
-// The words of text without its romaji ones, joined by single spaces.
+// The words of text before its first romaji one (the romaji of an ending
+// runs to the end: "progressive -te oru"), joined by single spaces.
 std::string EnglishWords(std::string_view text) {
   std::string out;
   while (!text.empty()) {
@@ -44,7 +45,7 @@ std::string EnglishWords(std::string_view text) {
     size_t end = text.find(' ');
     std::string_view word = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    if (IsRomajiWord(word)) continue;
+    if (IsRomajiWord(word)) break;
     if (!out.empty()) out += ' ';
     out += word;
   }
