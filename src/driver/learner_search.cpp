@@ -58,10 +58,9 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
       // A prefix match shows the word it begins, as the index walk does;
       // the others the word or phrase that matched.
       entry.word_len = hit.tier == QueryTier::kPrefix ? 0 : hit.match_len;
-      if (hit.tier == QueryTier::kDeinflected && !hit.chain_text.empty()) {
-        entry.chain_word = hit.romaji && !result.kana.empty() ? result.kana : request.text;
-        entry.chain_text = hit.chain_text;
-        entry.chain_form = hit.form;
+      if (hit.tier == QueryTier::kDeinflected && !hit.chain_steps.empty()) {
+        const std::string& word = hit.romaji && !result.kana.empty() ? result.kana : request.text;
+        entry.chain = ChainLine(word, hit.chain_steps);
       }
       z.list.push_back(std::move(entry));
     }

@@ -215,7 +215,6 @@ void StartPages(LookupState& look, const ScreenState& drv) {
 
 namespace {
 
-constexpr unsigned kArrowRow = 0x22, kLeftArrow = 0x2B;  // ← of JIS row 2
 
 // Text of the chain row: ASCII as Latin text, EUC-JP as glyphs.
 void ChainPiece(LookupContext& ctx, const std::string& text) {
@@ -233,14 +232,10 @@ void ChainPiece(LookupContext& ctx, const std::string& text) {
   }
 }
 
-// The row before a deinflected entry: たべた ← past of たべる.
+// The row before a deinflected entry: たべた ← たべる (past).
 void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
   ctx.cur.pcol = kLeftMargin;
-  ChainPiece(ctx, e.chain_word);
-  Advance(ctx, kTextCell);
-  Glyph(ctx, jis2index(ctx.font, kArrowRow, kLeftArrow));
-  ChainPiece(ctx, " " + e.chain_text + " of ");
-  ChainPiece(ctx, e.chain_form);
+  ChainPiece(ctx, e.chain);
   ctx.cur.prow += kRowHeight;
   ctx.cur.pcol = kLeftMargin;
 }
@@ -256,7 +251,7 @@ void DrawItem(LookupContext& ctx, const DrawnEntry& entry) {
   const int first_row = ctx.cur.prow;
   const int klast_before = ctx.drv.klast;
   bool clipped = false;
-  if (e && !e->chain_text.empty()) {
+  if (e && !e->chain.empty()) {
     look.clipped = false;
     DrawChainRow(ctx, *e);
     clipped = look.clipped;

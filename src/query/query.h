@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lookup/deinflect.h"
 #include "dict/file_names.h"
 #include "query/mapped_file.h"
 #include "query/query_index.h"
@@ -72,7 +73,8 @@ struct QueryHit {
   bool romaji = false;     // form is the kana of letters typed as romaji
   bool common = false;     // the line carries EDICT's (P)
   std::vector<std::string> chain;  // deinflection rule names, outermost first; empty: none
-  std::string chain_text;  // the chain as words ("past of polite"), empty when none
+  std::string chain_text;  // the chain as rule names ("past of polite"), empty when none
+  std::vector<ChainStep> chain_steps;  // the chain as a learner reads it (ChainLine shows it)
 };
 
 struct QueryRequest {

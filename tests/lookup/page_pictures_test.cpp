@@ -122,9 +122,7 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
       ListEntry e;
       e.m = e.s = *it;
       if (list.size() % 3 == 1) {
-        e.chain_word = Euc("たべた");
-        e.chain_text = "past";
-        e.chain_form = Euc("たべる");
+        e.chain = Euc("たべた ← たべる (past)");
       }
       list.push_back(e);
     }
@@ -152,7 +150,7 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
       const int step = sc.look.drawn[i].item - sc.look.drawn[i - 1].item;
       EXPECT_TRUE(step == 1 || step == 0) << i;
     }
-    // A chain row stands right above its entry: " past of " then the
+    // A chain row stands right above its entry: "(past)" then the
     // entry's first row 17 pixels lower.
     int chain_rows = 0;
     for (std::size_t k = 0; k < screen.drawn.size(); ++k) {

@@ -26,6 +26,7 @@ const char* const kLines[] = {
     "カタログ /(n,vs) (uk) catalog/catalogue/(P)/",
     "食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/to live off/(P)/",
     "喰べる [たべる] /(iK) (v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/",
+    "書く [かく] /(v5k,vt) (1) to write/to compose/(v5k,vt) (2) to draw/(P)/",
     "水 [みず] /(n) (1) water (esp. cool, fresh water)/(n) (2) fluid (esp. in an animal tissue)/(P)/",
     "<img src=x onerror=alert(1)> [はっく] /(n) hostile <script>alert(2)<\\script> gloss/",
 };
@@ -126,7 +127,16 @@ TEST_F(HandlersTest, InflectedWordsShowTheirChain) {
   const Json& e = a["entries"][0];
   EXPECT_EQ(e["headword"], "食べる");
   EXPECT_EQ(e["match"]["tier"], "deinflected");
-  EXPECT_EQ(e["chain"], Json::parse(R"({"word":"たべた","rules":["past"],"text":"past","form":"たべる"})"));
+  EXPECT_EQ(e["chain"], Json::parse(R"j({"word":"たべた","rules":["past"],"text":"past","form":"たべる",
+      "steps":[{"form":"たべる","label":"past"}],"line":"たべた ← たべる (past)"})j"));
+  // A chain of several steps: each step's form, the te-form kept.
+  const Json b = Search("/api/search?q=%E6%9B%B8%E3%81%84%E3%81%A6%E3%81%97%E3%81%BE%E3%81%A3%E3%81%9F");  // 書いてしまった
+  ASSERT_FALSE(b["entries"].empty());
+  const Json& chain = b["entries"][0]["chain"];
+  ASSERT_TRUE(chain.is_object());
+  EXPECT_EQ(chain["line"], "書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
+  ASSERT_EQ(chain["steps"].size(), 3u);
+  EXPECT_EQ(chain["steps"][1]["form"], "書いて");
 }
 
 TEST_F(HandlersTest, RomajiGivesTheKana) {

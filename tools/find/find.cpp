@@ -205,9 +205,9 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     const QueryResult result = files.engine->Search(request);
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
-      if (!h.chain_text.empty()) {
+      if (!h.chain_steps.empty()) {
         const std::string typed = h.romaji ? result.kana : FoldHalfWidthKana(request.text);
-        pr.Chain(pr.Utf8(typed) + " \xE2\x86\x90 " + h.chain_text + " of " + pr.Utf8(h.form));
+        pr.Chain(pr.Utf8(ChainLine(typed, h.chain_steps)));
       }
       pr.Line(h.text, h.match_at, h.match_len);
     }
@@ -241,6 +241,7 @@ bool SearchWords(Source& src, Printer& pr) {
         },
         [&](const IndexOrderLine& f, const std::string& key, const Deinflection* d) {
           if (opt.count) return;
+          // The index walk keeps its own chain line, byte for byte as it was.
           if (d) pr.Chain(pr.Utf8(key) + " \xE2\x86\x90 " + ChainText(*d) + " of " + pr.Utf8(d->form));
           pr.Line(f.text, f.match_at);
         });

@@ -137,7 +137,11 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   } else {
     j.Object().Key("word").String(word).Key("rules").Array();
     for (const std::string& rule : hit.chain) j.String(rule);
-    j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form).EndObject();
+    j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form);
+    j.Key("steps").Array();
+    for (const ChainStep& step : hit.chain_steps)
+      j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
+    j.EndArray().Key("line").EucString(ChainLine(Utf8ToEuc(word), hit.chain_steps)).EndObject();
   }
   j.EndObject();
 }
