@@ -133,6 +133,12 @@ WordClasses RuleClassNamed(std::string_view name) {
 
 WordClasses TagClass(std::string_view tag) { return Find(kTags, tag); }
 
+std::string_view ClassTagName(WordClasses bit) {
+  for (const NamedClass& c : kTags)
+    if (c.bit == bit) return c.name;
+  return {};
+}
+
 bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
                          std::string* error) {
   int line_number = 0;

@@ -17,6 +17,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
+#include "forms_out.h"
 #include "kanji_out.h"
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -49,6 +50,9 @@ constexpr char kHelp[] =
     "                   viewer's index order, as the viewer finds them\n"
     "  --build          build a missing or stale index in memory for this run\n"
     "  --tsv            headword, reading and glosses separated by tabs\n"
+    "  --forms          the forms of each WORD's verb or adjective (with --tsv,\n"
+    "                   one a line: headword, reading, kind, row, column, form,\n"
+    "                   form of the reading)\n"
     "  --color=WHEN     highlight matches: auto (default), always or never\n"
     "  -n N             print at most N lines for each WORD\n"
     "  -c               print only the number of lines found\n"
@@ -222,6 +226,28 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
   return any;
 }
 
+// The forms of every word's verbs and adjectives, a block each, an empty
+// line between two.
+bool ShowForms(const QueryFiles& files, Printer& pr) {
+  bool any = false;
+  for (const std::string& word : pr.opt.words) {
+    const bool ascii = IsAsciiText(word);
+    std::string key = ascii ? word : Utf8ToEuc(word);
+    if (!ascii) key = FoldHalfWidthKana(key);
+    // Letters are searched as romaji too: kaku gives the forms of 書く.
+    const std::vector<WordForms> found = FormsOfWord(*files.engine, key);
+    if (found.empty())
+      std::fprintf(stderr, "%s: no verb or adjective '%s' in the dictionary\n", kProgram, word.c_str());
+    for (const WordForms& w : found) {
+      if (any && !pr.opt.tsv) pr.out.Put("\n");
+      pr.out.Put(FormsBlock(w, pr.opt.tsv));
+      any = true;
+    }
+  }
+  files.CheckUnchanged();
+  return any;
+}
+
 // Every word in the viewer's index order (the core's index-order search):
 // a line with its chain line before it when a deinflection led to it.
 template <class Source>
@@ -354,6 +380,8 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.build = true;
     } else if (a == "--all") {
       opt.all = true;
+    } else if (a == "--forms") {
+      opt.forms = true;
     } else if (a == "--index-order") {
       opt.index_order = true;
     } else if (a == "-K" || a == "--kanji") {
@@ -438,7 +466,7 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     if (!opt.index_order) {
       SetMappedFaultExit(kProgram, kFailedStatus);
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
-      any = SearchRanked(*files, pr);
+      any = opt.forms ? ShowForms(*files, pr) : SearchRanked(*files, pr);
       pr.out.Flush();
       return any ? kFound : kNothingFound;
     }
