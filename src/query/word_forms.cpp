@@ -44,14 +44,14 @@ std::vector<WordForms> FormsOfLine(std::string_view line) {
   return all;
 }
 
-std::vector<WordForms> FormsOfWord(const QueryEngine& engine, std::string_view word,
+std::vector<WordForms> FormsOfWord(const SearchFunction& search, std::string_view word,
                                    std::size_t limit) {
   std::vector<WordForms> all;
   if (word.empty()) return all;
   QueryRequest request;
   request.text = std::string(word);
   request.limit = 50;
-  const QueryResult result = engine.Search(request);
+  const QueryResult result = search(request);
   for (const QueryHit& hit : result.hits) {
     if (all.size() >= limit) break;
     if (hit.tier != QueryTier::kExact && hit.tier != QueryTier::kDeinflected) continue;

@@ -3,6 +3,7 @@
 // the headword and of its reading, made by lookup/conjugate.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,13 @@ std::vector<WordForms> FormsOfLine(std::string_view line);
 // lines whose headword or reading is word, or, for an inflected word, its
 // dictionary form (書いた gives 書く), best first; each headword, reading and
 // kind once, at most limit of them.
-std::vector<WordForms> FormsOfWord(const QueryEngine& engine, std::string_view word,
+// search is the engine's search (a front end may hold it as a function).
+using SearchFunction = std::function<QueryResult(const QueryRequest&)>;
+std::vector<WordForms> FormsOfWord(const SearchFunction& search, std::string_view word,
                                    std::size_t limit = 8);
+inline std::vector<WordForms> FormsOfWord(const QueryEngine& engine, std::string_view word,
+                                          std::size_t limit = 8) {
+  return FormsOfWord([&](const QueryRequest& r) { return engine.Search(r); }, word, limit);
+}
 
 }  // namespace zelk

@@ -139,6 +139,39 @@ TEST_F(HandlersTest, InflectedWordsShowTheirChain) {
   EXPECT_EQ(chain["steps"][1]["form"], "書いて");
 }
 
+// /api/forms: the core's table of forms, the reading's beside each form.
+TEST_F(HandlersTest, FormsOfAVerbWithItsReadings) {
+  const Json a = Search("/api/forms?q=%E6%9B%B8%E3%81%8F");  // 書く
+  EXPECT_EQ(a["word"], "書く");
+  EXPECT_EQ(a["columns"], Json({"plain", "negative", "polite", "polite negative"}));
+  ASSERT_EQ(a["forms"].size(), 1u);
+  const Json& kaku = a["forms"][0];
+  EXPECT_EQ(kaku["headword"], "書く");
+  EXPECT_EQ(kaku["reading"], "かく");
+  EXPECT_EQ(kaku["kind"], "v5k");
+  const Json* past = nullptr;
+  for (const Json& row : kaku["rows"])
+    if (row["name"] == "past") past = &row;
+  ASSERT_NE(past, nullptr);
+  EXPECT_EQ((*past)["cells"][0], Json::parse(R"({"form":"書いた","reading":"かいた"})"));
+  EXPECT_EQ((*past)["cells"][3]["form"], "書きませんでした");
+  const Json& te = kaku["rows"][2];
+  EXPECT_EQ(te["name"], "te-form");
+  EXPECT_TRUE(te["cells"][3].is_null());
+  // An inflected word gives its dictionary form's; a reading picks the word.
+  EXPECT_EQ(Search("/api/forms?q=%E6%9B%B8%E3%81%84%E3%81%9F")["forms"][0]["headword"], "書く");
+  EXPECT_EQ(Search("/api/forms?q=%E6%9B%B8%E3%81%8F&r=%E3%81%8B%E3%81%8F")["forms"].size(), 1u);
+  EXPECT_TRUE(Search("/api/forms?q=%E6%9B%B8%E3%81%8F&r=%E3%81%B5")["forms"].empty());
+  // A noun has none; no word is refused; a character EUC-JP lacks finds nothing.
+  EXPECT_TRUE(Search("/api/forms?q=%E7%8C%AB")["forms"].empty());
+  EXPECT_TRUE(Search("/api/forms?q=%F0%9F%98%80")["forms"].empty());
+  for (const char* bad : {"/api/forms", "/api/forms?q="}) {
+    const WebResponse r = Respond(Site(), Get(bad));
+    EXPECT_EQ(r.status, 400) << bad;
+    EXPECT_NE(Json::parse(r.body)["error"], nullptr) << bad;
+  }
+}
+
 TEST_F(HandlersTest, RomajiGivesTheKana) {
   const Json a = Search("/api/search?q=taberu");
   EXPECT_EQ(a["kana"], "たべる");

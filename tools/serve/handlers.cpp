@@ -10,6 +10,7 @@
 
 #include "entry_fields.h"
 #include "entry_tags.h"
+#include "forms_answer.h"
 #include "json_out.h"
 #include "kanji_answer.h"
 #include "page_assets.h"
@@ -179,6 +180,23 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   return r;
 }
 
+WebResponse FormsAnswer(const ServeSite& site, const ParsedTarget& target) {
+  const std::string* q = Param(target, "q");
+  if (!q || q->empty()) return Refusal(400, "give the word as q=WORD");
+  const std::string* r = Param(target, "r");
+  for (const std::string* text : {q, r})
+    if (text && Utf8Length(*text) > kMaxQueryChars)
+      return Refusal(400, "the word is longer than " + std::to_string(kMaxQueryChars) + " characters");
+  std::string word, reading;
+  try {
+    word = Utf8ToEuc(*q);
+    if (r) reading = Utf8ToEuc(*r);
+  } catch (const QueryError&) {
+    word.clear();  // no EUC-JP form: no word of the dictionary
+  }
+  return JsonAnswer(200, FormsJson(site.search, *q, word, reading));
+}
+
 WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target) {
   if (!site.kanji) return Refusal(404, "no KANJIDIC beside the dictionary");
   const std::string* c = Param(target, "c");
@@ -327,6 +345,7 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
     if (!target.ok) return Refusal(400, target.error);
     if (target.path == "/api/search") return SearchAnswer(site, target);
     if (target.path == "/api/kanji") return KanjiAnswer(site, target);
+    if (target.path == "/api/forms") return FormsAnswer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();
