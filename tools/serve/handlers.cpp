@@ -13,6 +13,7 @@
 #include "forms_answer.h"
 #include "json_out.h"
 #include "kanji_answer.h"
+#include "lookup/conjugate.h"
 #include "page_assets.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
@@ -104,6 +105,8 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.Key("headword").EucString(text(f.headword));
   j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
   j.Key("common").Bool(hit.common || f.common);
+  // Whether /api/forms has forms for it: a verb or an adjective.
+  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(line)).empty());
   j.Key("senses").Array();
   for (const SenseFields& s : f.senses) {
     j.Object().Key("tags").Array();
