@@ -232,10 +232,40 @@ void ChainPiece(LookupContext& ctx, const std::string& text) {
   }
 }
 
-// The row before a deinflected entry: たべた ← たべる (past).
+// The width of a piece of the chain row: Latin text in cells, EUC-JP as glyphs.
+int ChainWidth(std::string_view text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      width += kTextCell;
+      ++i;
+    } else {
+      width += kGlyphAdvance;
+      i += b == 0x8F ? 3 : 2;
+    }
+  }
+  return width;
+}
+
+// The row before a deinflected entry: たべた ← たべる (past). A long chain
+// goes on in rows of its own, a step never cut at the right edge.
 void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
+  static constexpr std::string_view kStep = " \xA2\xAB ";  // " ← " in EUC-JP
   ctx.cur.pcol = kLeftMargin;
-  ChainPiece(ctx, e.chain);
+  std::string_view rest = e.chain;
+  bool first = true;
+  while (!rest.empty()) {
+    const std::size_t next = rest.find(kStep, first ? 0 : 1);
+    const std::string_view piece = rest.substr(0, next);
+    rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    if (!first && ctx.cur.pcol + ChainWidth(piece) > ctx.drv.maxx - kWrapMargin) {
+      ctx.cur.prow += kRowHeight;
+      ctx.cur.pcol = kLeftMargin + 2 * kTextCell;
+    }
+    ChainPiece(ctx, std::string(piece));
+    first = false;
+  }
   ctx.cur.prow += kRowHeight;
   ctx.cur.pcol = kLeftMargin;
 }

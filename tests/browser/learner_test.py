@@ -301,6 +301,18 @@ class LearnerTest(unittest.TestCase):
         self.wait.until(lambda d: self.box.get_attribute('value') == 'cat')
         self.wait_first('猫', 'back from dog')
         self.assertEqual(self.address(), '/?q=cat')
+        # The empty box is no stop of its own, even after a pause.
+        self.driver.forward()
+        self.wait_first('犬', 'forward to dog')
+        self.box.send_keys(Keys.ESCAPE)
+        self.assertEqual(self.address(), '/')
+        time.sleep(1.3)
+        self.box.send_keys('eat')
+        self.wait_first('食べる', 'eat')
+        self.driver.back()
+        self.wait.until(lambda d: self.box.get_attribute('value') == 'dog')
+        self.driver.back()
+        self.wait.until(lambda d: self.box.get_attribute('value') == 'cat')
         # Typing without a pause replaces the entry: Back from "eat" is "cat", not "ea".
         self.box.send_keys(Keys.END, Keys.BACKSPACE * 3, 'eat')
         self.wait_first('食べる', 'eat')

@@ -163,6 +163,36 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
   }
 }
 
+// A chain too long for one row goes on in the next, each step whole, and
+// nothing is drawn past the right edge; the entry comes after it.
+TEST(PagePictures, ALongChainRowWrapsAtItsSteps) {
+  Scene sc(GlyphFirstLines(), 480);
+  SnapScreen screen;
+  int driver = kVgaDriver, mode = kVgaHiMode;
+  screen.initgraph(&driver, &mode, "");
+  LookupContext ctx{sc.look, sc.dict, sc.input, sc.drv, sc.font, screen, screen, sc.cur};
+  ListEntry e;
+  e.m = e.s = 1;
+  e.chain = Euc("書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
+  std::vector<ListEntry> list{e};
+  screen.SetKeys("q");
+  DrawFrameAndHeading(screen, sc.drv);
+  ASSERT_EQ(RunListLookup(ctx, list), 0);
+  std::vector<int> rows;
+  std::string latin;
+  for (const Drawn& d : screen.drawn) {
+    if (d.y < kFirstRow) continue;  // the heading
+    const int right = d.x + (d.kind == 'T' ? kTextCell * static_cast<int>(d.text.size()) : 16);
+    EXPECT_LE(right, sc.drv.maxx) << d.kind << " " << d.text << " at " << d.x;
+    if (rows.empty() || rows.back() != d.y) rows.push_back(d.y);
+    if (d.kind == 'T' && rows.size() <= 2) latin += d.text;
+  }
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1] - rows[0], kRowHeight);
+  // The label of a step stays with its form: "(te-form)" whole on the second row.
+  EXPECT_NE(latin.find("(te-form)"), std::string::npos) << latin;
+}
+
 TEST(PagePictures, ListCountFitsTheRoomLeft) {
   LookupState look;
   std::vector<ListEntry> list(38);

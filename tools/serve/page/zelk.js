@@ -69,8 +69,12 @@
     return { q: q, open: openIndex(), scroll: window.scrollY };
   }
 
+  // The current history entry is closed. An empty box never is: what is
+  // typed next replaces it (clear, then type dog: Back goes to the word
+  // before, not to the empty box).
   function commit() {
     clearTimeout(pauseTimer);
+    if (lastRun === '') return;
     if (!committed && lastRun) rememberRecent(lastRun);
     committed = true;
   }
@@ -759,7 +763,6 @@
     commit();
     box.value = '';
     queryChanged();
-    commit();
     box.focus();
   }
 
