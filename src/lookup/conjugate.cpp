@@ -2,6 +2,8 @@
 #include "lookup/conjugate.h"
 
 #include <bit>
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -104,26 +106,43 @@ bool Better(const Made& a, const Made& b) {
   return a.order < b.order;
 }
 
+// The rules of the table by name, in table order, and its stem rows.
+struct RulesByName {
+  std::map<std::string, std::vector<const DeinflectRule*>, std::less<>> named;
+  std::vector<const DeinflectRule*> stems;
+};
+
+const RulesByName& Named() {
+  static const RulesByName rules = [] {
+    RulesByName r;
+    for (const DeinflectRule& rule : DeinflectRules()) {
+      r.named[rule.name].push_back(&rule);
+      if (IsStemRule(rule)) r.stems.push_back(&rule);
+    }
+    return r;
+  }();
+  return rules;
+}
+
 // One step: a rule of one of the names, on the form or on a stem of it.
 std::optional<Made> RunStep(std::string_view names, const Made& made) {
-  const std::vector<DeinflectRule>& table = DeinflectRules();
+  const RulesByName& rules = Named();
   for (std::string_view name : Split(names, '/')) {
+    const auto found = rules.named.find(name);
+    if (found == rules.named.end()) continue;
     std::optional<Made> best;
     auto consider = [&](std::optional<Made> m) {
       if (m && (!best || Better(*m, *best))) best = std::move(m);
     };
-    for (const DeinflectRule& rule : table) {
-      if (rule.name == name) {
-        consider(RunForward(rule, made));
-      } else if (IsStemRule(rule)) {
-        std::optional<Made> stem = RunForward(rule, made);
-        if (!stem) continue;
-        for (const DeinflectRule& next : table) {
-          if (next.name != name) continue;
-          std::optional<Made> m = RunForward(next, *stem);
-          if (m) m->breadth = stem->breadth;
-          consider(std::move(m));
-        }
+    for (const DeinflectRule* rule : found->second) consider(RunForward(*rule, made));
+    for (const DeinflectRule* stem_row : rules.stems) {
+      if (stem_row->name == name) continue;  // taken above as a rule of the name
+      std::optional<Made> stem = RunForward(*stem_row, made);
+      if (!stem) continue;
+      for (const DeinflectRule* rule : found->second) {
+        std::optional<Made> m = RunForward(*rule, *stem);
+        if (m) m->breadth = stem->breadth;
+        consider(std::move(m));
       }
     }
     if (best) return best;

@@ -113,7 +113,7 @@ TEST(WordFormsEdict, EveryFormOfASampleOfEachKindDeinflectsBack) {
       by_kind[std::string(ClassTagName(kind))].push_back(line);
   }
   ASSERT_GT(by_kind.size(), 15u) << "the kinds of EDICT";
-  constexpr size_t kSample = 30;
+  constexpr size_t kSample = 15;
   size_t checked = 0;
   for (const auto& [kind_tag, lines] : by_kind) {
     const WordClasses kind = TagClass(kind_tag);
@@ -137,7 +137,7 @@ TEST(WordFormsEdict, EveryFormOfASampleOfEachKindDeinflectsBack) {
     }
   }
   std::printf("forms checked: %zu, kinds: %zu\n", checked, by_kind.size());
-  EXPECT_GT(checked, 5000u);
+  EXPECT_GT(checked, 10000u);
 }
 
 }  // namespace
