@@ -35,7 +35,6 @@
   let committed = true; // the current history entry is closed: the next change pushes
   let pauseTimer = 0;
   let composing = false;
-  let answerOnScreen = null;
   let kanjiAvailable = false;
 
   function el(tag, className, text) {
@@ -116,6 +115,7 @@
   }
 
   function writeList(key, list) {
+    if (key === kSavedKey) savedKeys = null;
     try { localStorage.setItem(key, JSON.stringify(list)); } catch (err) { /* full or refused */ }
   }
 
@@ -145,9 +145,12 @@
     };
   }
 
+  // The keys of the saved words, read once for each answer shown.
+  let savedKeys = null;
+
   function isSaved(entry) {
-    const key = savedKey({ headword: entry.headword, reading: entry.reading || '' });
-    return readList(kSavedKey).some(function (w) { return savedKey(w) === key; });
+    if (!savedKeys) savedKeys = new Set(readList(kSavedKey).map(savedKey));
+    return savedKeys.has(savedKey({ headword: entry.headword, reading: entry.reading || '' }));
   }
 
   function setSaved(entry, on, sentence) {
@@ -632,7 +635,7 @@
   function showAnswer(n, answer, keyMark, after) {
     if (n <= shown) return;  // a newer answer is on screen already
     shown = n;
-    answerOnScreen = answer;
+    savedKeys = null;  // another tab may have saved words since
     hideHome();
     kanjiAvailable = answer.kanji === true;
     kanaLine.textContent = answer.kana && answer.kana !== answer.query ? 'as kana: ' + answer.kana : '';
@@ -662,7 +665,6 @@
   function showEmpty(n, after) {
     if (n <= shown) return;
     shown = n;
-    answerOnScreen = null;
     results.replaceChildren();
     kanaLine.textContent = '';
     status.textContent = 'Type a word: English, Japanese, or romaji such as neko.';
