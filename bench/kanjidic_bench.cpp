@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/euc_text.h"
+#include "query/euc_utf8.h"
 #include "query/kanjidic.h"
 
 namespace zelk {

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "dict/index_cache.h"
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
 
@@ -124,13 +125,17 @@ std::FILE* OpenResourceFile(const std::string& path) { return OpenOrdinaryStream
 // with a full stop in its name or a leading "../" stays as it is. A last
 // component with no name in it (empty, or only full stops) has nothing to
 // cut: the whole path is kept.
+// When that folder cannot be written, the index may lie in a cache folder
+// instead (dict/index_cache.h).
 std::string IndexName(const std::string& dictionary) {
   std::size_t slash = dictionary.rfind(kPathSeparator);
   std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   std::size_t name = dictionary.find_first_not_of('.', start);
-  if (name == std::string::npos) return dictionary + kIndexSuffix;
-  std::size_t stop = dictionary.find('.', name);
-  return dictionary.substr(0, stop) + kIndexSuffix;
+  const std::string beside = name == std::string::npos
+                                 ? dictionary + kIndexSuffix
+                                 : dictionary.substr(0, dictionary.find('.', name)) + kIndexSuffix;
+  const std::string cached = CachedIndexName(dictionary, beside);
+  return cached.empty() ? beside : cached;
 }
 
 void Murvrc(FileNames& names, const Environment& env) {
@@ -147,7 +152,28 @@ void Murvrc(FileNames& names, const Environment& env) {
   if (names.kanjidir.size() >= 2) {
     names.Dname = names.kanjidir + kDefaultDname;
     names.ZKXname = names.kanjidir + kDefaultZKXname;
+  } else if (const std::string data = InstalledDataFolder(); !data.empty()) {
+    // An installed program with no folder named: its own fonts, Debian's EDICT.
+    names.kanjidir = data;
+    names.Dname = kDebianEdict;
+    names.ZKXname = IndexName(names.Dname);
   }
+}
+
+std::string InstalledDataFolder() {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  const std::string path(exe, static_cast<std::size_t>(n));
+  const std::string bin = std::string(1, kPathSeparator) + ZELK_INSTALL_BINDIR;
+  const std::size_t slash = path.rfind(kPathSeparator);
+  if (slash == std::string::npos || slash < bin.size() ||
+      path.compare(slash - bin.size(), bin.size(), bin) != 0)
+    return {};
+  const std::string folder =
+      path.substr(0, slash - bin.size()) + kPathSeparator + ZELK_INSTALL_DATADIR + "/zelk/";
+  struct stat st{};
+  return ::stat((folder + "k16jis1.fnt").c_str(), &st) == 0 ? folder : std::string();
 }
 
 bool IndexIsDictionary(const std::string& Dname, const std::string& ZKXname) {

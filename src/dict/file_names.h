@@ -9,6 +9,8 @@
 namespace zelk {
 
 constexpr char kDefaultDname[] = "mirdo";
+// The dictionary an installed program opens when no folder is named.
+constexpr char kDebianEdict[] = "/usr/share/edict/edict";
 constexpr char kDefaultZKXname[] = "mirdo.zkx";
 constexpr char kResourceFile[] = "murv.rc";
 constexpr char kPathSeparator = '/';
@@ -22,11 +24,20 @@ struct FileNames {
 };
 
 // The index that belongs to a dictionary path: its last component's
-// extension replaced by ".zkx".
+// extension replaced by ".zkx"; in a cache folder instead when the
+// dictionary's folder cannot be written (dict/index_cache.h).
 std::string IndexName(const std::string& dictionary);
 
-// Reads MURVRC and the resource file; may set kanjidir, Dname, ZKXname and order_best.
+// Reads MURVRC and the resource file; may set kanjidir, Dname, ZKXname and
+// order_best. When no kanjipath line names a folder, an installed program
+// (InstalledDataFolder) takes its installed fonts and Debian's EDICT;
+// otherwise the defaults stay mirdo and mirdo.zkx in the current folder.
 void Murvrc(FileNames& names, const Environment& env);
+
+// The installed fonts' folder (ending in a separator) when this program
+// runs installed: from PREFIX/bin, with PREFIX/share/zelk holding the
+// fonts. Empty for a program run from a build folder.
+std::string InstalledDataFolder();
 
 // True when the two names are one file: the same name, or (through links
 // too) the same file on the same device.

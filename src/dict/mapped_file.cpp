@@ -1,15 +1,17 @@
-// Mapping a file into zeroed memory, with the line a fault on it writes when it is cut short.
+// Mapping a file into zeroed memory, with the one line a fault on it writes when it is cut short.
 #include "dict/mapped_file.h"
 
 #include <errno.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "dict/sanitizer.h"
 #include "dict/zeroed_vector.h"
 #include "platform/mapped_fault.h"
+#include "platform/ordinary_file.h"
 
 namespace zelk {
 namespace {
@@ -25,6 +27,12 @@ Report& CurrentReport() {
 }
 
 std::mutex g_report_lock;  // against a report changed while a file is mapped
+
+const uint8_t kEmpty[2] = {'\n', 0};  // an empty file after its newline
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 }  // namespace
 
@@ -91,6 +99,47 @@ void ReleaseMapping(void* region, std::size_t bytes) noexcept {
   if (!region) return;
   RemoveFaultRegions(region);
   ::munmap(region, bytes);
+}
+
+MappedFile::~MappedFile() {
+  ReleaseMapping(region_, region_bytes_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool MappedFile::Open(const std::string& name, bool newline_before) {
+  name_ = name;
+  struct stat st{};
+  fd_ = OpenOrdinaryFile(name, st);
+  if (fd_ < 0) return false;
+  size_ = static_cast<uint64_t>(st.st_size);
+  changed_ = st.st_ctim;
+  modified_ = st.st_mtim;
+  status_ = st;
+  if (size_ == 0) {
+    if (newline_before) data_ = kEmpty + 1;
+    return true;
+  }
+  // The newline lies in the zero page before the file's first page.
+  const std::size_t lead = newline_before ? 1 : 0;
+  uint8_t* block = MapIntoZeroed(fd_, size_, lead, 0, name_, region_, region_bytes_);
+  if (!block) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = error;
+    return false;
+  }
+  if (newline_before) block[0] = '\n';
+  data_ = block + lead;
+  return true;
+}
+
+std::string MappedFile::Changed() const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return name_ + ": " + std::strerror(errno);
+  if (static_cast<uint64_t>(st.st_size) != size_ || !SameTime(st.st_ctim, changed_))
+    return name_ + ": file changed while reading";
+  return {};
 }
 
 }  // namespace zelk

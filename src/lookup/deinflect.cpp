@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lookup/deinflect_rules.h"
+#include "query/entry_parts.h"
 
 namespace zelk {
 
@@ -154,17 +155,6 @@ std::vector<Form> Reach(std::string_view word) {
   return forms;
 }
 
-// The classes of one parenthesised group such as "v1,vt".
-WordClasses GroupClasses(std::string_view group) {
-  WordClasses classes = 0;
-  while (true) {
-    size_t comma = group.find(',');
-    classes |= TagClass(group.substr(0, comma));
-    if (comma == std::string_view::npos) return classes;
-    group.remove_prefix(comma + 1);
-  }
-}
-
 }  // namespace
 
 std::vector<Deinflection> Deinflect(std::string_view word) {
@@ -184,15 +174,11 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
 }
 
 WordClasses LineClasses(std::string_view line) {
-  // '(' and ')' are ASCII, never a byte of an EUC-JP character.
   WordClasses classes = 0;
-  size_t open = line.find('(');
-  while (open != std::string_view::npos) {
-    size_t close = line.find(')', open + 1);
-    if (close == std::string_view::npos) break;
-    classes |= GroupClasses(line.substr(open + 1, close - open - 1));
-    open = line.find('(', close + 1);
-  }
+  EntryParts parts;
+  ReadEntry(line, parts, [&](const GlossPart& g) {
+    ForEachTagOf(line, g, [&](const EntryTag& tag) { classes |= tag.word_class; });
+  });
   return classes;
 }
 

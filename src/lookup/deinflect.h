@@ -24,10 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zelk {
+#include "query/entry_tags.h"
 
-// Word classes, as bits; a dictionary line's part-of-speech tags map onto them.
-using WordClasses = uint32_t;
+namespace zelk {
 
 // One step of a chain as a learner reads it: the form the word before it
 // comes from, and what that word is of it (書いた comes from 書く, "past").
@@ -57,7 +56,8 @@ struct Deinflection {
 std::vector<Deinflection> Deinflect(std::string_view word);
 
 // The word classes named by the part-of-speech tags of a dictionary line
-// (EUC-JP, EDICT layout: "(v1,vt)" and the like in its glosses).
+// (EUC-JP, EDICT layout: "(v1,vt)" and the like in its glosses), as the
+// entry reader finds its tags.
 WordClasses LineClasses(std::string_view line);
 
 // The chain as rule names, outermost first: "past", "negative of polite", ...

@@ -15,20 +15,8 @@ struct NamedClass {
   WordClasses bit;
 };
 
-// EDICT's tags. Debian's EDICT tags i-adjectives adj-i; older files use
-// plain adj, mapped the same way. いい (adj-ix) inflects as よい (よかった,
-// よくない), so only its polite いいです is its own.
-constexpr std::array kTags = {
-    NamedClass{"v1", kV1},       NamedClass{"v1-s", kV1},     NamedClass{"v5k", kV5k},
-    NamedClass{"v5k-s", kV5kS},  NamedClass{"v5g", kV5g},     NamedClass{"v5s", kV5s},
-    NamedClass{"v5t", kV5t},     NamedClass{"v5n", kV5n},     NamedClass{"v5b", kV5b},
-    NamedClass{"v5m", kV5m},     NamedClass{"v5r", kV5r},     NamedClass{"v5r-i", kV5rI},
-    NamedClass{"v5u", kV5u},     NamedClass{"v5u-s", kV5uS},  NamedClass{"v5aru", kV5aru},
-    NamedClass{"vk", kVk},       NamedClass{"vs", kVs},       NamedClass{"vs-i", kVsI},
-    NamedClass{"vs-s", kVsS},    NamedClass{"vz", kVz},       NamedClass{"adj-i", kAdjI},
-    NamedClass{"adj-ix", kAdjIx}, NamedClass{"adj", kAdjI},     NamedClass{"adj-na", kAdjNa},
-};
-
+// The class names of the rule file that are no EDICT tag: the tags' own
+// classes come from the tag table.
 constexpr std::array kInternalClasses = {
     NamedClass{"masu", kMasu},     NamedClass{"final", kFinal}, NamedClass{"a-stem", kAStem},
     NamedClass{"i-stem", kIStem},  NamedClass{"te", kTe},
@@ -127,15 +115,18 @@ const Table& CompiledTable() {
 }  // namespace
 
 WordClasses RuleClassNamed(std::string_view name) {
-  WordClasses bit = Find(kTags, name);
+  WordClasses bit = TagClass(name);
   return bit != 0 ? bit : Find(kInternalClasses, name);
 }
 
-WordClasses TagClass(std::string_view tag) { return Find(kTags, tag); }
+WordClasses TagClass(std::string_view tag) {
+  const EntryTag* t = FindEntryTag(tag);
+  return t ? t->word_class : 0;
+}
 
 std::string_view ClassTagName(WordClasses bit) {
-  for (const NamedClass& c : kTags)
-    if (c.bit == bit) return c.name;
+  for (const EntryTag& t : EntryTags())
+    if (t.word_class == bit) return t.tag;
   return {};
 }
 

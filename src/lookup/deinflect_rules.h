@@ -10,34 +10,11 @@
 
 namespace zelk {
 
-// Word-class bits. The first group are EDICT part-of-speech tags (LineClasses
-// maps the tags onto them); the internal classes are carried only by forms
-// between two rules and by the word as typed, never by a dictionary line.
+// Word-class bits. The part-of-speech classes are the tag table's
+// (query/entry_tags.h: kV1 ... kAdjIx, kDictionary); the internal classes
+// here are carried only by forms between two rules and by the word as typed,
+// never by a dictionary line.
 namespace word_class {
-inline constexpr WordClasses kV1 = 1u << 0;     // v1, v1-s
-inline constexpr WordClasses kV5k = 1u << 1;
-inline constexpr WordClasses kV5kS = 1u << 2;   // 行く
-inline constexpr WordClasses kV5g = 1u << 3;
-inline constexpr WordClasses kV5s = 1u << 4;
-inline constexpr WordClasses kV5t = 1u << 5;
-inline constexpr WordClasses kV5n = 1u << 6;
-inline constexpr WordClasses kV5b = 1u << 7;
-inline constexpr WordClasses kV5m = 1u << 8;
-inline constexpr WordClasses kV5r = 1u << 9;
-inline constexpr WordClasses kV5rI = 1u << 10;  // ある
-inline constexpr WordClasses kV5u = 1u << 11;
-inline constexpr WordClasses kV5uS = 1u << 12;  // 問う
-inline constexpr WordClasses kV5aru = 1u << 13; // いらっしゃる
-inline constexpr WordClasses kVk = 1u << 14;    // 来る
-inline constexpr WordClasses kVs = 1u << 15;    // a noun that takes する
-inline constexpr WordClasses kVsI = 1u << 16;   // する
-inline constexpr WordClasses kVsS = 1u << 17;   // 愛する
-inline constexpr WordClasses kVz = 1u << 18;    // 信ずる
-inline constexpr WordClasses kAdjI = 1u << 19;  // adj-i, and the older plain adj
-inline constexpr WordClasses kAdjNa = 1u << 20; // 静か: takes な before a noun
-inline constexpr WordClasses kAdjIx = 1u << 21; // いい, whose other forms are those of よい
-inline constexpr WordClasses kDictionary = (1u << 22) - 1;
-
 inline constexpr WordClasses kAStem = 1u << 25;  // a godan verb's irrealis stem: 書か(ない)
 inline constexpr WordClasses kIStem = 1u << 26;  // a continuative stem: 書き(ます), 食べ(たい)
 inline constexpr WordClasses kTe = 1u << 27;     // a te-form: 書いて(いる), 読んで(しまう)
@@ -84,8 +61,8 @@ WordClasses RuleClassNamed(std::string_view name);
 // The class bit of an EDICT part-of-speech tag, 0 for any other text.
 WordClasses TagClass(std::string_view tag);
 
-// The EDICT tag of one class bit (the first the table maps onto it: "v1"
-// for v1 and v1-s, "adj-i" for adj-i and adj); empty for no such bit.
+// An EDICT tag of one class bit (the first in the tag table's order: "v1"
+// for v1 and v1-s, "adj" for adj and adj-i); empty for no such bit.
 std::string_view ClassTagName(WordClasses bit);
 
 // Parses rule-file text (its syntax is ASCII, so UTF-8 and EUC-JP text

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/euc_text.h"
 #include "platform/key_codes.h"
 #include "platform/palette.h"
 #include "platform/sharp_scale.h"
+#include "query/euc_utf8.h"
 
 namespace zelk {
 
@@ -347,8 +347,10 @@ void WindowScreen::KeyDown(const SDL_Keysym& key) {
   // Every other key arrives as text, or is not a key of this program.
 }
 
+// The input method may send anything (an emoji, half-width kana): what the
+// viewer cannot take as a key of its search line is dropped.
 void WindowScreen::Text(const char* utf8) {
-  for (char c : Utf8ToEuc(utf8)) pending_.push_back(static_cast<uint8_t>(c));
+  for (char c : Utf8ToEucDropping(utf8, EucForms::kJisX0208)) pending_.push_back(static_cast<uint8_t>(c));
 }
 
 int WindowScreen::ScreenKey() {

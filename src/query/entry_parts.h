@@ -1,11 +1,18 @@
-// The parts of a dictionary line in EDICT's layout, as the query index and
-// the engine read them: `HEADWORD [READING] /gloss/gloss/.../`.
+// The parts of a dictionary line in EDICT's layout, as the query index, the
+// engine and (through entry_line.h) every front end read them:
+//   HEADWORD [READING] /(pos) (1) (misc) gloss/gloss/(pos) (2) gloss/(P)/EntL1234/
+// Each gloss may open with groups in parentheses: tags of the table in
+// entry_tags.h ("(v1,vt)", "(uk)", "(ksb:)") and a sense number "(2)".
+// A group with a word that is no tag is the gloss's own text, and so is
+// everything after it. The reading works on the line's EUC-JP bytes, whose
+// multibyte characters never hold ASCII bytes.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
+
+#include "query/entry_tags.h"
 
 namespace zelk {
 
@@ -26,10 +33,21 @@ struct GlossPart {
   bool marked = false;    // its sense is of a register, (hon) (col) (sl) ..., or an affix only
   bool kana = false;      // its sense is (uk): usually written in kana
   uint32_t number = 0;    // its place among the line's glosses, from 0
+  uint32_t lead = 0;      // where the gloss begins: its leading groups are [lead, body.at)
+  // The tags of those groups as the walk found them, in order; when there
+  // are more, tags_cut is set and they are read again from [lead, body.at).
+  static constexpr int kMostTags = 8;
+  const EntryTag* tags[kMostTags] = {};
+  uint8_t tag_count = 0;
+  bool tags_cut = false;
 };
 
 struct EntryParts {
   static constexpr int kMostHeadwords = 8;
+  Span headword_field;             // the headword field as written, marks and all
+  Span reading_field;              // between [ and ]; empty when there is none
+  bool has_reading = false;
+  Span entl;                       // EDICT2's entry number "EntL1234X", empty when none
   Span headwords[kMostHeadwords];  // the headword, or each part of a list split at ';'
   int headword_count = 0;
   Span readings[kMostHeadwords];
@@ -54,224 +72,29 @@ inline bool IsGlossWordByte(unsigned char c) {
 
 namespace entry_detail {
 
-// What a tag says of its entry or sense.
-enum : uint8_t {
-  kTagKnown = 1,      // one of EDICT's tags
-  kTagSpelling = 2,   // (iK) (ik) (oK) (ok): an irregular or out-dated spelling
-  kTagDemoting = 4,   // (arch) (obs) (rare)
-  kTagRegister = 8,   // a register other than the plain one: (hon) (col) (sl) (abbr) ...
-  kTagAffix = 16,     // a part of speech of affixes: (suf) (n-pref) (ctr)
-  kTagKanaSpelling = 32,  // (ik) (ok): of the reading, not the kanji
-  kTagKana = 64,      // (uk): usually written in kana
-};
-
-struct TagInfo {
-  std::string_view name;
-  uint8_t flags;
-  bool operator<(std::string_view t) const { return name < t; }
-};
-
-// The tags of EDICT's leading groups: parts of speech, fields, registers,
-// notes on the spelling, sorted by name.
-inline uint8_t TagFlags(std::string_view t) {
-  static constexpr TagInfo kTags[] = {
-      {"Buddh", 0},
-      {"Christn", 0},
-      {"MA", 0},
-      {"P", 0},
-      {"Shinto", 0},
-      {"X", kTagRegister},
-      {"abbr", kTagRegister},
-      {"adj", 0},
-      {"adj-f", 0},
-      {"adj-i", 0},
-      {"adj-ix", 0},
-      {"adj-kari", 0},
-      {"adj-ku", 0},
-      {"adj-na", 0},
-      {"adj-nari", 0},
-      {"adj-no", 0},
-      {"adj-pn", 0},
-      {"adj-shiku", 0},
-      {"adj-t", 0},
-      {"adv", 0},
-      {"adv-to", 0},
-      {"anat", 0},
-      {"arch", kTagDemoting},
-      {"archit", 0},
-      {"astron", 0},
-      {"ateji", 0},
-      {"aux", 0},
-      {"aux-adj", 0},
-      {"aux-v", 0},
-      {"aviat", 0},
-      {"baseb", 0},
-      {"biochem", 0},
-      {"biol", 0},
-      {"bot", 0},
-      {"bus", 0},
-      {"char", 0},
-      {"chem", 0},
-      {"chn", kTagRegister},
-      {"col", kTagRegister},
-      {"comp", 0},
-      {"conj", 0},
-      {"cop", 0},
-      {"cop-da", 0},
-      {"ctr", kTagAffix},
-      {"dated", 0},
-      {"derog", kTagRegister},
-      {"eK", 0},
-      {"econ", 0},
-      {"ek", 0},
-      {"engr", 0},
-      {"exp", 0},
-      {"fam", kTagRegister},
-      {"fem", kTagRegister},
-      {"finc", 0},
-      {"food", 0},
-      {"genet", 0},
-      {"geol", 0},
-      {"geom", 0},
-      {"gikun", 0},
-      {"hanaf", 0},
-      {"hist", 0},
-      {"hon", kTagRegister},
-      {"hum", kTagRegister},
-      {"iK", kTagSpelling},
-      {"id", 0},
-      {"ik", kTagSpelling | kTagKanaSpelling},
-      {"int", 0},
-      {"io", 0},
-      {"joc", kTagRegister},
-      {"law", 0},
-      {"ling", 0},
-      {"litf", 0},
-      {"m-sl", kTagRegister},
-      {"mahj", 0},
-      {"male", kTagRegister},
-      {"male-sl", kTagRegister},
-      {"math", 0},
-      {"med", 0},
-      {"mil", 0},
-      {"music", 0},
-      {"n", 0},
-      {"n-adv", 0},
-      {"n-pref", kTagAffix},
-      {"n-suf", kTagAffix},
-      {"n-t", 0},
-      {"net-sl", kTagRegister},
-      {"num", 0},
-      {"oK", kTagSpelling},
-      {"obs", kTagDemoting},
-      {"obsc", 0},
-      {"ok", kTagSpelling | kTagKanaSpelling},
-      {"on-mim", 0},
-      {"pej", kTagRegister},
-      {"physics", 0},
-      {"pn", 0},
-      {"poet", kTagRegister},
-      {"pol", kTagRegister},
-      {"pref", kTagAffix},
-      {"proverb", 0},
-      {"prt", 0},
-      {"rare", kTagDemoting},
-      {"sens", 0},
-      {"shogi", 0},
-      {"sl", kTagRegister},
-      {"sports", 0},
-      {"suf", kTagAffix},
-      {"sumo", 0},
-      {"tradem", 0},
-      {"uK", 0},
-      {"uk", kTagKana},
-      {"unc", 0},
-      {"v1", 0},
-      {"v1-s", 0},
-      {"v2a", 0},
-      {"v2a-s", 0},
-      {"v2b-k", 0},
-      {"v2b-s", 0},
-      {"v2d-k", 0},
-      {"v2d-s", 0},
-      {"v2g-k", 0},
-      {"v2g-s", 0},
-      {"v2h-k", 0},
-      {"v2h-s", 0},
-      {"v2k-k", 0},
-      {"v2k-s", 0},
-      {"v2m-k", 0},
-      {"v2m-s", 0},
-      {"v2n-k", 0},
-      {"v2n-s", 0},
-      {"v2r", 0},
-      {"v2r-k", 0},
-      {"v2r-s", 0},
-      {"v2s-s", 0},
-      {"v2t-k", 0},
-      {"v2t-s", 0},
-      {"v2w-s", 0},
-      {"v2y-k", 0},
-      {"v2y-s", 0},
-      {"v2z-s", 0},
-      {"v4b", 0},
-      {"v4g", 0},
-      {"v4h", 0},
-      {"v4k", 0},
-      {"v4m", 0},
-      {"v4n", 0},
-      {"v4r", 0},
-      {"v4s", 0},
-      {"v4t", 0},
-      {"v5", 0},
-      {"v5aru", 0},
-      {"v5b", 0},
-      {"v5g", 0},
-      {"v5k", 0},
-      {"v5k-s", 0},
-      {"v5m", 0},
-      {"v5n", 0},
-      {"v5r", 0},
-      {"v5r-i", 0},
-      {"v5s", 0},
-      {"v5t", 0},
-      {"v5u", 0},
-      {"v5u-s", 0},
-      {"v5z", 0},
-      {"vi", 0},
-      {"vidg", 0},
-      {"vk", 0},
-      {"vn", 0},
-      {"vr", 0},
-      {"vs", 0},
-      {"vs-c", 0},
-      {"vs-i", 0},
-      {"vs-s", 0},
-      {"vt", 0},
-      {"vulg", kTagRegister},
-      {"vz", 0},
-      {"yoji", 0},
-      {"zool", 0}};
-  if (!t.empty() && t.back() == ':') return kTagKnown;  // a dialect: "(ksb:)"
-  const TagInfo* end = std::end(kTags);
-  const TagInfo* at = std::lower_bound(std::begin(kTags), end, t);
-  return at != end && at->name == t ? static_cast<uint8_t>(at->flags | kTagKnown) : 0;
-}
-
 // What a group "(a,b,c)" says: its tags' flags together; kTagKnown only when
-// every tag is known, kTagAffix only when every tag is an affix's.
-inline uint8_t GroupFlags(std::string_view t) {
-  uint8_t any = 0, all = kTagKnown | kTagAffix;
+// every tag is known, tag_flag::kAffix only when every tag is an affix's.
+inline constexpr uint8_t kTagKnown = 1;
+
+inline uint8_t GroupFlags(std::string_view t, GlossPart* gloss = nullptr) {
+  uint8_t any = 0, all = kTagKnown | tag_flag::kAffix;
   std::size_t at = 0;
   while (at <= t.size()) {
     std::size_t end = t.find(',', at);
     if (end == std::string_view::npos) end = t.size();
-    const uint8_t f = TagFlags(t.substr(at, end - at));
+    const EntryTag* tag = FindEntryTag(t.substr(at, end - at));
+    const uint8_t f = tag ? static_cast<uint8_t>(tag->flags | kTagKnown) : 0;
+    if (tag && gloss) {
+      if (gloss->tag_count < GlossPart::kMostTags)
+        gloss->tags[gloss->tag_count++] = tag;
+      else
+        gloss->tags_cut = true;
+    }
     any |= f;
     all &= f;
     at = end + 1;
   }
-  return static_cast<uint8_t>((any & ~(kTagKnown | kTagAffix)) | all);
+  return static_cast<uint8_t>((any & ~(kTagKnown | tag_flag::kAffix)) | all);
 }
 
 inline bool AllDigits(std::string_view t) {
@@ -296,7 +119,7 @@ inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* o
       if (line[open] != '(' || open == at) break;
       const std::string_view mark = line.substr(open + 1, e - 1 - (open + 1));
       if (mark == "P") parts.common = true;
-      if (GroupFlags(mark) & kTagSpelling) parts.demoted = tagged = true;
+      if (GroupFlags(mark) & tag_flag::kSpelling) parts.demoted = tagged = true;
       e = open;
     }
     if (e > at) {
@@ -309,6 +132,47 @@ inline void SplitField(std::string_view line, uint32_t at, uint32_t end, Span* o
 
 }  // namespace entry_detail
 
+// Walks the leading groups of the gloss text [b, end): "(n)", "(1)",
+// "(uk)", EDICT2's fields "{food}", with spaces between. number(uint32_t)
+// is called for a sense number, group(std::string_view) for any other
+// group, and the walk stops before a group for which it returns false: a
+// brace holds a tag of the table or is text, as a parenthesis does. Returns
+// where the gloss's own text begins.
+template <class OnNumber, class OnGroup>
+uint32_t WalkLeadingGroups(std::string_view line, uint32_t b, uint32_t end, OnNumber&& number,
+                           OnGroup&& group) {
+  for (;;) {
+    while (b < end && line[b] == ' ') ++b;
+    if (b >= end || (line[b] != '(' && line[b] != '{')) return b;
+    const char close = line[b] == '(' ? ')' : '}';
+    uint32_t c = b + 1;
+    while (c < end && line[c] != close) ++c;
+    if (c >= end) return b;
+    const std::string_view t = line.substr(b + 1, c - b - 1);
+    if (close == ')' && entry_detail::AllDigits(t)) {
+      uint32_t v = 0;
+      for (char d : t) v = v * 10 + static_cast<uint32_t>(d - '0');
+      number(v);
+    } else if (!group(t)) {
+      return b;
+    }
+    b = c + 1;
+  }
+}
+
+// Calls tag(const EntryTag&) for each tag of a group "(v5k-s,vi)" that
+// WalkLeadingGroups took as tags.
+template <class OnTag>
+void ForEachTagOfGroup(std::string_view group, OnTag&& tag) {
+  std::size_t at = 0;
+  while (at <= group.size()) {
+    std::size_t end = group.find(',', at);
+    if (end == std::string_view::npos) end = group.size();
+    if (const EntryTag* t = FindEntryTag(group.substr(at, end - at))) tag(*t);
+    at = end + 1;
+  }
+}
+
 // Reads line (without its newline) into parts, calling gloss(const
 // GlossPart&) for every gloss with a body, in order.
 template <class OnGloss>
@@ -317,6 +181,7 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
   const uint32_t n = static_cast<uint32_t>(line.size());
   uint32_t hw_end = 0;
   while (hw_end < n && line[hw_end] != ' ' && line[hw_end] != '/') ++hw_end;
+  parts.headword_field = {0, hw_end};
   SplitField(line, 0, hw_end, parts.headwords, parts.headword_spelling, parts.headword_count,
              parts);
   uint32_t slash = hw_end;
@@ -325,9 +190,12 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
     if (line[i] != '[') continue;
     uint32_t close = i + 1;
     while (close < slash && line[close] != ']') ++close;
-    if (close < slash)
+    if (close < slash) {
+      parts.has_reading = true;
+      parts.reading_field = {i + 1, close};
       SplitField(line, i + 1, close, parts.readings, parts.reading_spelling, parts.reading_count,
                  parts);
+    }
     break;
   }
   uint32_t sense = 1;
@@ -342,41 +210,38 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
     const std::string_view whole = line.substr(at, end - at);
     if (whole == "(P)") {
       parts.common = true;
-    } else if (!whole.empty() && whole.rfind("EntL", 0) != 0) {
+    } else if (whole.rfind("EntL", 0) == 0) {
+      parts.entl = {at, end};
+    } else if (!whole.empty()) {
       GlossPart g;
-      uint32_t b = at;
+      g.lead = at;
       bool demoting = false, marking = false, kana = false;  // tags of this gloss's groups
-      // Leading groups: "(n)", "(1)", "(uk)", "{food}", with spaces between.
-      for (;;) {
-        while (b < end && line[b] == ' ') ++b;
-        if (b >= end || (line[b] != '(' && line[b] != '{')) break;
-        const char close = line[b] == '(' ? ')' : '}';
-        uint32_t c = b + 1;
-        while (c < end && line[c] != close) ++c;
-        if (c >= end) break;
-        const std::string_view t = line.substr(b + 1, c - b - 1);
-        if (close == ')') {
-          if (AllDigits(t)) {
-            uint32_t v = 0;
-            for (char d : t) v = v * 10 + static_cast<uint32_t>(d - '0');
+      const uint32_t b = WalkLeadingGroups(
+          line, at, end,
+          [&](uint32_t v) {
             if (v != sense) {
               sense = v;
               sense_demoted = false;
               sense_marked = false;
               sense_kana = false;
             }
-          } else {
-            const uint8_t flags = GroupFlags(t);
-            if (!(flags & kTagKnown)) break;
-            if (flags & kTagSpelling) parts.demoted = parts.spelling = true;
-            if (flags & kTagKanaSpelling) parts.kana_spelling = true;
-            kana = kana || (flags & kTagKana);
-            demoting = demoting || (flags & kTagDemoting);
-            marking = marking || (flags & (kTagRegister | kTagAffix));
-          }
-        }
-        b = c + 1;
-      }
+          },
+          [&](std::string_view t) {
+            const uint8_t kept = g.tag_count;
+            const bool cut = g.tags_cut;
+            const uint8_t flags = GroupFlags(t, &g);
+            if (!(flags & kTagKnown)) {
+              g.tag_count = kept;  // text, not tags
+              g.tags_cut = cut;
+              return false;
+            }
+            if (flags & tag_flag::kSpelling) parts.demoted = parts.spelling = true;
+            if (flags & tag_flag::kKanaSpelling) parts.kana_spelling = true;
+            kana = kana || (flags & tag_flag::kKana);
+            demoting = demoting || (flags & tag_flag::kDemoting);
+            marking = marking || (flags & (tag_flag::kRegister | tag_flag::kAffix));
+            return true;
+          });
       // The groups before a sense number belong to the sense it starts.
       sense_demoted = sense_demoted || demoting;
       sense_marked = sense_marked || marking;
@@ -419,6 +284,22 @@ void ReadEntry(std::string_view line, EntryParts& parts, OnGloss&& gloss) {
     }
     at = end + 1;
   }
+}
+
+// Calls tag(const EntryTag&) for each tag of the gloss's leading groups,
+// in order, as ReadEntry found them.
+template <class OnTag>
+void ForEachTagOf(std::string_view line, const GlossPart& g, OnTag&& tag) {
+  if (!g.tags_cut) {
+    for (int t = 0; t < g.tag_count; ++t) tag(*g.tags[t]);
+    return;
+  }
+  WalkLeadingGroups(
+      line, g.lead, g.body.at, [](uint32_t) {},
+      [&](std::string_view group) {
+        ForEachTagOfGroup(group, tag);
+        return true;
+      });
 }
 
 }  // namespace zelk

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "query/euc_tables.h"
-#include "query/query.h"
+#include "query/query_error.h"
 
 namespace zelk {
 
@@ -137,6 +137,25 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The EUC-JP form of the scalar value cp (0x80 or above), or null.
+const euc_tables::Reverse* FormOf(uint32_t cp) {
+  const euc_tables::Reverse* end = euc_tables::kReverse + euc_tables::kReverseCount;
+  const euc_tables::Reverse* r = std::lower_bound(
+      euc_tables::kReverse, end, cp,
+      [](const euc_tables::Reverse& e, uint32_t v) { return e.code_point < v; });
+  return r == end || r->code_point != cp ? nullptr : r;
+}
+
+bool Kept(const euc_tables::Reverse& form, EucForms keep) {
+  if (keep == EucForms::kAll) return true;
+  return form.length == 2 && form.bytes[0] >= 0xA1 && form.bytes[0] <= 0xFE &&
+         form.bytes[1] >= 0xA1 && form.bytes[1] <= 0xFE;
+}
+
+}  // namespace
+
 std::string Utf8ToEuc(std::string_view utf8) {
   // Well-formed first, so that the message is about the word, not a character.
   if (!IsUtf8(utf8)) throw QueryError{"'" + std::string(utf8) + "' is not valid UTF-8"};
@@ -151,13 +170,29 @@ std::string Utf8ToEuc(std::string_view utf8) {
       out += static_cast<char>(cp);
       continue;
     }
-    const euc_tables::Reverse* end = euc_tables::kReverse + euc_tables::kReverseCount;
-    const euc_tables::Reverse* r = std::lower_bound(
-        euc_tables::kReverse, end, cp,
-        [](const euc_tables::Reverse& e, uint32_t v) { return e.code_point < v; });
-    if (r == end || r->code_point != cp)
-      throw QueryError{Named(utf8.substr(at)) + " has no EUC-JP form"};
-    out.append(reinterpret_cast<const char*>(r->bytes), r->length);
+    const euc_tables::Reverse* form = FormOf(cp);
+    if (!form) throw QueryError{Named(utf8.substr(at)) + " has no EUC-JP form"};
+    out.append(reinterpret_cast<const char*>(form->bytes), form->length);
+  }
+  return out;
+}
+
+std::string Utf8ToEucDropping(std::string_view utf8, EucForms keep) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    uint32_t cp = 0;
+    if (!NextScalar(utf8, i, cp)) {
+      ++i;  // a byte that starts no character: the next one may
+      continue;
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    const euc_tables::Reverse* form = FormOf(cp);
+    if (form && Kept(*form, keep)) out.append(reinterpret_cast<const char*>(form->bytes), form->length);
   }
   return out;
 }

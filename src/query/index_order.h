@@ -126,7 +126,7 @@ long SearchIndexOrder(Source& src, const std::string& word, const IndexOrderRequ
 
   const bool romaji_typed = rq.romaji != 0 && IsAsciiText(word);
   std::string key =
-      romaji_typed ? RomajiToKana(word, rq.romaji) : FoldHalfWidthKana(Utf8ToEuc(word));
+      romaji_typed ? RomajiToKana(word, rq.romaji) : FoldHalfWidthKana(RequestTextOf(word));
   if (key.empty()) throw QueryError{"'" + word + "' gives no search key"};
   const bool japanese = romaji_typed || !IsAsciiText(word);
 

@@ -52,7 +52,8 @@
 
 #include "lookup/deinflect.h"
 #include "dict/file_names.h"
-#include "query/mapped_file.h"
+#include "dict/mapped_file.h"
+#include "query/query_error.h"
 #include "query/query_index.h"
 
 namespace zelk {
@@ -81,22 +82,21 @@ struct QueryRequest {
   std::string text;        // as typed, in EUC-JP (front ends convert from UTF-8)
   int romaji = 0;          // 0: letters are English, and romaji too when every letter
                            // converts; 1: romaji for hiragana only (-r); 2: katakana (-k)
-  bool deinflect = false;  // kept for the front ends' -i: the ranks always hold the
-                           // dictionary forms (of a word ending in hiragana)
   bool all = false;        // prefix matches always, after the others
   std::size_t limit = SIZE_MAX;  // hits returned at most
 };
+
+// The text of a request for a word typed in UTF-8: ASCII as it is, else its
+// EUC-JP form (Utf8ToEuc). Throws QueryError naming the word when it is not
+// UTF-8, holds a character without an EUC-JP form, or gives no search key
+// (nothing is left of it once half-width kana are folded).
+std::string RequestTextOf(const std::string& word);
 
 struct QueryResult {
   std::vector<QueryHit> hits;   // in rank order
   std::size_t total = 0;        // hits found, before the limit
   std::string kana;             // EUC-JP: the kana the letters converted to, when tried
   bool prefix_only = false;     // nothing ranked better: hits are the prefix matches
-};
-
-// A failure to open or trust a file: one line naming the file and what to do.
-struct QueryError {
-  std::string message;
 };
 
 class Kanjidic;  // query/kanjidic.h

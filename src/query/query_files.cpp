@@ -65,8 +65,9 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
 }  // namespace
 
 void QueryFiles::CheckUnchanged() const {
-  if (dictionary.IsOpen()) dictionary.CheckUnchanged();
-  if (index_file.IsOpen() && !built) index_file.CheckUnchanged();
+  std::string changed = dictionary.IsOpen() ? dictionary.Changed() : "";
+  if (changed.empty() && index_file.IsOpen() && !built) changed = index_file.Changed();
+  if (!changed.empty()) throw QueryError{changed};
 }
 
 bool StampOf(const std::string& Dname, DictionaryStamp& stamp) {

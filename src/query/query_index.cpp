@@ -67,10 +67,13 @@ struct Record {
 constexpr uint32_t kLenMask = (1u << 24) - 1;
 
 // The posting's order among those of one key and line: the earlier sense,
-// then not demoted, then not marked.
+// then not demoted, then not marked, then a sense's first gloss. Only the
+// first of them is kept, and the sort is not stable: RecordLess orders the
+// postings of a tie too, so that the one kept never depends on the sort.
 uint32_t PostingOrder(uint32_t posting) {
-  return ((posting >> kPostingSenseShift) & kPostingSenseMask) << 2 |
-         ((posting & kPostingDemoted) ? 2u : 0u) | ((posting & kPostingMarked) ? 1u : 0u);
+  return ((posting >> kPostingSenseShift) & kPostingSenseMask) << 3 |
+         ((posting & kPostingDemoted) ? 4u : 0u) | ((posting & kPostingMarked) ? 2u : 0u) |
+         ((posting & kPostingFirst) ? 0u : 1u);
 }
 
 // The order of the kinds and prefixes, which the buckets of the sort follow.
@@ -92,7 +95,9 @@ bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
     return la < lb;
   }
   if (a.line != b.line) return a.line < b.line;
-  return PostingOrder(a.posting) < PostingOrder(b.posting);
+  const uint32_t oa = PostingOrder(a.posting), ob = PostingOrder(b.posting);
+  if (oa != ob) return oa < ob;
+  return a.posting < b.posting;  // no tie left: the same index from the same lines
 }
 
 bool SameKey(const Record& a, const Record& b, const uint8_t* image) {

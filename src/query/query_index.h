@@ -71,7 +71,9 @@
 namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
-constexpr uint32_t kQueryIndexVersion = 2;
+// Raised whenever the index says something else of the same line: a format
+// change, or a tag that the entry reader now knows (entry_tags.cpp).
+constexpr uint32_t kQueryIndexVersion = 3;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 

@@ -2,6 +2,7 @@
 #include "query/word_forms.h"
 
 #include "lookup/deinflect_rules.h"
+#include "query/entry_line.h"
 #include "query/entry_parts.h"
 
 namespace zelk {
@@ -25,9 +26,17 @@ bool NamesLine(std::string_view line, std::string_view word) {
 
 std::vector<WordForms> FormsOfLine(std::string_view line) {
   std::vector<WordForms> all;
-  EntryParts parts;
-  ReadEntry(line, parts, [](const GlossPart&) {});
+  EntryLine entry;
+  ReadEntryLine(line, entry);
+  const EntryParts& parts = entry.parts;
   if (parts.headword_count == 0) return all;
+  // Each kind under the tag the line writes it with (adj-i, or an older file's adj).
+  const std::vector<const EntryTag*> tags = entry.AllTags();
+  auto tag_of = [&](WordClasses kind) -> std::string {
+    for (const EntryTag* t : tags)
+      if (t->word_class == kind) return std::string(t->tag);
+    return std::string(ClassTagName(kind));
+  };
   const std::string headword(SpanText(line, parts.headwords[0]));
   const std::string reading =
       parts.reading_count > 0 ? std::string(SpanText(line, parts.readings[0])) : std::string();
@@ -35,7 +44,7 @@ std::vector<WordForms> FormsOfLine(std::string_view line) {
     WordForms w;
     w.headword = headword;
     w.reading = reading;
-    w.kind = ClassTagName(kind);
+    w.kind = tag_of(kind);
     w.forms = Conjugate(headword, kind);
     if (w.forms.rows.empty()) continue;
     if (!reading.empty()) w.reading_forms = Conjugate(reading, kind);

@@ -284,6 +284,7 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     if (pid == 0) {
       const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
+      ReportCutShortAsFind();  // as zelk-find's start does
       FileSource files(d.Dname, d.ZKXname);
       if (files.index_state() != IndexState::kUsable) ::_exit(11);
       if (::truncate(cut.c_str(), c.size) != 0) ::_exit(12);
@@ -297,6 +298,49 @@ TEST(FindSearch, AFileCutShortWhileMappedEndsTheRunWithStatus2) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
     EXPECT_EQ(ReadFile(err), "zelk-find: " + cut + ": file truncated while reading\n") << c.what;
   }
+}
+
+// The query index of the ranked search cut short while mapped: the same
+// status and the same line as the files of the index-order search.
+TEST(FindSearch, AQueryIndexCutShortWhileMappedEndsTheRunAlike) {
+  std::string text;
+  for (int k = 0; k < 3000; ++k)
+    text += "cat" + std::to_string(k) + "x [ねこ] /(n) cat number " + std::to_string(k) + "/\n";
+  OnDisk d(Euc(text));
+  FileNames names;
+  names.Dname = d.Dname;
+  names.ZKXname = d.ZKXname;
+  const std::string zkq = QueryIndexName(d.Dname);
+  {
+    QueryIndex query;
+    BuildQueryIndexOfImage({reinterpret_cast<const char*>(d.dict.db.data()), d.dict.dbyte + 1},
+                           d.Dname, query);
+    WriteQueryIndexFile(query, zkq, d.Dname);
+  }
+  ASSERT_GT(ReadFile(zkq).size(), 4 * 4096u);
+  const std::string err = d.dir.File("err");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(10);
+    ReportCutShortAsFind();  // as zelk-find's start does
+    const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, false);
+    if (files->built) ::_exit(11);
+    if (::truncate(zkq.c_str(), 4096) != 0) ::_exit(12);
+    for (const char* word : {"cat", "number", "ねこ", "cat2999x"}) {
+      QueryRequest request;
+      request.text = RequestTextOf(word);
+      files->engine->Search(request);
+    }
+    ::_exit(13);  // the searches read no page past the new end
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ReadFile(err), "zelk-find: " + zkq + ": file truncated while reading\n");
 }
 
 TEST(FindSearch, TheIndexFileIsCheckedByItsStampAndTheEntriesItTouches) {

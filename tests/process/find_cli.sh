@@ -57,7 +57,7 @@ expect 0 "JIS X 0212 key"
 
 run -d "$work/words" --tsv 猫 魚
 expect 0 "tsv"
-printf '猫\tねこ\t(n) cat\n魚\tさかな\t(n) fish\n' | diff -u - "$work/out" || fail "--tsv fields"
+printf '猫\tねこ\tcat\tn\n魚\tさかな\tfish\tn\n' | diff -u - "$work/out" || fail "--tsv fields"
 
 run -d "$work/words" --color=always 猫
 expect 0 "colour"

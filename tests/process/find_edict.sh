@@ -61,6 +61,8 @@ CASES
 
 # --index-order against the output zelk-find printed before the engine
 # (standard output and error together, and the status), for this EDICT.
+# --tsv's sum is of its fields since the entry reader: the headword and
+# reading as before, the glosses without their tags and (P), the tags after.
 want_edict=59063c08240f096e6d22152a58c0c8ef3a84ff95ce8a59bbf3a3522aa097a526
 if [ "$(sha256sum <"$work/edict" | cut -c1-64)" != "$want_edict" ]; then
   echo "note: another EDICT than the one the --index-order sums were made on; not compared"
@@ -93,7 +95,7 @@ else
 0 fe0ebb5e731c66e7713c4485f53c059d71c62c78579e01b6d0196f261de24aba tabemasen
 0 0deb5821d3e2b399e7a4aa5c6e20ef299e1134a174ae915aa508a39e8cbdbc8b sakana
 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 zqxwv
-0 973599c9a9e986349b7bc8b3dbe2cb65e927206e759c576bad7fc48ea79366b5 --tsv water
+0 9ddfa2c6f731c5f4509bf2c901a919f0b0f42095e14ce1880289801f6b92ef2e --tsv water
 0 bc5105b84d398bda48b16fe747b79b5a75b787503337343b41eb4157dfe8acb6 --color=always cat
 0 66276b3479636b42d2de5515b5fd16c51c2729576b1644c8cedc42822b9a8be6 -n 5 a
 0 9adcfd328fa00e3e91b5e7e738a9e80815d22fe3c2d797a34d7d519b9a9660f7 -c の

@@ -59,8 +59,10 @@ rm "$work/words.zkx"
 only_files words
 
 # A folder that cannot be written: /proc takes no new files (not even from
-# root), and a folder of mode 555 for an unprivileged user.
-expect_failure "a folder of /proc" "Cannot open /proc/self/status.zkx output file" "$tool" /proc/self/status
+# root), and a folder of mode 555 for an unprivileged user; with no cache
+# folder to take the index instead (a home that does not exist).
+no_cache=(env -u XDG_CACHE_HOME HOME=/nonexistent)
+expect_failure "a folder of /proc" "Cannot open /proc/self/status.zkx output file" "${no_cache[@]}" "$tool" /proc/self/status
 if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -x "$tool"; then
   mkdir "$work/ro"
@@ -68,7 +70,7 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
   chmod 555 "$work/ro"
   chmod 755 "$work"
   expect_failure "a read-only folder" "Cannot open .*/ro/words.zkx output file" \
-    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$tool" "$work/ro/words"
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "${no_cache[@]}" "$tool" "$work/ro/words"
   [ "$(ls -A "$work/ro")" = words ] || fail "the read-only folder holds $(ls -A "$work/ro")"
   chmod 755 "$work/ro"
 else

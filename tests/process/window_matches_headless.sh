@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The viewer itself in a window under a virtual X display: the console's
 # index question is answered "y" on standard input, then real X key events
-# search in modes (A) and (H) and by typed Japanese text. The keys the
+# search in modes (A) and (H) and by typed Japanese text, amid which the
+# input method also sends text with no form the search line can take (an
+# emoji, a letter of JIS X 0212 only, half-width kana): the viewer drops it
+# and goes on. The keys the
 # viewer reads and the picture it shows must be those of the headless
 # screen fed the same bytes; "q" and closing the window both end it with
 # status 0 and graphics closed.
@@ -33,7 +36,7 @@ send_typed() {
   xdotool key --delay 10 Return a F3
   xdotool type --delay 10 'neko'
   xdotool key --delay 10 Return a F3 F3
-  xdotool type --delay 10 'ねこ'
+  xdotool type --delay 10 'ね😀éｱこ'
 }
 count=$(printf "y$bytes" | wc -c)
 
@@ -48,7 +51,7 @@ env -C "$work/h" MURVRC="$work" ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/h/
   fail "headless: the last picture shows no glyphs in grey"
 
 start_display 800x600
-map_text 'ねこ'
+map_text 'ね😀éｱこ'
 start_app zelk env -C "$work/w" MURVRC="$work" ZELK_TRACE="$work/w/trace" "$bin" words
 id=$(window_of "$app_pid")
 grep -q 'Create one? (y/n)' "$work/zelk.out" || fail "the index question was not asked: $(cat "$work/zelk.out")"

@@ -15,6 +15,7 @@
 #include "query/euc_utf8.h"
 #include "query/query.h"
 #include "query/utf8_of.h"
+#include "support/euc.h"
 
 namespace zelk::test {
 namespace {
@@ -252,6 +253,57 @@ TEST(IsUtf8, TakesEveryScalarValueAndNothingElse) {
       {"a\xFF" "b", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.well_formed) << Hex(c.bytes);
+}
+
+// The lenient call: text as the desktop's input method sends it, where a
+// character without a form kept is dropped and the rest goes on.
+TEST(Utf8ToEucDropping, KeepsWhatHasAFormAndDropsTheRest) {
+  const struct {
+    std::string utf8;
+    std::string all;    // EucForms::kAll
+    std::string jis;    // EucForms::kJisX0208: what the viewer's search line takes
+  } cases[] = {
+      {"cat", "cat", "cat"},
+      {"", "", ""},
+      {"ねこ", Euc("ねこ"), Euc("ねこ")},
+      {"ネコ猫", Euc("ネコ猫"), Euc("ネコ猫")},
+      {"a漢b", "a" + Euc("漢") + "b", "a" + Euc("漢") + "b"},
+      {"〜ー", Euc("〜ー"), Euc("〜ー")},
+      {"x😀y", "xy", "xy"},                       // no EUC-JP form at all
+      {"ね😀こ😺", Euc("ねこ"), Euc("ねこ")},
+      {"ｱ", "\x8E\xB1", ""},                     // half-width katakana: a single-shift form
+      {"é", "\x8F\xAB\xB1", ""},                // only in JIS X 0212, three bytes
+      {"\xE3\x81", "", ""},                      // cut-off sequence
+      {"\xE3\x81\x41", "A", "A"},               // ASCII inside a sequence
+      {"a\xFF" "b\x80" "c", "abc", "abc"},       // bytes that start no sequence
+      {"\xED\xA0\x80z", "z", "z"},              // a surrogate
+      {"\xC0\xAFz", "z", "z"},                   // an overlong slash
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Utf8ToEucDropping(c.utf8)), Hex(c.all)) << "text " << c.utf8;
+    EXPECT_EQ(Hex(Utf8ToEucDropping(c.utf8, EucForms::kJisX0208)), Hex(c.jis)) << "text " << c.utf8;
+  }
+  EXPECT_EQ(Utf8ToEucDropping("ねこ", EucForms::kJisX0208), "\xA4\xCD\xA4\xB3");
+}
+
+// On every scalar value of the Basic Multilingual Plane the lenient call
+// gives what the strict one gives, or nothing where that one reports.
+TEST(Utf8ToEucDropping, AgreesWithTheStrictCall) {
+  for (uint32_t cp = 1; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const std::string utf8 = Utf8Of(cp);
+    std::string strict;
+    try {
+      strict = Utf8ToEuc(utf8);
+    } catch (const QueryError&) {
+      strict.clear();
+    }
+    const std::string lenient = Utf8ToEucDropping(utf8);
+    if (lenient != strict) {
+      ADD_FAILURE() << "U+" << std::hex << cp << ": " << Hex(lenient) << "not " << Hex(strict);
+      break;
+    }
+  }
 }
 
 }  // namespace

@@ -271,3 +271,34 @@ TEST(QueryIndexBuild, AnyBytesAreADictionary) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// A word twice in one sense keeps the posting of the sense's first gloss,
+// whatever order the sort left the two in: many lines give the sort a
+// bucket large enough to reorder ties.
+TEST(QueryIndexBuild, AWordTwiceInASenseKeepsItsFirstGloss) {
+  std::string image = "\n";
+  for (int i = 0; i < 400; ++i)
+    image += "w" + std::to_string(i) + " /(n) " + (i % 3 ? "stray cat" : "cat") + "/alley cat/(n) cat " +
+             std::to_string(i % 7) + "/\n";
+  for (unsigned workers : {1u, 3u}) {
+    QueryIndex index;
+    BuildQueryIndex(image, {}, index, workers);
+    uint32_t first = 0, last = 0;
+    FindKeys(index, image, KeyKind::kGlossWord, "cat", false, first, last);
+    ASSERT_EQ(last - first, 1u);
+    const uint32_t *b, *e;
+    KeyPostings(index, first, b, e);
+    ASSERT_EQ(e - b, 400);
+    for (; b < e; ++b) {
+      SCOPED_TRACE(*b & kPostingLineMask);
+      EXPECT_TRUE(*b & kPostingFirst);
+      EXPECT_EQ(*b >> kPostingSenseShift & kPostingSenseMask, 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test

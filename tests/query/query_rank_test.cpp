@@ -86,6 +86,9 @@ const char kWords[] =
     // Of the first rank, a common romaji match before a rare English one.
     "来る [くる] /(vk,vi) to come/(P)/\n"
     "クールー /(n) (med) kuru/\n"
+    // A quotation and a dialect are tags, not the gloss's text.
+    "仮説 [かせつ] /(exp) (quote) I feign no hypotheses/hypotheses non fingo/\n"
+    "甘い [あまい] /(adj-i) (ksb:) sickly-sweet/overly sweet/\n"
     // Romaji only.
     "寿司 [すし] /(n) sushi/(P)/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
@@ -201,6 +204,8 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
        "go)",
        "kuru", false, {"来る 0r", "クールー 0"}},
       {"romaji alone", "sushi", false, {"寿司 0", "鮓 0"}},
+      {"a gloss after (quote) is equal to the phrase", "I feign no hypotheses", false, {"仮説 0"}},
+      {"a gloss after a dialect tag is equal to the word", "sickly-sweet", false, {"甘い 0"}},
       {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
       {"the word as typed before its dictionary form", "見られる", false,
        {"見られる 0", "見る 2"}},

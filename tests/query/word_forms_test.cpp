@@ -120,7 +120,7 @@ TEST(WordFormsEdict, EveryFormOfASampleOfEachKindDeinflectsBack) {
     const size_t step = std::max<size_t>(1, lines.size() / kSample);
     for (size_t i = 0; i < lines.size(); i += step) {
       for (const WordForms& w : FormsOfLine(lines[i])) {
-        if (w.kind != kind_tag) continue;
+        if (TagClass(w.kind) != kind) continue;
         for (const Conjugation* c : {&w.forms, &w.reading_forms}) {
           const std::string& word = c == &w.forms ? w.headword : w.reading;
           for (const FormRow& row : c->rows) {

@@ -27,6 +27,7 @@ const char* const kLines[] = {
     "食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/to live off/(P)/",
     "喰べる [たべる] /(iK) (v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/",
     "書く [かく] /(v5k,vt) (1) to write/to compose/(v5k,vt) (2) to draw/(P)/",
+    "行く [いく] /(v5k-s,vi) (1) to go/(v5k-s,vi) (2) to proceed/(aux-v) (3) to continue/(P)/",
     "水 [みず] /(n) (1) water (esp. cool, fresh water)/(n) (2) fluid (esp. in an animal tissue)/(P)/",
     "<img src=x onerror=alert(1)> [はっく] /(n) hostile <script>alert(2)<\\script> gloss/",
 };
@@ -91,7 +92,7 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   ASSERT_EQ(neko["senses"].size(), 2u);
   EXPECT_EQ(neko["senses"][0]["glosses"], Json({"cat (esp. the domestic cat, Felis catus)"}));
   EXPECT_EQ(neko["senses"][0]["tags"], Json({"n"}));
-  EXPECT_EQ(a["tags"]["n"], Json::parse(R"({"meaning":"noun","kind":"pos"})"));
+  EXPECT_EQ(a["tags"]["n"], Json::parse(R"({"meaning":"noun","words":"noun","kind":"pos"})"));
   EXPECT_EQ(neko["senses"][1]["glosses"], Json({"shamisen"}));
   // Where it matched: the first gloss, its first three characters.
   EXPECT_EQ(neko["match"]["part"], "gloss");
@@ -101,6 +102,22 @@ TEST_F(HandlersTest, SearchAnswerHasTheEntrysFields) {
   EXPECT_EQ(neko["match"]["length"], 3);
   EXPECT_EQ(neko["match"]["romaji"], false);
   EXPECT_TRUE(neko["chain"].is_null());
+}
+
+TEST_F(HandlersTest, SensesSayTheirPartOfSpeechInWords) {
+  const Json a = Search("/api/search?q=go");
+  ASSERT_FALSE(a["entries"].empty());
+  const Json& iku = a["entries"][0];
+  ASSERT_EQ(iku["headword"], "行く");
+  std::vector<std::string> pos;
+  for (const Json& s : iku["senses"]) pos.push_back(s["pos"]);
+  EXPECT_EQ(pos, (std::vector<std::string>{"Godan verb, intransitive", "Godan verb, intransitive",
+                                           "Auxiliary verb"}));
+  EXPECT_EQ(iku["senses"][0]["tags"], Json({"v5k-s", "vi"}));
+  // The code's meaning in full, for the page to show on hover.
+  EXPECT_EQ(a["tags"]["v5k-s"]["meaning"], "godan verb, iku/yuku special class");
+  EXPECT_EQ(a["tags"]["v5k-s"]["words"], "godan verb");
+  EXPECT_EQ(a["tags"]["vi"]["kind"], "pos");
 }
 
 TEST_F(HandlersTest, EntriesComeInTheEnginesOrder) {

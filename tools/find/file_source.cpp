@@ -1,5 +1,5 @@
-// The dictionary and index files mapped for the search, and the fault
-// handler that turns a file cut short under the mapping into status 2.
+// The dictionary and index files mapped for the search (a file cut short
+// under the mapping ends zelk-find as its start set: status 2).
 #include "file_source.h"
 #include "dict/mapped_file.h"
 #include "platform/ordinary_file.h"
@@ -21,8 +21,12 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
+void ReportCutShortAsFind() {
+  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
+                    STDERR_FILENO);
+}
+
 FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
-  SetMappedFaultExit(kProgram, kFailedStatus);
   if (!dict_.Open(Dname)) throw FindError{Dname + ": " + Reason(errno)};
   // The image's offsets and its tail must stay 32-bit, as in the viewer.
   if (dict_.size() + kImageTail > UINT32_MAX) throw FindError{Dname + ": file too large"};
@@ -42,8 +46,6 @@ FileSource::FileSource(const std::string& Dname, const std::string& ZKXname) {
     return;
   // Only an index the viewer would take: through the record of a full
   // check of exactly these files, else checked in full here.
-  SetCutShortReport(kFailedStatus, std::string(kProgram) + ": ", ": file truncated while reading\n",
-                    STDERR_FILENO);
   if (!IndexWouldBeTaken(Dname, ZKXname, IdentityOf(dict_.status()), IdentityOf(index_.status())))
     return;
   entries_ = static_cast<uint32_t>(index_.size() / kIndexWordBytes - 1);
@@ -93,8 +95,9 @@ std::string_view FileSource::Text(uint32_t first, uint32_t last) const {
 }
 
 void FileSource::CheckUnchanged() const {
-  dict_.CheckUnchanged();
-  if (index_.IsOpen()) index_.CheckUnchanged();
+  std::string changed = dict_.Changed();
+  if (changed.empty() && index_.IsOpen()) changed = index_.Changed();
+  if (!changed.empty()) throw FindError{changed};
 }
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 // The dictionary and its index as mapped files, for the text search of
 // --index-order.
 //
-// Both files are mapped read-only (query/mapped_file.h), without reading
+// Both files are mapped (dict/mapped_file.h), without reading
 // ahead of what the search touches: only the index pages of the binary
 // search and the walk, and the dictionary pages of the lines met, are ever
 // read from disk. A file that shrinks while the search runs raises SIGBUS
@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "dict/dict_state.h"
-#include "query/mapped_file.h"
+#include "dict/mapped_file.h"
 #include "query/query.h"
 
 namespace zelk {
@@ -37,6 +37,11 @@ constexpr int kFailedStatus = 2;  // grep's status for an error
 // A failure that ends zelk-find with status 2: one line, naming the file.
 // The query library's failures are the same kind.
 using FindError = QueryError;
+
+// Makes a mapped file cut short end zelk-find with status 2 and
+// "zelk-find: FILE: file truncated while reading" on standard error: set
+// once at the start, for every file mapped after it.
+void ReportCutShortAsFind();
 
 enum class IndexState { kMissing, kStale, kUsable };
 

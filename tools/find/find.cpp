@@ -25,6 +25,7 @@
 #include "lookup/text_search.h"
 #include "platform/exit_request.h"
 #include "platform/ordinary_file.h"
+#include "query/entry_line.h"
 #include "query/index_order.h"
 #include "query/query.h"
 #include "text_out.h"
@@ -41,7 +42,8 @@ constexpr char kHelp[] =
     "begin with WORD when nothing better was found. WORD is English, Japanese\n"
     "or romaji; a phrase is one argument (\"prime minister\").\n"
     "\n"
-    "  -d FILE          the dictionary (default: kanjipath of murv.rc, else ./mirdo)\n"
+    "  -d FILE          the dictionary (default: kanjipath of murv.rc, else ./mirdo;\n"
+    "                   installed: /usr/share/edict/edict)\n"
     "  -r               WORD is romaji for hiragana (also finds katakana)\n"
     "  -k               WORD is romaji for katakana\n"
     "  -i               with --index-order: also the dictionary forms of WORD\n"
@@ -49,7 +51,7 @@ constexpr char kHelp[] =
     "  --index-order    every line with a word beginning with WORD, in the\n"
     "                   viewer's index order, as the viewer finds them\n"
     "  --build          build a missing or stale index in memory for this run\n"
-    "  --tsv            headword, reading and glosses separated by tabs\n"
+    "  --tsv            headword, reading, glosses and tags separated by tabs\n"
     "  --forms          the forms of each WORD's verb or adjective (with --tsv,\n"
     "                   one a line: headword, reading, kind, row, column, form,\n"
     "                   form of the reading)\n"
@@ -72,28 +74,6 @@ constexpr char kPlain[] = "\x1b[0m";
 
 std::string Message(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
-// The parts of a line in EDICT's layout, as byte ranges of the line.
-struct LineParts {
-  std::size_t headword_end = 0;  // the first space (or the line's end)
-  std::size_t reading_open = std::string::npos, reading_close = std::string::npos;  // "[" and "]"
-  std::size_t glosses = std::string::npos;  // the first "/"
-};
-
-LineParts PartsOf(std::string_view line) {
-  LineParts p;
-  p.headword_end = std::min(line.find(' '), line.size());
-  p.glosses = line.find('/', p.headword_end);
-  std::size_t open = line.find('[', p.headword_end);
-  if (open != std::string::npos && (p.glosses == std::string::npos || open < p.glosses)) {
-    std::size_t close = line.find(']', open);
-    if (close != std::string::npos && (p.glosses == std::string::npos || close < p.glosses)) {
-      p.reading_open = open;
-      p.reading_close = close;
-    }
-  }
-  return p;
-}
-
 // Everything a run prints with, and what it found.
 struct Printer {
   explicit Printer(const FindOptions& options) : opt(options) {}
@@ -101,6 +81,7 @@ struct Printer {
   bool color = false;
   Writer out{STDOUT_FILENO};
   EucToUtf8 utf8;
+  EntryLine entry;  // the line read for --tsv, its lists kept from line to line
 
   // One dictionary line (EUC-JP, without its newline); match_at is the
   // matched word's place in it, match_len its length (0: to the word's end).
@@ -127,45 +108,56 @@ struct Printer {
     out.Put("");
   }
 
+  // Headword, reading, glosses and tags, by tabs: the glosses of a sense
+  // joined by "; ", each sense after its number when there are several;
+  // the tags each once, by spaces, and P for a common word.
   void Tsv(std::string_view line, std::string& b) {
-    const LineParts p = PartsOf(line);
-    auto field = [&](std::size_t from, std::size_t to) {
-      std::string text(line.substr(from, to - from));
-      for (char& c : text)
-        if (c == '\t') c = ' ';
+    ReadEntryLine(line, entry);
+    auto field = [&](std::string_view text) {
+      const std::size_t from = b.size();
       utf8.Append(text, b);
+      std::replace(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), '\t', ' ');
     };
-    field(0, p.headword_end);
+    field(entry.Text(entry.parts.headword_field));
     b += '\t';
-    if (p.reading_open != std::string::npos) field(p.reading_open + 1, p.reading_close);
+    field(entry.Text(entry.parts.reading_field));
     b += '\t';
-    if (p.glosses != std::string::npos) {
-      bool first = true;
-      std::size_t at = p.glosses + 1;
-      while (at < line.size()) {
-        std::size_t end = std::min(line.find('/', at), line.size());
-        if (end > at) {
-          if (!first) b += "; ";
-          field(at, end);
-          first = false;
-        }
-        at = end + 1;
+    bool first = true;
+    for (const EntrySense& s : entry.senses) {
+      if (!first) b += "; ";
+      if (entry.senses.size() > 1) b += "(" + std::to_string(s.number) + ") ";
+      bool first_gloss = true;
+      for (Span g : entry.GlossesOf(s)) {
+        if (!first_gloss) b += "; ";
+        field(entry.Text(g));
+        first_gloss = false;
       }
+      first = false;
     }
+    b += '\t';
+    bool common = entry.parts.common;
+    first = true;
+    for (const EntryTag* t : entry.AllTags()) {
+      if (!first) b += ' ';
+      b += t->tag;
+      first = false;
+      common = common && t->tag != "P";  // once, though a gloss's tags name it too
+    }
+    if (common) b += first ? "P" : " P";
   }
 
   void Colored(std::string_view line, std::size_t match_at, std::size_t match_len,
                std::string& b) {
-    const LineParts p = PartsOf(line);
+    EntryParts p;
+    ReadEntry(line, p, [](const GlossPart&) {});
     std::size_t match_end = match_at + match_len;
     if (match_len == 0)
       while (match_end < line.size() && IsWordByte(static_cast<unsigned char>(line[match_end])))
         ++match_end;
     auto style = [&](std::size_t i) -> const char* {
       if (i >= match_at && i < match_end) return kMatchColor;
-      if (i < p.headword_end) return kHeadwordColor;
-      if (p.reading_open != std::string::npos && i > p.reading_open && i < p.reading_close)
-        return kReadingColor;
+      if (i < p.headword_field.end) return kHeadwordColor;
+      if (p.has_reading && i >= p.reading_field.at && i < p.reading_field.end) return kReadingColor;
       return nullptr;
     };
     std::size_t i = 0;
@@ -196,12 +188,8 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
   bool any = false;
   for (const std::string& word : opt.words) {
     QueryRequest request;
-    const bool ascii = IsAsciiText(word);
-    request.text = ascii ? word : Utf8ToEuc(word);
-    if (!ascii && FoldHalfWidthKana(request.text).empty())
-      throw FindError{"'" + word + "' gives no search key"};
-    request.romaji = ascii ? opt.romaji : 0;
-    request.deinflect = opt.deinflect;
+    request.text = RequestTextOf(word);
+    request.romaji = IsAsciiText(word) ? opt.romaji : 0;
     request.all = opt.all;
     if (opt.limit >= 0) request.limit = static_cast<std::size_t>(opt.limit);
     // Letters are always searched as English and romaji together, so no
@@ -433,6 +421,7 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
 }
 
 int FindMain(int argc, const char* const* argv, const Environment& env) {
+  ReportCutShortAsFind();
   FindOptions opt;
   std::string error;
   if (!ParseOptions(argc, argv, opt, error)) {
@@ -464,7 +453,6 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     CheckDictionary(opt, names);
     bool any = false;
     if (!opt.index_order) {
-      SetMappedFaultExit(kProgram, kFailedStatus);
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
       any = opt.forms ? ShowForms(*files, pr) : SearchRanked(*files, pr);
       pr.out.Flush();

@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "entry_fields.h"
-#include "entry_tags.h"
 #include "forms_answer.h"
 #include "json_out.h"
 #include "kanji_answer.h"
 #include "lookup/conjugate.h"
 #include "page_assets.h"
+#include "query/entry_line.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
 
@@ -55,16 +54,6 @@ std::string_view TierName(QueryTier tier) {
   return "prefix";
 }
 
-std::string_view PartName(FieldPart part) {
-  switch (part) {
-    case FieldPart::kHeadword: return "headword";
-    case FieldPart::kReading: return "reading";
-    case FieldPart::kGloss: return "gloss";
-    case FieldPart::kOther: return "other";
-  }
-  return "other";
-}
-
 // The characters of the UTF-8 form of EUC-JP text, as the page counts them.
 std::size_t CharsOf(std::string_view euc, std::string& scratch) {
   scratch.clear();
@@ -83,7 +72,7 @@ void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
   j.Key("common").Bool(k.grade > 0 && k.grade <= 8);
   j.Key("senses").Array();
   if (!k.meanings.empty()) {
-    j.Object().Key("tags").Array().EndArray().Key("glosses").Array();
+    j.Object().Key("tags").Array().EndArray().Key("pos").String("").Key("glosses").Array();
     for (std::string_view m : k.meanings) j.EucString(m);
     j.EndArray().EndObject();
   }
@@ -97,39 +86,35 @@ void WriteKanjiEntry(JsonOut& j, const QueryHit& hit, const KanjiEntry& k) {
 }
 
 void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::string& scratch,
-                TagsUsed& used, EntryFields& f) {
-  const std::string_view line = hit.text;
-  ParseEntryFields(line, f);
-  auto text = [&](ByteRange r) { return line.substr(r.at, r.len); };
+                TagsUsed& used, EntryLine& e) {
+  ReadEntryLine(hit.text, e);
   j.Object();
-  j.Key("headword").EucString(text(f.headword));
-  j.Key("reading").EucString(f.has_reading ? text(f.reading) : std::string_view());
-  j.Key("common").Bool(hit.common || f.common);
+  j.Key("headword").EucString(e.Text(e.parts.headword_field));
+  j.Key("reading").EucString(e.Text(e.parts.reading_field));
+  j.Key("common").Bool(hit.common || e.parts.common);
   // Whether /api/forms has forms for it: a verb or an adjective.
-  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(line)).empty());
+  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(hit.text)).empty());
   j.Key("senses").Array();
-  for (const SenseFields& s : f.senses) {
+  for (std::size_t n = 0; n < e.senses.size(); ++n) {
+    const EntrySense& s = e.senses[n];
+    const auto tags = e.TagsOf(s);
     j.Object().Key("tags").Array();
-    for (std::string_view t : s.tags) {
-      const EntryTag* tag = FindEntryTag(t);
+    for (const EntryTag* tag : tags) {
       if (std::find(used.begin(), used.end(), tag) == used.end()) used.push_back(tag);
-      j.String(t);
+      j.String(tag->tag);
     }
-    j.EndArray().Key("glosses").Array();
-    for (ByteRange g : s.glosses) j.EucString(text(g));
+    j.EndArray().Key("pos").String(e.PartOfSpeechOf(n)).Key("glosses").Array();
+    for (Span g : e.GlossesOf(s)) j.EucString(e.Text(g));
     j.EndArray().EndObject();
   }
   j.EndArray();
 
-  const FieldSpot spot = LocateInFields(f, {hit.match_at, hit.match_len});
+  const FieldSpot spot = LocateInEntry(e, hit.match_at, hit.match_len);
   j.Key("match").Object();
   j.Key("tier").String(TierName(hit.tier)).Key("form").EucString(hit.form);
-  j.Key("romaji").Bool(hit.romaji).Key("part").String(PartName(spot.part));
+  j.Key("romaji").Bool(hit.romaji).Key("part").String(FieldPartName(spot.part));
   if (spot.part != FieldPart::kOther) {
-    const ByteRange field = spot.part == FieldPart::kHeadword  ? f.headword
-                            : spot.part == FieldPart::kReading ? f.reading
-                                                               : f.senses[spot.sense].glosses[spot.gloss];
-    const std::string_view in = text(field);
+    const std::string_view in = e.Text(spot.field);
     const std::size_t start = CharsOf(in.substr(0, spot.from), scratch);
     if (spot.part == FieldPart::kGloss) j.Key("sense").Number(spot.sense).Key("gloss").Number(spot.gloss);
     j.Key("start").Number(start).Key("length").Number(CharsOf(in.substr(0, spot.to), scratch) - start);
@@ -313,7 +298,7 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   out.reserve(out.size() + result.hits.size() * 1024);
   std::string scratch;
   TagsUsed used;
-  EntryFields fields;
+  EntryLine fields;
   j.Key("entries").Array();
   for (const QueryHit& hit : result.hits) {
     KanjiEntry k;
@@ -324,7 +309,7 @@ std::string SearchJson(const ServeSite& site, const std::string& query, std::siz
   }
   j.EndArray().Key("tags").Object();
   for (const EntryTag* tag : used) {
-    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning).Key("words").String(tag->words);
     j.Key("kind").String(TagKindName(tag->kind)).EndObject();
   }
   j.EndObject().EndObject();

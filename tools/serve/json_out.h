@@ -39,14 +39,20 @@ class JsonOut {
     Quoted(utf8);
     return *this;
   }
+  // Converted straight into the answer; only a string that holds a byte to
+  // escape (a quote, a backslash, a control character) is written again.
   JsonOut& EucString(std::string_view euc) {
-    // ASCII is the same in both: most glosses need no conversion.
-    bool ascii = true;
-    for (char c : euc) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return String(euc);
-    scratch_.clear();
-    EucToUtf8().Append(euc, scratch_);
-    return String(scratch_);
+    Separate();
+    out_ += '"';
+    const std::size_t from = out_.size();
+    EucToUtf8().Append(euc, out_);
+    if (NeedsEscape(std::string_view(out_).substr(from))) {
+      scratch_.assign(out_, from, std::string::npos);
+      out_.resize(from);
+      Escaped(scratch_);
+    }
+    out_ += '"';
+    return *this;
   }
   JsonOut& Number(std::size_t n) {
     Separate();
@@ -75,8 +81,19 @@ class JsonOut {
     if (!first_) out_ += ',';
     first_ = false;
   }
+  static bool NeedsEscape(std::string_view s) {
+    for (char ch : s) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c == '"' || c == '\\') return true;
+    }
+    return false;
+  }
   void Quoted(std::string_view s) {
     out_ += '"';
+    Escaped(s);
+    out_ += '"';
+  }
+  void Escaped(std::string_view s) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -93,7 +110,6 @@ class JsonOut {
       }
     }
     out_.append(s.data() + plain, s.size() - plain);
-    out_ += '"';
   }
 
   std::string& out_;
