@@ -286,15 +286,24 @@ class LearnerTest(unittest.TestCase):
 
     # ---- History
 
+    def insert(self, text):
+        """text typed in one input event, as an input method commits it: no
+        keystroke in between that a slow machine could spread over a pause."""
+        self.driver.execute_cdp_cmd('Input.insertText', {'text': text})
+
+    def delete_all(self):
+        self.box.send_keys(Keys.CONTROL, 'a')
+        self.box.send_keys(Keys.BACKSPACE)
+
     def test_history_follows_what_the_learner_did(self):
-        self.search('cat')
+        self.box.click()
+        self.insert('cat')
         self.wait_first('猫', 'cat')
         time.sleep(1.3)  # a pause: "cat" is a history entry of its own
-        for _ in 'cat':
-            self.box.send_keys(Keys.BACKSPACE)
+        self.delete_all()
         self.wait.until(lambda d: not self.headwords())
         self.assertEqual(self.address(), '/', 'an empty box keeps ?q= in the address')
-        self.box.send_keys('dog')
+        self.insert('dog')
         self.wait_first('犬', 'dog')
         self.assertEqual(self.address(), '/?q=dog')
         self.driver.back()
@@ -307,20 +316,27 @@ class LearnerTest(unittest.TestCase):
         self.box.send_keys(Keys.ESCAPE)
         self.assertEqual(self.address(), '/')
         time.sleep(1.3)
-        self.box.send_keys('eat')
+        self.insert('eat')
         self.wait_first('食べる', 'eat')
         self.driver.back()
         self.wait.until(lambda d: self.box.get_attribute('value') == 'dog')
         self.driver.back()
         self.wait.until(lambda d: self.box.get_attribute('value') == 'cat')
-        # Typing without a pause replaces the entry: Back from "eat" is "cat", not "ea".
-        self.box.send_keys(Keys.END, Keys.BACKSPACE * 3, 'eat')
-        self.wait_first('食べる', 'eat')
+        # Changes within a pause replace the entry: "kitten" right after
+        # "water" leaves one entry, and Back from it is "dog", where it began.
+        self.driver.forward()
+        self.wait.until(lambda d: self.box.get_attribute('value') == 'dog')
+        self.delete_all()
+        self.insert('water')
+        self.wait_first('水', 'water')
+        self.delete_all()
+        self.insert('kitten')
+        self.wait_first('子猫', 'kitten')
         self.driver.back()
-        self.wait.until(lambda d: self.box.get_attribute('value') == 'cat')
+        self.wait.until(lambda d: self.box.get_attribute('value') == 'dog')
         # A reload keeps the word; an empty box reloads empty.
         self.driver.refresh()
-        self.wait_first('猫', 'reloaded')
+        self.wait_first('犬', 'reloaded')
         self.driver.find_element(By.ID, 'q').send_keys(Keys.ESCAPE)
         self.assertEqual(self.address(), '/')
         self.driver.refresh()
@@ -343,7 +359,7 @@ class LearnerTest(unittest.TestCase):
             self.assertGreater(scroll, 0, 'nothing to scroll')
             self.box = self.driver.find_element(By.ID, 'q')
             self.js('arguments[0].focus(); arguments[0].select()', self.box)
-            self.box.send_keys('dog')
+            self.insert('dog')
             self.wait_first('犬', 'dog')
             self.driver.back()
             self.wait.until(lambda d: self.box.get_attribute('value') == 'to')
@@ -403,10 +419,7 @@ class LearnerTest(unittest.TestCase):
         parsed = list(csv.reader(io.StringIO(
             '\n'.join(l for l in csv_text.splitlines() if not l.startswith('#')))))
         self.assertEqual(parsed, rows, 'the CSV holds what the TSV holds')
-        found = self.tsv_of_find('書く')
-        self.assertEqual(found[:2], rows[1][:2], 'as zelk-find --tsv gives it')
-        if len(found) >= 4:  # zelk-find's columns of glosses and tags, as the core's entry reader gives them
-            self.assertEqual(found[2:4], rows[1][2:4], 'as zelk-find --tsv gives it')
+        self.assertEqual(self.tsv_of_find('書く'), rows[1][:4], 'as zelk-find --tsv gives it')
         # Both lists can be cleared.
         self.driver.find_element(By.ID, 'clear-saved').click()
         self.driver.find_element(By.ID, 'clear-recent').click()
