@@ -24,3 +24,15 @@ bench_work() {
   trap 'rm -rf "$work"' EXIT
   cp "$edict" "$work/edict"
 }
+
+# bench_pins: pin_server (cores 0-3) and pin_client (the others) as
+# taskset prefixes, on a machine of 6 cores or more; empty otherwise.
+bench_pins() {
+  local cores
+  cores=$(nproc)
+  pin_server=() pin_client=()
+  if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
+    pin_server=(taskset -c 0-3)
+    pin_client=(taskset -c "4-$((cores - 1))")
+  fi
+}

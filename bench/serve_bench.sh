@@ -4,17 +4,17 @@
 # the same words under 64 concurrent keep-alive clients with the server on
 # 4 cores; the answer's round trip against a zelk-find process for the same
 # word; keystroke to paint in headless Chromium; the server's peak memory.
+# The server runs without its answer cache (--cache 0): every answer is
+# written anew (bench/serve_floor.sh measures it with the cache, beside nginx).
 #
 #   bench/serve_bench.sh [BUILD_DIR] [SECONDS]
 #
 # BUILD_DIR (default build) must hold zelk-serve, zelk-find, zelk-mkindex
 # and the load client tests/zelk-test-serve-load. Needs Debian's python3 with selenium and
 # chromium-driver for the paint figures.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-5}
-edict=${ZELK_EDICT:-/usr/share/edict/edict}
 for need in zelk-serve zelk-find zelk-mkindex tests/zelk-test-serve-load; do
   [ -x "$build/$need" ] || { echo "serve_bench: $build/$need is missing; build first" >&2; exit 1; }
 done
@@ -25,12 +25,8 @@ cp "$edict" "$work/edict"
 "$build/zelk-mkindex" "$work/edict" >/dev/null
 
 cores=$(nproc)
-pin_server=() pin_client=()
-if [ "$cores" -ge 6 ] && command -v taskset >/dev/null; then
-  pin_server=(taskset -c 0-3)
-  pin_client=(taskset -c "4-$((cores - 1))")
-fi
-"${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 >"$work/url" &
+bench_pins
+"${pin_server[@]}" "$build/zelk-serve" -d "$work/edict" --port 0 --cache 0 >"$work/url" &
 pid=$!
 for _ in $(seq 200); do [ -s "$work/url" ] && break; sleep 0.05; done
 url=$(head -1 "$work/url")
@@ -50,7 +46,8 @@ def ask(w):
     ms = (time.perf_counter_ns() - t) / 1e6
     assert r.status == 200, (w, r.status)
     # "search;dur=A, engine;dur=B": the whole answer, the engine's part
-    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(","))
+    # (and ", cache;desc=hit" when the answer was kept from before)
+    timing = dict(part.strip().split(";dur=") for part in r.getheader("Server-Timing").split(",") if ";dur=" in part)
     return ms, float(timing["search"]), float(timing["engine"]), body
 def pct(v, p):
     v = sorted(v)

@@ -29,6 +29,8 @@ constexpr unsigned char kLastKatakanaFold = 0xF3;   // ン: the last katakana wi
 
 constexpr std::string_view kHeader = "# KANJIDIC";
 constexpr char kBesideName[] = "kanjidic";  // KANJIDIC's name in the dictionary's folder
+// The frequency ranks (F) count the 2,500 kanji most used in newspapers.
+constexpr char kFrequencyRanked[] = "2,500";
 
 // The radicals by classical number (index 0 unused).
 constexpr std::array<std::string_view, 215> kRadicals = {
@@ -302,13 +304,35 @@ std::string_view RadicalOf(int number) {
 }
 
 std::string GradeText(int grade) {
-  switch (grade) {
-    case 0: return {};
-    case 8: return "8 (jouyou)";
-    case 9: return "9 (jinmeiyou)";
-    case 10: return "10 (jinmeiyou, variant of a jouyou kanji)";
-    default: return std::to_string(grade);
-  }
+  if (grade == 0) return {};
+  if (grade >= 1 && grade <= 6) return "grade " + std::to_string(grade) + " (taught in elementary school)";
+  if (grade == 8) return "secondary school (jōyō)";
+  if (grade == 9 || grade == 10) return "for names (jinmeiyō)";
+  return "grade " + std::to_string(grade);
+}
+
+std::string JlptText(int level) {
+  return level == 0 ? std::string() : "old JLPT level " + std::to_string(level);
+}
+
+std::string FrequencyText(int rank) {
+  if (rank == 0) return {};
+  const int last2 = rank % 100;
+  const char* suffix = last2 >= 11 && last2 <= 13 ? "th"
+                       : rank % 10 == 1           ? "st"
+                       : rank % 10 == 2           ? "nd"
+                       : rank % 10 == 3           ? "rd"
+                                                  : "th";
+  std::string digits = std::to_string(rank);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits + suffix + " most used of " + kFrequencyRanked;
+}
+
+std::string RadicalText(int number) {
+  if (number == 0) return {};
+  const std::string_view r = RadicalOf(number);
+  return r.empty() ? std::to_string(number) : std::to_string(number) + " " + std::string(r);
 }
 
 std::vector<std::string_view> KanjiOfWord(std::string_view word) {

@@ -90,10 +90,22 @@ bool IsKanjidic(std::string_view text);
 // are JIS X 0212 characters in EUC-JP (丨 2, 彐 58, 疒 104, 禸 114, 辵 162).
 std::string_view RadicalOf(int number);
 
-// What a grade (G) means, for a learner: "2" for 1 to 6 (the school year),
-// "8 (jouyou)", "9 (jinmeiyou)", "10 (jinmeiyou, variant of a jouyou kanji)";
-// empty for 0 (none); another number as it stands.
+// What a grade (G) means, in words a learner reads: "grade 2 (taught in
+// elementary school)" for 1 to 6, "secondary school (jōyō)" for 8 (the
+// other jōyō kanji), "for names (jinmeiyō)" for 9 and 10; empty for 0
+// (none); another number as "grade N".
 std::string GradeText(int grade);
+
+// The level of the former four-level test (J), never an N level of
+// today's: "old JLPT level 2"; empty for 0.
+std::string JlptText(int level);
+
+// The frequency rank (F) among the newspapers' most used kanji:
+// "328th most used of 2,500"; empty for 0.
+std::string FrequencyText(int rank);
+
+// The radical by number with its character: "94 犬"; empty for 0.
+std::string RadicalText(int number);
 
 // The kanji of an EUC-JP word, each once, in the order they first appear:
 // the characters of the kanji rows of JIS X 0208 (and of JIS X 0212, three

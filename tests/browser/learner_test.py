@@ -67,6 +67,7 @@ CONTRAST = """
     function visible(e) {
       const s = getComputedStyle(e);
       return s.visibility !== 'hidden' && s.display !== 'none' && e.getClientRects().length > 0 &&
+             e.checkVisibility() &&
              !e.closest('[hidden]') && !e.closest('.hidden-label');
     }
     const failures = [];
@@ -79,11 +80,13 @@ CONTRAST = """
         const r = ratio(rgba(getComputedStyle(e).color), behind(e));
         if (r < 4.5) failures.push(['text', e.tagName + '.' + e.className, e.textContent.slice(0, 30), r]);
       }
-      if (e.matches('input, button, select, textarea')) {
+      const s = getComputedStyle(e);
+      // A control's border, where one is drawn (a button drawn as a link is known by its text).
+      if (e.matches('input, button, select, textarea') && s.borderTopStyle !== 'none' &&
+          parseFloat(s.borderTopWidth) > 0) {
         borders++;
-        const s = getComputedStyle(e);
         const r = ratio(rgba(s.borderTopColor), behind(e.parentElement));
-        if (s.borderTopStyle === 'none' || parseFloat(s.borderTopWidth) === 0 || r < 3) {
+        if (r < 3) {
           failures.push(['border', e.tagName + '#' + e.id + '.' + e.className, e.textContent.slice(0, 30), r]);
         }
       }
@@ -201,13 +204,22 @@ class LearnerTest(unittest.TestCase):
         self.key(Keys.ARROW_RIGHT)
         self.assertEqual(self.active(), ['kanji', 0])
         self.key(Keys.ENTER)
-        self.wait.until(lambda d: entry.find_elements(By.CSS_SELECTOR, '.kanji-info.single'))
-        self.assertEqual(self.active(), ['kanji', 0], 'the focus stays on the kanji')
-        # Escape closes the panel only; then nothing is open, and it clears.
+        panel = ':scope > .kanji-info'
+        self.wait.until(lambda d: self.js('return !!arguments[0].querySelector(arguments[1])', entry, panel))
+        self.wait.until(lambda d: self.active() == ['kanji-info', 0])
+        # Escape closes the panel only, back to its kanji.
         self.key(Keys.ESCAPE)
         self.assertFalse(entry.find_elements(By.CSS_SELECTOR, '.kanji-info'))
         self.assertEqual(self.box.get_attribute('value'), '書く')
         self.assertEqual(self.active(), ['kanji', 0])
+        # The panel is the innermost open thing wherever the focus is in its entry.
+        self.key(Keys.ENTER)
+        self.wait.until(lambda d: self.active() == ['kanji-info', 0])
+        self.js('arguments[0].focus()', entry)
+        self.key(Keys.ESCAPE)
+        self.assertFalse(entry.find_elements(By.CSS_SELECTOR, '.kanji-info'))
+        self.assertEqual(self.box.get_attribute('value'), '書く')
+        # Then nothing is open, and Escape clears.
         self.key(Keys.ESCAPE)
         self.assertEqual(self.box.get_attribute('value'), '')
         self.assertEqual(self.active(), 'box')
@@ -273,6 +285,7 @@ class LearnerTest(unittest.TestCase):
                 const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
                 for (let n = walker.nextNode(); n; n = walker.nextNode()) {
                   if (!n.textContent.trim() || n.parentElement === e) continue;
+                  if (!n.parentElement.checkVisibility()) continue;  // not drawn (a closed <details>)
                   const range = document.createRange();
                   range.selectNodeContents(n);
                   for (const t of range.getClientRects()) {

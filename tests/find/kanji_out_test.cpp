@@ -23,13 +23,15 @@ TEST(KanjiOut, BlockWithFieldsMissing) {
             "  grade      -\n"
             "  JLPT       -\n"
             "  frequency  -\n"
-            "  radical    30 口\n");
-  EXPECT_EQ(KanjiBlock(e, true, false), "唖\tmute; dumb\tア アク\tおし\t10\t\t\t\t30\t口\t\t30\n");
+            "  radical    30 口\n"
+            "  components -\n");
+  EXPECT_EQ(KanjiBlock(e, true, false), "唖\tmute; dumb\tア アク\tおし\t10\t\t\t\t30\t口\t\t30\t\n");
+  EXPECT_EQ(KanjiBlock(e, true, false, "口 亜"), "唖\tmute; dumb\tア アク\tおし\t10\t\t\t\t30\t口\t\t30\t口 亜\n");
   EXPECT_EQ(KanjiBlock(e, false, true).substr(0, 12), "\x1b[1m唖\x1b[0m\n");
   // A tab inside a meaning does not make another field.
   const std::string tabbed = Euc("唖 3022 B30 {mu\tte}");
   ASSERT_TRUE(ParseKanjiLine(tabbed, e));
-  EXPECT_EQ(KanjiBlock(e, true, false), "唖\tmu te\t\t\t\t\t\t\t30\t口\t\t30\n");
+  EXPECT_EQ(KanjiBlock(e, true, false), "唖\tmu te\t\t\t\t\t\t\t30\t口\t\t30\t\n");
 }
 
 }  // namespace

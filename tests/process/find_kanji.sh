@@ -18,7 +18,8 @@ printf '%s\n' "猫 [ねこ] /(n) cat/" | iconv -f UTF-8 -t EUC-JP >"$work/dict/w
 
 run() { capture "$bin" "$@"; }
 
-# Beside the dictionary (no index needed): 食 then 猫, 猫 once.
+# Beside the dictionary (no index needed): 食 then 猫, 猫 once, with the
+# words of the dictionary that use it.
 run -d "$work/dict/words" --kanji 食べる猫 猫
 expect 0 "--kanji 食べる猫"
 diff -u - "$work/out" <<'OUT' || fail "--kanji 食べる猫: output"
@@ -26,22 +27,25 @@ diff -u - "$work/out" <<'OUT' || fail "--kanji 食べる猫: output"
   meanings   eat; food
   on         ショク, ジキ
   kun        く.う, く.らう, た.べる, は.む
-  names      ぐい
+  in names   ぐい
   strokes    9
-  grade      2
-  JLPT       4
-  frequency  328
+  grade      grade 2 (taught in elementary school)
+  JLPT       old JLPT level 4
+  frequency  328th most used of 2,500
   radical    184 食
+  components 食
 
 猫
   meanings   cat
   on         ビョウ
   kun        ねこ
   strokes    11
-  grade      8 (jouyou)
-  JLPT       2
-  frequency  1702
+  grade      secondary school (jōyō)
+  JLPT       old JLPT level 2
+  frequency  1,702nd most used of 2,500
   radical    94 犬
+  components 犭 艹 田
+  words      猫 (ねこ) cat
 OUT
 [ ! -s "$work/err" ] || fail "--kanji: something on standard error: $(cat "$work/err")"
 
@@ -65,10 +69,10 @@ expect 0 "--kanjidic"
 run -d "$work/dict/words" --kanjidic="$work/other/kanjidic" -K 犬
 expect 0 "--kanjidic="
 
-# --tsv: one line per kanji; the classical radical, Nelson's last.
+# --tsv: one line per kanji; the classical radical, Nelson's, the components.
 run -d "$work/dict/words" --tsv -K 悪猫
 expect 0 "--tsv"
-printf '悪\tbad; vice\tアク オ\tわる.い わる-\t11\t3\t3\t530\t61\t心\t\t1\n猫\tcat\tビョウ\tねこ\t11\t8\t2\t1702\t94\t犬\t\t94\n' |
+printf '悪\tbad; vice\tアク オ\tわる.い わる-\t11\t3\t3\t530\t61\t心\t\t1\t一 丨 口 心\n猫\tcat\tビョウ\tねこ\t11\t8\t2\t1702\t94\t犬\t\t94\t犭 艹 田\n' |
   diff -u - "$work/out" || fail "--tsv fields"
 run -d "$work/dict/words" -K 悪
 grep -qx '  radical    61 心 (Nelson: 1 一)' "$work/out" || fail "radical: $(cat "$work/out")"
@@ -77,7 +81,7 @@ grep -qx '  radical    61 心 (Nelson: 1 一)' "$work/out" || fail "radical: $(c
 run -d "$work/dict/words" -K -c 食べる猫悪
 [ "$(cat "$work/out")" = 3 ] || fail "-c: $(cat "$work/out")"
 run -d "$work/dict/words" -K -n 1 食べる猫
-[ "$(grep -c . "$work/out")" -eq 10 ] && [ "$(head -1 "$work/out")" = 食 ] || fail "-n 1: $(cat "$work/out")"
+[ "$(grep -c . "$work/out")" -eq 11 ] && [ "$(head -1 "$work/out")" = 食 ] || fail "-n 1: $(cat "$work/out")"
 
 # Failures: one line, status 2.
 run -d "$work/dict/words" --kanjidic "$work/none" -K 猫
@@ -107,3 +111,20 @@ done
 run -d "$ZELK_DATA_DIR/mirdo" -K --tsv 猫
 expect 0 "-K beside mirdo"
 [ "$(cut -f1,2 "$work/out")" = $'猫\tcat' ] || fail "-K beside mirdo: $(cat "$work/out")"
+
+# The words: the dictionary's commonest with the kanji, at most ten, common
+# ones first, then the shorter; none from KANJIDIC itself.
+{
+  printf '%s\n' "子猫 [こねこ] /(n) kitten/(P)/" "猫舌 [ねこじた] /(n) aversion to very hot food/" \
+    "猫 [ねこ] /(n) cat/(P)/" "三毛猫 [みけねこ] /(n) tortoiseshell cat/"
+  for i in 1 2 3 4 5 6 7 8 9; do printf '%s\n' "野良猫$i [のらねこ] /(n) stray cat $i/"; done
+} | iconv -f UTF-8 -t EUC-JP >"$work/dict/many"
+run -d "$work/dict/many" --kanjidic "$work/dict/kanjidic" -K 猫
+expect 0 "-K words"
+sed -n '/^  words/,$p' "$work/out" | cut -c14- >"$work/words"
+[ "$(head -4 "$work/words" | tr '\n' '|')" = "猫 (ねこ) cat|子猫 (こねこ) kitten|猫舌 (ねこじた) aversion to very hot food|三毛猫 (みけねこ) tortoiseshell cat|" ] ||
+  fail "-K words: $(cat "$work/words")"
+[ "$(wc -l <"$work/words")" -eq 10 ] || fail "-K words: not ten: $(cat "$work/words")"
+run -d "$work/dict/kanjidic" -K 猫
+grep -q '^  words' "$work/out" && fail "-K on KANJIDIC itself shows words: $(cat "$work/out")"
+true

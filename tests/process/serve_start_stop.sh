@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zelk-serve's start and stop: one line and status 2 for a busy port, a
 # missing dictionary or index, a bad argument; the address printed; the
-# warning off loopback; SIGTERM and SIGINT finish the request in flight
+# warning off loopback; SIGTERM, SIGINT and SIGHUP finish the request in flight
 # and exit 0; the files changed under a running server change nothing.
 set -euo pipefail
 source "$(dirname "$0")/serve_lib.bash"
@@ -51,9 +51,9 @@ mv "$work/other" "$work/words"
 [ "$(curl -s "${url}api/search?q=water")" = "$before" ] || fail "after the file was replaced"
 kill -0 "$server_pid" || fail "the server ended when its files changed"
 
-# SIGTERM with a request in flight: its head is half sent when the signal
+# SIGTERM (SIGINT, SIGHUP) with a request in flight: its head is half sent when the signal
 # comes; the server waits for the rest, answers it, and ends with status 0.
-for sig in TERM INT; do
+for sig in TERM INT HUP; do
   exec 3<>"/dev/tcp/127.0.0.1/$port"
   printf 'GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\n' >&3
   sleep 0.2
@@ -79,7 +79,7 @@ for sig in TERM INT; do
   wait "$server_pid" || status=$?
   server_pid=
   [ "$status" -eq 0 ] || fail "SIG$sig: status $status"
-  [ "$sig" = INT ] && break
+  [ "$sig" = HUP ] && break
   make_words
   start_server -d "$work/words" --port 0
 done

@@ -53,7 +53,8 @@ mkdir -p "$work/headless400"
 printf 'yhi' | ZELK_SCREEN=headless ZELK_SNAPSHOT_DIR="$work/headless400" "$probe" att400 >/dev/null
 start_app window400 "$probe" att400
 id=$(window_of "$app_pid")
-grep -qx 'screen 639 399' "$work/window400.out" || fail "400 lines: $(cat "$work/window400.out")"
+# The probe may print its screen's size only after the window is mapped.
+wait_for "$work/window400.out" '^screen 639 399$' 1
 [ "$(size_of "$id")" = 640x400 ] || fail "window size $(size_of "$id"), want 640x400"
 xdotool type --delay 10 'hi'
 wait_for "$work/window400.out" '^key' 2

@@ -500,3 +500,71 @@ TEST(KanjidicSearch, WholeKanjidic) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// What a learner reads of real KANJIDIC lines (cut): grade, JLPT level,
+// frequency rank and radical in words, and the name readings kept apart.
+TEST(KanjidicLabels, LinesInWords) {
+  const struct {
+    const char* line;
+    const char* grade;
+    const char* jlpt;
+    const char* frequency;
+    const char* radical;
+    const char* nanori;
+  } cases[] = {
+      {"一 306C U4e00 B1 G1 S1 F2 J4 イチ イツ ひと- ひと.つ T1 かず {one}", "grade 1 (taught in elementary school)",
+       "old JLPT level 4", "2nd most used of 2,500", "1 一", "かず"},
+      {"引 307A U5f15 B57 G2 S4 F218 J3 イン ひ.く ひ.ける T1 いな ひき {pull}",
+       "grade 2 (taught in elementary school)", "old JLPT level 3", "218th most used of 2,500", "57 弓",
+       "いな ひき"},
+      {"悪 302D U60aa B1 C61 G3 S11 F530 J3 アク オ わる.い {bad}", "grade 3 (taught in elementary school)",
+       "old JLPT level 3", "530th most used of 2,500", "61 心", ""},
+      {"愛 3026 U611b B87 C61 G4 S13 F640 J2 アイ いと.しい T1 あ {love}",
+       "grade 4 (taught in elementary school)", "old JLPT level 2", "640th most used of 2,500", "61 心", "あ"},
+      {"圧 3035 U5727 B27 C32 G5 S5 F718 J2 アツ お.す {pressure}", "grade 5 (taught in elementary school)",
+       "old JLPT level 2", "718th most used of 2,500", "32 土", ""},
+      {"異 305B U7570 B102 G6 S11 F631 J2 イ こと {uncommon}", "grade 6 (taught in elementary school)",
+       "old JLPT level 2", "631st most used of 2,500", "102 田", ""},
+      {"猫 472D U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}", "secondary school (jōyō)", "old JLPT level 2",
+       "1,702nd most used of 2,500", "94 犬", ""},
+      {"亜 3021 U4e9c B1 C7 G8 S7 F1509 J1 ア つ.ぐ T1 や {Asia}", "secondary school (jōyō)", "old JLPT level 1",
+       "1,509th most used of 2,500", "7 二", "や"},
+      // No JLPT level, no frequency: nothing said of them.
+      {"喰 3674 U55b0 B30 G9 S12 く.う く.らう T1 じき {eat}", "for names (jinmeiyō)", "", "", "30 口", "じき"},
+      {"娃 3023 U5a03 B38 G9 S9 ア アイ ワ うつく.しい T1 い {beautiful}", "for names (jinmeiyō)", "", "",
+       "38 女", "い"},
+      {"薗 3172 U8597 B140 G10 S16 エン オン T1 ぞの {garden}", "for names (jinmeiyō)", "", "", "140 艸", "ぞの"},
+      // No grade either.
+      {"唖 3022 U5516 B30 S10 ア アク おし {mute}", "", "", "", "30 口", ""},
+      {"侠 3622 U4fa0 B9 S8 F2385 キョウ {chivalry}", "", "", "2,385th most used of 2,500", "9 人", ""},
+      {"鵠 3974 U9d60 B196 S18 F2292 コク {swan}", "", "", "2,292nd most used of 2,500", "196 鳥", ""},
+      {"偕 5073 U5055 B9 S11 F2466 カイ {together}", "", "", "2,466th most used of 2,500", "9 人", ""},
+      {"仇 3558 U4ec7 B9 S4 F2322 キュウ グ あだ {foe}", "", "", "2,322nd most used of 2,500", "9 人", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = Euc(c.line);
+    KanjiEntry e;
+    ASSERT_TRUE(ParseKanjiLine(line, e)) << c.line;
+    EXPECT_EQ(GradeText(e.grade), c.grade) << c.line;
+    EXPECT_EQ(JlptText(e.jlpt), c.jlpt) << c.line;
+    EXPECT_EQ(FrequencyText(e.frequency), c.frequency) << c.line;
+    EXPECT_EQ(RadicalText(e.radical), c.radical) << c.line;
+    EXPECT_EQ(Joined(e.nanori), c.nanori) << c.line;
+  }
+  // The ordinals of the teens and of the hundreds after them.
+  const struct {
+    int rank;
+    const char* text;
+  } ranks[] = {{1, "1st"}, {3, "3rd"}, {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"},
+               {101, "101st"}, {111, "111th"}, {112, "112th"}, {1000, "1,000th"}, {2501, "2,501st"}};
+  for (const auto& r : ranks) EXPECT_EQ(FrequencyText(r.rank), std::string(r.text) + " most used of 2,500");
+  EXPECT_EQ(GradeText(7), "grade 7");
+  EXPECT_EQ(RadicalText(0), "");
+  EXPECT_EQ(RadicalText(300), "300");
+}
+
+}  // namespace
+}  // namespace zelk::test

@@ -28,6 +28,11 @@ TEST(ParseTarget, DecodesPathAndParametersStrictly) {
       {"/api/search?q=", true, "/api/search", ""},
       {"/a%20b", true, "/a b", nullptr},
       {"/%2e%2e/%2e%2e/etc/passwd", true, "/../../etc/passwd", nullptr},
+      // An encoded slash does not part the path: no route is reached by it.
+      {"/api%2fsearch?q=cat", true, "/api%2Fsearch", "cat"},
+      {"/api%2Fsearch", true, "/api%2Fsearch", nullptr},
+      {"/%2F%2f", true, "/%2F%2F", nullptr},
+      {"/api/search?q=a%2Fb", true, "/api/search", "a/b"},
       {"/api/search?q=%", false, nullptr, nullptr},
       {"/api/search?q=%4", false, nullptr, nullptr},
       {"/api/search?q=%zz", false, nullptr, nullptr},
@@ -98,22 +103,57 @@ TEST(ScanHead, FindsTheEndAndEnforcesTheLimits) {
   }
 }
 
-TEST(PrepareHead, ReadsTheRequestAndLeavesOutCompression) {
+TEST(PrepareHead, ReadsTheRequestThroughTheParser) {
   const PreparedHead p = PrepareHead(
-      "GET /api/search?q=cat HTTP/1.1\nhost: 127.0.0.1:8423\nAccept-Encoding: gzip, br\n"
+      "\r\nGET /api/search?q=cat HTTP/1.1\nhost: 127.0.0.1:8423\nAccept-Encoding: gzip, br\n"
       "Content-Length: 0\nX-Other: kept\n\n");
+  ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.method, "GET");
   EXPECT_EQ(p.target, "/api/search?q=cat");
   EXPECT_EQ(p.version, "HTTP/1.1");
   EXPECT_TRUE(p.has_host);
   EXPECT_EQ(p.host, "127.0.0.1:8423");
   EXPECT_FALSE(p.has_body);
+  EXPECT_TRUE(p.keep_alive);
   EXPECT_EQ(p.head,
-            "GET /api/search?q=cat HTTP/1.1\r\nhost: 127.0.0.1:8423\r\nContent-Length: 0\r\n"
-            "X-Other: kept\r\n\r\n");
+            "GET /api/search?q=cat HTTP/1.1\r\nhost: 127.0.0.1:8423\r\nAccept-Encoding: gzip, br\r\n"
+            "Content-Length: 0\r\nX-Other: kept\r\n\r\n");
   EXPECT_TRUE(PrepareHead("POST / HTTP/1.1\r\nContent-Length: 12\r\n\r\n").has_body);
   EXPECT_TRUE(PrepareHead("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n").has_body);
   EXPECT_FALSE(PrepareHead("GET / HTTP/1.1\r\n\r\n").has_host);
+  EXPECT_FALSE(PrepareHead("GET / HTTP/1.0\r\n\r\n").keep_alive);
+  EXPECT_TRUE(PrepareHead("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n").keep_alive);
+  EXPECT_FALSE(PrepareHead("GET / HTTP/1.1\r\nConnection: close\r\n\r\n").keep_alive);
+  // A method the server does not serve is still a request (405 later).
+  EXPECT_EQ(PrepareHead("BREW /pot HTTP/1.1\r\nHost: x\r\n\r\n").method, "BREW");
+}
+
+// Heads that must be refused as a whole: 400, and no byte after them read
+// as another request.
+TEST(PrepareHead, RefusesWhatCannotBeReadExactly) {
+  using namespace std::string_literals;
+  static const std::string kHeads[] = {
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: attacker.example\r\n\r\n",  // a second Host
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nhOsT: 127.0.0.1\r\n\r\n",  // the same twice
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\0.evil\r\n\r\n"s,            // a NUL in it
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\x01\r\n\r\n",
+      "GET / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+      "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+      "GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n",
+      "GET / HTTP/9\r\n\r\n",
+      "GET /\r\n\r\n",
+      "GET  / HTTP/1.1\r\n\r\n",
+      "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
+      "GET / HTTP/1.1\r\nBad Name: x\r\n\r\n",
+      "G\x7fT / HTTP/1.1\r\n\r\n",
+      "\r\n\r\n",
+  };
+  for (const std::string& head : kHeads) {
+    SCOPED_TRACE(head);
+    const PreparedHead p = PrepareHead(head);
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.error.empty());
+  }
 }
 
 TEST(HostAllowed, OnlyTheServersOwnNames) {

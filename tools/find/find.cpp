@@ -17,6 +17,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "file_source.h"
+#include "components_out.h"
 #include "forms_out.h"
 #include "kanji_out.h"
 #include "input/half_width.h"
@@ -60,6 +61,10 @@ constexpr char kHelp[] =
     "  -c               print only the number of lines found\n"
     "  -K, --kanji      print what KANJIDIC says of each kanji of the WORDs\n"
     "  --kanjidic FILE  KANJIDIC for -K (default: kanjidic beside the dictionary)\n"
+    "  --components     the WORDs are components (犭 田, or 犭田): print the kanji\n"
+    "                   that contain all of them, by stroke count, then frequency\n"
+    "  --strokes N|N-M  with --components: only kanji of N (to M) strokes;\n"
+    "                   alone: every kanji of that count\n"
     "  -h, --help       print this help\n"
     "\n"
     "A word of letters is also looked up as romaji when every letter converts.\n"
@@ -374,6 +379,15 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.index_order = true;
     } else if (a == "-K" || a == "--kanji") {
       opt.kanji = true;
+    } else if (a == "--components") {
+      opt.components = true;
+    } else if (a == "--strokes" || a.rfind("--strokes=", 0) == 0) {
+      if (a == "--strokes" && i + 1 >= argc) {
+        error = "option --strokes needs a value";
+        return false;
+      }
+      opt.strokes = a == "--strokes" ? argv[++i] : a.substr(a.find('=') + 1);
+      opt.components = true;
     } else if (a == "--kanjidic" || a.rfind("--kanjidic=", 0) == 0) {
       if (a == "--kanjidic" && i + 1 >= argc) {
         error = "option --kanjidic needs a value";
@@ -407,7 +421,15 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
     }
   }
   if (opt.help) return true;
-  if (opt.words.empty()) {
+  if (opt.components && opt.kanji) {
+    error = "--components and -K do not go together";
+    return false;
+  }
+  if (opt.components && opt.words.empty() && opt.strokes.empty()) {
+    error = "--components needs a component or --strokes";
+    return false;
+  }
+  if (opt.words.empty() && !opt.components) {
     error = "no word to search for";
     return false;
   }
@@ -440,6 +462,11 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
                             (opt.color == ColorChoice::kAuto && ::isatty(STDOUT_FILENO) &&
                              !(no_color && *no_color)));
     const FileNames names = NamesFor(opt, env);
+    if (opt.components) {
+      const bool found = ShowComponentKanji(opt, names.Dname, pr.out);
+      pr.out.Flush();
+      return found ? kFound : kNothingFound;
+    }
     if (opt.kanji) {
       const bool found = ShowKanji(opt, names.Dname, pr.color, pr.out);
       pr.out.Flush();

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
+#include "answer_cache.h"
 #include "forms_answer.h"
 #include "json_out.h"
 #include "kanji_answer.h"
+#include "kanji_find_answer.h"
 #include "lookup/conjugate.h"
 #include "page_assets.h"
 #include "query/entry_line.h"
@@ -21,15 +22,11 @@ namespace zelk {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Only this server's own script and style, no other request of any kind;
 // the page may not be framed, and no form or base may point elsewhere.
 constexpr char kContentPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
     "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 WebResponse JsonAnswer(int status, std::string body) {
   WebResponse r;
@@ -158,12 +155,20 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
     return Refusal(400, "limit takes a count from 1 to " + std::to_string(kMaxLimit));
   const auto began = std::chrono::steady_clock::now();
   double engine_ms = 0;
-  WebResponse r = JsonAnswer(200, SearchJson(site, *q, limit, &engine_ms));
+  std::string key;
+  std::shared_ptr<const std::string> kept;
+  if (site.answers) {
+    key = AnswerKey(*q, limit);
+    kept = site.answers->Find(key);
+  }
+  WebResponse r = JsonAnswer(200, kept ? *kept : SearchJson(site, *q, limit, &engine_ms));
+  if (site.answers && !kept) site.answers->Offer(key, r.body);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  // The whole answer, and the engine's part of it.
-  char timing[80];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f", ms, engine_ms);
+  // The whole answer, and the engine's part of it (none when it was kept).
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
+                kept ? ", cache;desc=hit" : "");
   r.headers.emplace_back("Server-Timing", timing);
   return r;
 }
@@ -207,6 +212,20 @@ WebResponse AssetAnswer(const PageAsset& asset, const WebRequest& request) {
   return r;
 }
 
+// The API: a path, and what answers it (GET and HEAD; HEAD's body is left
+// out by the server). A new route is a row here.
+struct ApiRoute {
+  std::string_view path;
+  WebResponse (*answer)(const ServeSite&, const ParsedTarget&);
+};
+constexpr ApiRoute kApiRoutes[] = {
+    {"/api/search", SearchAnswer},
+    {"/api/kanji", KanjiAnswer},
+    {"/api/forms", FormsAnswer},
+    {"/api/components", ComponentsAnswer},
+    {"/api/handwriting", HandwritingAnswer},
+};
+
 bool IsIpAddress(const std::string& text, bool& any) {
   unsigned char buf[16];
   if (inet_pton(AF_INET, text.c_str(), buf) == 1) {
@@ -222,7 +241,13 @@ bool IsIpAddress(const std::string& text, bool& any) {
 
 }  // namespace
 
-std::string ErrorJson(std::string_view message) { return Dump(Json{{"error", message}}); }
+std::string ErrorJson(std::string_view message) {
+  std::string out;
+  JsonOut(out).Object().Key("error").String(message).EndObject();
+  return out;
+}
+
+WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT
@@ -331,9 +356,8 @@ WebResponse Respond(const ServeSite& site, const WebRequest& request) {
       return Refusal(404, "no such page");
     const ParsedTarget target = ParseTarget(request.target);
     if (!target.ok) return Refusal(400, target.error);
-    if (target.path == "/api/search") return SearchAnswer(site, target);
-    if (target.path == "/api/kanji") return KanjiAnswer(site, target);
-    if (target.path == "/api/forms") return FormsAnswer(site, target);
+    for (const ApiRoute& route : kApiRoutes)
+      if (target.path == route.path) return route.answer(site, target);
     if (const PageAsset* asset = FindPageAsset(target.path)) return AssetAnswer(*asset, request);
     return Refusal(404, "no such page");
   }();

@@ -8,6 +8,7 @@
 //                     as JSON (forms_answer.h); r, when given, picks a reading
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
+//   /api/components, /api/handwriting   finding a kanji (kanji_find_answer.h)
 // Every other path, "/../" and its encoded forms included, is 404: only
 // the built-in assets exist. Before any route, the Host header must name
 // the address the server listens on (or localhost), so that a page of
@@ -22,6 +23,11 @@
 
 #include "query/query.h"
 #include "web_message.h"
+
+namespace zelk {
+class KanjiComponents;
+class HandwritingRecognizer;
+}  // namespace zelk
 
 namespace zelk {
 
@@ -40,6 +46,8 @@ struct HostRule {
 // port listened on or none.
 bool HostAllowed(const HostRule& rule, std::string_view host);
 
+class AnswerCache;
+
 // The core the handlers run over; search must be set.
 struct ServeSite {
   // The engine's search over the served dictionary.
@@ -50,6 +58,15 @@ struct ServeSite {
   // The served dictionary is KANJIDIC: each entry of a search is one kanji,
   // given with its fields ("kanji", as /api/kanji gives them).
   bool kanjidic_lines = false;
+  // When set, the answers of /api/search are kept in it and taken from it
+  // (it must outlive the site).
+  AnswerCache* answers = nullptr;
+  // The kanji by components (/api/components); null without KANJIDIC.
+  const KanjiComponents* components = nullptr;
+  // The handwriting recogniser (/api/handwriting); null or not open without
+  // a model, and then the note says why.
+  const HandwritingRecognizer* handwriting = nullptr;
+  std::string handwriting_note;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);
@@ -65,5 +82,8 @@ void AddSafetyHeaders(WebResponse& response);
 
 // A JSON error body: {"error": message}.
 std::string ErrorJson(std::string_view message);
+
+// An answer of the API: the JSON body with its type, not to be cached.
+WebResponse JsonResponse(int status, std::string body);
 
 }  // namespace zelk

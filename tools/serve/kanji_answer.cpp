@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "query/entry_line.h"
+
 namespace zelk {
 
 namespace {
@@ -25,7 +27,13 @@ void Count(JsonOut& j, std::string_view key, int n) {
 }  // namespace
 
 void WriteKanji(JsonOut& j, const KanjiEntry& e) {
-  j.Object().Key("kanji").EucString(e.kanji);
+  j.Object();
+  WriteKanjiFields(j, e);
+  j.EndObject();
+}
+
+void WriteKanjiFields(JsonOut& j, const KanjiEntry& e) {
+  j.Key("kanji").EucString(e.kanji);
   Texts(j, "meanings", e.meanings);
   Texts(j, "on", e.on);
   Texts(j, "kun", e.kun);
@@ -50,15 +58,55 @@ void WriteKanji(JsonOut& j, const KanjiEntry& e) {
     j.Null();
   }
   std::snprintf(code, sizeof code, "%04X", e.jis);
-  j.Key("jis").String(code).EndObject();
+  j.Key("jis").String(code);
+  // What a learner reads, in words.
+  j.Key("labels").Object();
+  j.Key("grade").String(GradeText(e.grade)).Key("jlpt").String(JlptText(e.jlpt));
+  j.Key("frequency").String(FrequencyText(e.frequency)).Key("radical").String(RadicalText(e.radical));
+  j.EndObject();
 }
 
-std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8) {
+namespace {
+
+// The parts of the answer that need more than KANJIDIC: the kanji's
+// components, and the commonest words that use it.
+void WriteKanjiExtras(JsonOut& j, const KanjiEntry& k, const KanjiComponents* components,
+                      const KanjiWords* words) {
+  j.Key("components").Array();
+  if (components)
+    for (int i : components->ComponentsOf(k.kanji))
+      j.String(components->components()[static_cast<std::size_t>(i)].shown);
+  j.EndArray();
+  j.Key("words").Array();
+  if (words) {
+    EntryLine e;
+    for (std::string_view line : words->Commonest(k.kanji, kKanjiWordsShown)) {
+      ReadEntryLine(line, e);
+      const std::string_view gloss = e.glosses.empty() ? std::string_view() : e.Text(e.glosses.front());
+      j.Object().Key("headword").EucString(e.Text(e.parts.headword_field));
+      j.Key("reading").EucString(e.Text(e.parts.reading_field));
+      j.Key("gloss").EucString(gloss);
+      j.Key("common").Bool(e.parts.common).EndObject();
+    }
+  }
+  j.EndArray();
+}
+
+}  // namespace
+
+std::string KanjiJson(const Kanjidic& kanjidic, std::string_view word_euc, std::string_view word_utf8,
+                      const KanjiComponents* components, const KanjiWords* words) {
   std::string out;
   JsonOut j(out);
   j.Object().Key("word").String(word_utf8).Key("kanji").Array();
-  for (std::string_view k : KanjiOfWord(word_euc))
-    if (const KanjiEntry* e = kanjidic.Find(k)) WriteKanji(j, *e);
+  for (std::string_view k : KanjiOfWord(word_euc)) {
+    const KanjiEntry* e = kanjidic.Find(k);
+    if (!e) continue;
+    j.Object();
+    WriteKanjiFields(j, *e);
+    WriteKanjiExtras(j, *e, components, words);
+    j.EndObject();
+  }
   j.EndArray().EndObject();
   return out;
 }

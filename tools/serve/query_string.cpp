@@ -14,6 +14,27 @@ int HexValue(char c) {
   return -1;
 }
 
+// The path decoded, but for an encoded slash, which stays "%2F": a slash
+// the client encoded does not part the path, so "/api%2fsearch" is no
+// route of this server.
+bool DecodePath(std::string_view path, std::string& out) {
+  std::string part;
+  out.clear();
+  while (true) {
+    std::size_t slash = std::string_view::npos;
+    for (std::size_t i = 0; i + 2 < path.size(); ++i)
+      if (path[i] == '%' && path[i + 1] == '2' && (path[i + 2] == 'F' || path[i + 2] == 'f')) {
+        slash = i;
+        break;
+      }
+    if (!PercentDecode(path.substr(0, slash), false, part)) return false;
+    out += part;
+    if (slash == std::string_view::npos) return true;
+    out += "%2F";
+    path.remove_prefix(slash + 3);
+  }
+}
+
 }  // namespace
 
 bool PercentDecode(std::string_view text, bool plus_is_space, std::string& out) {
@@ -48,7 +69,7 @@ ParsedTarget ParseTarget(std::string_view target) {
   ParsedTarget t;
   const std::size_t mark = target.find('?');
   const std::string_view path = target.substr(0, mark);
-  if (!PercentDecode(path, false, t.path) || !IsUtf8(t.path)) {
+  if (!DecodePath(path, t.path) || !IsUtf8(t.path)) {
     t.error = "the path is not valid percent-encoded UTF-8";
     return t;
   }

@@ -16,7 +16,7 @@
 namespace zelk {
 
 struct ParsedTarget {
-  std::string path;   // decoded
+  std::string path;   // decoded, but for an encoded slash, kept as "%2F"
   std::vector<std::pair<std::string, std::string>> params;  // decoded, in order
   bool ok = false;    // false: bad percent-encoding or UTF-8 somewhere
   std::string error;  // when not ok: what was wrong, for the client

@@ -1,25 +1,13 @@
-// The head's limits and its preparation for the library.
+// The head's limits, and its reading through Beast's parser.
 #include "request_head.h"
 
-#include <algorithm>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 
 namespace zelk {
 
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return t;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
+namespace http = boost::beast::http;
 
 HeadScan ScanHead(std::string_view received) {
   HeadScan scan;
@@ -61,51 +49,74 @@ HeadScan ScanHead(std::string_view received) {
   }
 }
 
-PreparedHead PrepareHead(std::string_view head) {
-  PreparedHead p;
+namespace {
+
+// The head with CRLF line ends, which the parser requires (HTTP lets a
+// server take a bare LF too), without the blank lines before it.
+std::string WithCrlf(std::string_view head) {
+  std::string out;
+  out.reserve(head.size() + 64);
   std::size_t at = 0;
   while (at < head.size() && (head[at] == '\r' || head[at] == '\n')) ++at;
-  bool first = true;
   while (at < head.size()) {
     std::size_t nl = head.find('\n', at);
     if (nl == std::string_view::npos) nl = head.size();
     std::string_view line = head.substr(at, nl - at);
     at = nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.append(line).append("\r\n");
     if (line.empty()) break;
-    if (first) {
-      first = false;
-      const std::size_t sp1 = line.find(' ');
-      const std::size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-      p.method = line.substr(0, sp1);
-      if (sp1 != std::string_view::npos) p.target = line.substr(sp1 + 1, sp2 == std::string_view::npos ? sp2 : sp2 - sp1 - 1);
-      if (sp2 != std::string_view::npos) p.version = line.substr(sp2 + 1);
-      p.head.append(line).append("\r\n");
-      continue;
-    }
-    const std::size_t colon = line.find(':');
-    const std::string name = Lower(Trim(line.substr(0, colon)));
-    const std::string_view value = colon == std::string_view::npos ? std::string_view{} : Trim(line.substr(colon + 1));
-    if (name == "accept-encoding") continue;
-    if (name == "host" && !p.has_host) {
-      p.has_host = true;
-      p.host = value;
-    } else if (name == "transfer-encoding") {
-      p.has_body = true;
-    } else if (name == "content-length") {
-      p.has_body = p.has_body || value.empty() ||
-                   !std::all_of(value.begin(), value.end(), [](char c) { return c == '0'; });
-    }
-    p.head.append(line).append("\r\n");
   }
-  p.head.append("\r\n");
-  return p;
+  return out;
 }
 
-bool LibraryKnowsMethod(std::string_view method) {
-  static constexpr std::string_view kMethods[] = {"GET",     "HEAD",  "POST",  "PUT", "DELETE",
-                                                  "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
-  return std::find(std::begin(kMethods), std::end(kMethods), method) != std::end(kMethods);
+bool HasControl(std::string_view value) {
+  for (unsigned char c : value)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+}  // namespace
+
+PreparedHead PrepareHead(std::string_view raw) {
+  PreparedHead p;
+  p.head = WithCrlf(raw);
+  http::request_parser<http::empty_body> parser;
+  parser.eager(false);  // the head only: a body is never read
+  parser.header_limit(static_cast<std::uint32_t>(kMaxRequestLine + kMaxHeaderBytes + 64));
+  boost::beast::error_code ec;
+  parser.put(boost::asio::buffer(p.head), ec);
+  if (ec && ec != http::error::need_more) {
+    p.error = "the request's head cannot be read (" + ec.message() + ")";
+    return p;
+  }
+  if (!parser.is_header_done()) {
+    p.error = "the request's head cannot be read";
+    return p;
+  }
+  const auto& req = parser.get();
+  p.method = std::string(req.method_string());
+  p.target = std::string(req.target());
+  p.version = "HTTP/" + std::to_string(req.version() / 10) + "." + std::to_string(req.version() % 10);
+  std::size_t hosts = 0;
+  for (const auto& field : req) {
+    if (field.name() != http::field::host) continue;
+    ++hosts;
+    p.host = std::string(field.value());
+  }
+  if (hosts > 1) {
+    p.error = "the request names more than one Host";
+    return p;
+  }
+  if (HasControl(p.host)) {
+    p.error = "the Host header holds a control character";
+    return p;
+  }
+  p.has_host = hosts == 1;
+  p.keep_alive = req.keep_alive();
+  p.has_body = parser.chunked() || (parser.content_length() && *parser.content_length() > 0);
+  p.ok = true;
+  return p;
 }
 
 }  // namespace zelk

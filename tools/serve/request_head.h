@@ -1,11 +1,9 @@
-// The head of a request as it arrives on a connection, checked before the
-// HTTP library parses it.
+// The head of a request as it arrives on a connection: found and limited
+// here, then parsed by Boost.Beast's request parser.
 //
-// The library limits each line it reads but not the head as a whole, and
-// its read timeout applies to each read, so a client that sends a byte now
-// and then could hold a connection for ever. zelk-serve reads the whole
-// head itself first, within one deadline and these limits, and then hands
-// the library exactly that head.
+// The server reads the whole head first, within one deadline, and tells a
+// request line that is too long (414) from headers that are too long (431)
+// before anything parses it; the parser keeps a limit of its own as well.
 #pragma once
 
 #include <cstddef>
@@ -27,22 +25,24 @@ struct HeadScan {
 // Looks at the bytes received so far (lines end with CRLF or LF).
 HeadScan ScanHead(std::string_view received);
 
-// A complete head, made ready for the library: every line ended by CRLF,
-// Accept-Encoding left out (answers are never compressed: on loopback that
-// costs more time than it saves), and what the server needs to know of it.
+// A complete head as the parser read it. When ok is false, error says what
+// was wrong and the request is answered 400 and its connection closed: the
+// bytes after a head that cannot be read cannot be trusted to begin the next
+// request.
 struct PreparedHead {
-  std::string head;
-  std::string method, target, version;
+  bool ok = false;
+  std::string error;
+  std::string head;  // the head as given to the parser: blank lines before it
+                     // dropped, every line ended by CRLF
+  std::string method, target, version;  // version as "HTTP/1.1"
   bool has_host = false;
   std::string host;
-  bool has_body = false;  // Content-Length above 0 or Transfer-Encoding: the
-                          // body is never read, so the connection must close
+  bool keep_alive = false;  // what the client asked for (HTTP/1.1's default, or
+                            // HTTP/1.0 with Connection: keep-alive)
+  bool has_body = false;    // Content-Length above 0 or chunked: the body is
+                            // never read, so the connection must close
 };
 
 PreparedHead PrepareHead(std::string_view head);
-
-// Whether the HTTP library parses requests of this method (it answers 400
-// to any other, where zelk-serve answers 405).
-bool LibraryKnowsMethod(std::string_view method);
 
 }  // namespace zelk

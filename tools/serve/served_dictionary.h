@@ -37,6 +37,8 @@ class ServedDictionary {
   bool index_built() const { return built_; }
   // Whether the served dictionary is KANJIDIC: its lines are kanji, not words.
   bool is_kanjidic() const { return IsKanjidic(image_); }
+  // The dictionary's bytes as read, a newline before and after them.
+  std::string_view image() const { return image_; }
 
  private:
   std::string image_;  // a newline, the file's bytes, a newline

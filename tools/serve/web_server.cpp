@@ -1,20 +1,33 @@
-// The server on the HTTP library: the connection loop with its head
-// deadline and limits, the connection cap, and the stop.
+// The server on Boost.Beast: the accept loop with its cap and its spare
+// descriptor, the sessions with their head deadline, and the stop.
+// Each thread runs an event loop of its own; the accepting one hands the
+// connections to the loops in turn.
 #include "web_server.h"
 
-#include <httplib.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <system_error>
+#include <list>
 #include <mutex>
+#include <new>
+#include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,392 +35,462 @@
 
 namespace zelk {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kWriteSeconds = 5;
+constexpr auto kWriteTime = std::chrono::seconds(5);
+constexpr auto kLingerTime = std::chrono::milliseconds(200);
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kRequestsPerConnection = 10000;
 constexpr int kListenBacklog = 512;
-constexpr int kPollSliceMs = 100;  // how soon an idle connection sees a stop
+constexpr unsigned kMostThreads = 16;
 
-// Set on the thread that answers the connections over the cap.
-thread_local bool t_refusing = false;
+using Answer = http::response<http::string_body>;
 
-const char* Reason(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Internal Server Error";
-  }
+// The answer the handlers made, as Beast writes it.
+Answer ToAnswer(WebResponse r, bool head_only, bool keep_alive) {
+  Answer a{static_cast<http::status>(r.status), 11};
+  if (!r.content_type.empty()) a.set(http::field::content_type, r.content_type);
+  for (const auto& [name, value] : r.headers) a.insert(name, value);
+  a.keep_alive(keep_alive);
+  a.content_length(r.body.size());
+  if (!head_only) a.body() = std::move(r.body);
+  return a;
 }
 
-bool SendAll(int fd, std::string_view data) {
-  const auto deadline = Clock::now() + std::chrono::seconds(kWriteSeconds);
-  while (!data.empty()) {
-    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLOUT, 0};
-    ::poll(&p, 1, static_cast<int>(left.count()));
-  }
-  return true;
+// The threads to run: one for each processor this process may use.
+unsigned ThreadCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  unsigned n = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+  if (n == 0) n = std::thread::hardware_concurrency();
+  return std::clamp(n, 1u, kMostThreads);
 }
 
-// The library's view of a connection: first the head read here, then the
-// socket. Writes are gathered and sent in one piece by Flush, so an answer
-// leaves in one segment.
-class GuardedStream : public httplib::Stream {
- public:
-  GuardedStream(int fd, std::string buffered) : fd_(fd), in_(std::move(buffered)) {}
-
-  bool is_readable() const override { return at_ < in_.size() || Wait(POLLIN, 0); }
-  bool is_writable() const override { return Wait(POLLOUT, kWriteSeconds * 1000); }
-  ssize_t read(char* ptr, size_t size) override {
-    if (at_ < in_.size()) {
-      const std::size_t n = std::min(size, in_.size() - at_);
-      std::memcpy(ptr, in_.data() + at_, n);
-      at_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    // Past the head: a body, which the handlers never ask for.
-    if (!Wait(POLLIN, kHeadSeconds * 1000)) return -1;
-    return ::recv(fd_, ptr, size, 0);
-  }
-  ssize_t write(const char* ptr, size_t size) override {
-    out_.append(ptr, size);
-    if (out_.size() >= (1u << 16) && !Flush()) return -1;
-    return static_cast<ssize_t>(size);
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Name(true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Name(false, ip, port); }
-  socket_t socket() const override { return fd_; }
-
-  bool Flush() {
-    const bool ok = SendAll(fd_, out_);
-    out_.clear();
-    return ok;
-  }
-  // What was read from the socket but not by the library: the next request.
-  std::string Unread() const { return in_.substr(at_); }
-
- private:
-  bool Wait(short events, int ms) const {
-    pollfd p{fd_, events, 0};
-    return ::poll(&p, 1, ms) > 0 && (p.revents & events);
-  }
-  void Name(bool remote, std::string& ip, int& port) const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    const int r = remote ? ::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len)
-                         : ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    if (r != 0) return;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-      const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-      ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-      port = ntohs(a->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-      const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-      ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-      port = ntohs(a->sin6_port);
-    }
-    ip = text;
-  }
-
-  int fd_;
-  std::string in_;
-  std::size_t at_ = 0;
-  std::string out_;
-};
-
-// Threads for the connections, made as they are needed, at most cap of
-// them; a connection that would be one too many goes to the refusing thread.
-class ConnectionQueue : public httplib::TaskQueue {
- public:
-  explicit ConnectionQueue(std::size_t cap) : cap_(cap) {
-    refuser_ = std::thread([this] { Refuse(); });
-  }
-  ~ConnectionQueue() override = default;
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (busy_ + jobs_.size() >= cap_) {
-      refusals_.push_back(std::move(fn));
-      refuse_cond_.notify_one();
-      return;
-    }
-    // A thread more when the waiting ones are fewer than the connections
-    // waiting for one; when none can be made, the connection is refused.
-    if (jobs_.size() + 1 > idle_ && workers_.size() < cap_) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        if (idle_ <= jobs_.size()) {
-          refusals_.push_back(std::move(fn));
-          refuse_cond_.notify_one();
-          return;
-        }
-      }
-    }
-    jobs_.push_back(std::move(fn));
-    cond_.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    cond_.notify_all();
-    refuse_cond_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    refuser_.join();
-  }
-
- private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      ++idle_;
-      cond_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-      --idle_;
-      if (jobs_.empty()) return;
-      std::function<void()> fn = std::move(jobs_.front());
-      jobs_.pop_front();
-      ++busy_;
-      lock.unlock();
-      fn();
-      lock.lock();
-      --busy_;
-    }
-  }
-
-  void Refuse() {
-    t_refusing = true;
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      refuse_cond_.wait(lock, [this] { return !refusals_.empty() || stopping_; });
-      if (refusals_.empty()) return;
-      std::function<void()> fn = std::move(refusals_.front());
-      refusals_.pop_front();
-      lock.unlock();
-      fn();
-      lock.lock();
-    }
-  }
-
-  const std::size_t cap_;
-  std::mutex mutex_;
-  std::condition_variable cond_, refuse_cond_;
-  std::deque<std::function<void()>> jobs_, refusals_;
-  std::vector<std::thread> workers_;
-  std::thread refuser_;
-  std::size_t busy_ = 0, idle_ = 0;
-  bool stopping_ = false;
-};
-
-WebRequest ToWebRequest(const httplib::Request& req) {
-  WebRequest w;
-  w.method = req.method;
-  w.target = req.target;
-  w.version = req.version;
-  w.has_host = req.has_header("Host");
-  w.host = req.get_header_value("Host");
-  w.if_none_match = req.get_header_value("If-None-Match");
-  return w;
+bool OutOfDescriptors(const beast::error_code& ec) {
+  return ec == net::error::no_descriptors || ec == std::errc::too_many_files_open_in_system ||
+         ec == net::error::no_buffer_space || ec == net::error::no_memory;
 }
 
 }  // namespace
 
-std::string WireResponse(const WebResponse& r, bool head_only) {
-  std::string w = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
-  if (!r.content_type.empty()) w += "Content-Type: " + r.content_type + "\r\n";
-  for (const auto& [name, value] : r.headers) w += name + ": " + value + "\r\n";
-  w += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n";
-  if (!head_only) w += r.body;
-  return w;
+WebResponse RefusalResponse(int status, std::string_view message) {
+  WebResponse r;
+  r.status = status;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = ErrorJson(message);
+  r.headers.emplace_back("Cache-Control", "no-store");
+  AddSafetyHeaders(r);
+  return r;
 }
 
-class WebServer::Impl : public httplib::Server {
+std::string WireResponse(const WebResponse& response, bool head_only) {
+  std::ostringstream out;
+  out << ToAnswer(response, head_only, false);
+  return out.str();
+}
+
+class WebServer::Impl {
  public:
-  explicit Impl(const ServeSite& site) : site_(site) {
-    new_task_queue = [] { return new ConnectionQueue(kMaxConnections); };
-    set_keep_alive_max_count(kRequestsPerConnection);
-    set_keep_alive_timeout(kHeadSeconds);
-    // SO_REUSEADDR only: a port another server holds stays busy (the
-    // library's default would share it).
-    set_socket_options([](socket_t sock) {
-      int yes = 1;
-      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      WebResponse answer;
-      try {
-        answer = Respond(site_, ToWebRequest(req));
-      } catch (const std::exception&) {
-        answer = WebResponse{};
-        answer.status = 500;
-        answer.content_type = "application/json; charset=utf-8";
-        answer.body = ErrorJson("the search failed");
-        answer.headers.emplace_back("Cache-Control", "no-store");
-        AddSafetyHeaders(answer);
-      }
-      res.status = answer.status;
-      for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-      if (!answer.content_type.empty()) res.set_content(std::move(answer.body), answer.content_type.c_str());
-      return HandlerResponse::Handled;
-    });
+  explicit Impl(const ServeSite& site)
+      : site_(site),
+        acceptor_(main_),
+        pause_(main_),
+        busy_answer_(WireResponse(RefusalResponse(503, "too many connections; try again in a moment"), false)),
+        memory_answer_(WireResponse(RefusalResponse(503, "the server is out of memory; try again in a moment"), false)) {
+    spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  ~Impl() {
+    if (spare_fd_ >= 0) ::close(spare_fd_);
   }
 
-  bool BindTo(const std::string& address, int port) {
-    if (!bind_to_port(address, port)) return false;
-    // The library listens with a short backlog; many clients at once need more.
-    ::listen(svr_sock_, kListenBacklog);
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    ::getsockname(svr_sock_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                       : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  bool Bind(const std::string& address, int port) {
+    beast::error_code ec;
+    const net::ip::address ip = net::ip::make_address(address, ec);
+    if (ec) {
+      errno = EINVAL;
+      return false;
+    }
+    const tcp::endpoint at(ip, static_cast<unsigned short>(port));
+    auto failed = [&] {
+      errno = ec.category() == beast::system_category() ? ec.value() : EINVAL;
+      acceptor_.close(ec);
+      return false;
+    };
+    acceptor_.open(at.protocol(), ec);
+    if (ec) return failed();
+    // SO_REUSEADDR only: a port another server holds stays busy.
+    acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    if (ec) return failed();
+    acceptor_.bind(at, ec);
+    if (ec) return failed();
+    acceptor_.listen(kListenBacklog, ec);
+    if (ec) return failed();
+    port_ = acceptor_.local_endpoint(ec).port();
     return true;
   }
   int port() const { return port_; }
 
+  // One event loop a thread, each with its own connections: a connection
+  // is served by one thread alone, so nothing in it needs a lock.
+  void Run() {
+    std::vector<std::thread> threads;
+    const unsigned count = ThreadCount();
+    for (unsigned i = 1; i < count; ++i) {
+      try {
+        auto loop = std::make_unique<net::io_context>(1);
+        // The loop's descriptors are made with its first timer or socket:
+        // made now, so that a loop that cannot have them is not used.
+        net::steady_timer{*loop};
+        auto guard = net::make_work_guard(*loop);
+        net::io_context* raw = loop.get();
+        threads.emplace_back([this, raw] { RunLoop(*raw); });
+        more_.push_back(std::move(loop));
+        guards_.push_back(std::move(guard));
+      } catch (const std::exception&) {
+        break;  // fewer threads (no thread or descriptor for one): slower, not wrong
+      }
+    }
+    loops_.push_back(&main_);
+    for (const auto& loop : more_) loops_.push_back(loop.get());
+    net::post(main_, [this] { Accept(); });
+    RunLoop(main_);
+    for (std::thread& t : threads) t.join();
+  }
+
+  void Stop() {
+    net::post(main_, [this] { BeginStop(); });
+  }
+
+  // The sessions call these.
+  const ServeSite& site() const { return site_; }
+  bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+  class Session;
+  std::list<std::weak_ptr<Session>>::iterator Enter(const std::shared_ptr<Session>& s) {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    return sessions_.insert(sessions_.end(), s);
+  }
+  void Leave(std::list<std::weak_ptr<Session>>::iterator at) {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    sessions_.erase(at);
+  }
+
  private:
-  bool Stopping() const { return svr_sock_ == INVALID_SOCKET; }
-
-  void Answer(int fd, const WebResponse& r, bool head_only) { SendAll(fd, WireResponse(r, head_only)); }
-
-  WebResponse Refusal(int status, std::string_view message) {
-    WebResponse r;
-    r.status = status;
-    r.content_type = "application/json; charset=utf-8";
-    r.body = ErrorJson(message);
-    r.headers.emplace_back("Cache-Control", "no-store");
-    AddSafetyHeaders(r);
-    return r;
-  }
-
-  // Closes after the client has had a moment to read the answer: closing
-  // with its request unread would reset the connection and lose the answer.
-  static void CloseGently(int fd) {
-    ::shutdown(fd, SHUT_WR);
-    const auto until = Clock::now() + std::chrono::milliseconds(200);
-    char sink[4096];
-    while (Clock::now() < until) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-      if (n <= 0) break;
-    }
-    ::close(fd);
-  }
-
-  enum class Got { kHead, kClosed, kTimeout, kLineTooLong, kHeadersTooLong };
-
-  // Reads until pending holds a whole head, within the deadline.
-  Got ReadHead(int fd, std::string& pending, Clock::time_point deadline, HeadScan& scan) {
+  // A handler that throws (out of memory where nothing catches it) costs
+  // that handler, not the thread or the server.
+  static void RunLoop(net::io_context& loop) {
     while (true) {
-      scan = ScanHead(pending);
-      if (scan.state == HeadState::kComplete) return Got::kHead;
-      if (scan.state == HeadState::kLineTooLong) return Got::kLineTooLong;
-      if (scan.state == HeadState::kHeadersTooLong) return Got::kHeadersTooLong;
-      // Idle between requests, a connection ends at a stop.
-      if (pending.empty() && Stopping()) return Got::kClosed;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return Got::kTimeout;
-      pollfd p{fd, POLLIN, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), kPollSliceMs)));
-      if (ready < 0 && errno != EINTR) return Got::kClosed;
-      if (ready <= 0) continue;
-      char buf[4096];
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n == 0) return Got::kClosed;
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
-        return Got::kClosed;
+      try {
+        loop.run();
+        return;
+      } catch (const std::exception&) {
       }
-      pending.append(buf, static_cast<std::size_t>(n));
     }
   }
 
-  bool process_and_close_socket(socket_t fd) override {
-    if (t_refusing) {
-      Answer(fd, Refusal(503, "too many connections; try again in a moment"), false);
-      CloseGently(fd);
-      return true;
+  void Accept() {
+    if (stopping()) return;
+    net::io_context& next = *loops_[next_loop_++ % loops_.size()];
+    try {
+      acceptor_.async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || stopping()) return;
+        if (ec) {
+          if (OutOfDescriptors(ec)) RefuseWithSpare();
+          return AcceptLater();
+        }
+        Serve(std::move(socket));
+        Accept();
+      });
+    } catch (const std::exception&) {
+      AcceptLater();
     }
-    int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    std::string pending;
-    for (int served = 0; served < kRequestsPerConnection; ++served) {
-      HeadScan scan;
-      const Got got = ReadHead(fd, pending, Clock::now() + std::chrono::seconds(kHeadSeconds), scan);
-      if (got == Got::kClosed) break;
-      if (got == Got::kTimeout) {
-        if (!pending.empty())
-          Answer(fd, Refusal(408, "the request's head took longer than 5 seconds"), false);
-        break;
-      }
-      if (got == Got::kLineTooLong || got == Got::kHeadersTooLong) {
-        const bool line = got == Got::kLineTooLong;
-        Answer(fd,
-               Refusal(line ? 414 : 431, line ? "the request line is longer than 8 KiB"
-                                              : "the request's headers are longer than 8 KiB"),
-               false);
-        CloseGently(fd);
-        return true;
-      }
-      PreparedHead head = PrepareHead(std::string_view(pending).substr(0, scan.end));
-      std::string rest = pending.substr(scan.end);
-      if (!LibraryKnowsMethod(head.method)) {
-        WebRequest w{head.method, head.target, head.version, head.has_host, head.host, {}};
-        Answer(fd, Respond(site_, w), false);
-        CloseGently(fd);
-        return true;
-      }
-      const bool close = head.has_body || Stopping() || served + 1 == kRequestsPerConnection;
-      GuardedStream stream(fd, head.head + rest);
-      bool closed_by_client = false;
-      const bool ok = process_request(stream, close, closed_by_client, nullptr);
-      const bool sent = stream.Flush();
-      if (head.has_body) {
-        // The body was never read: closing now would reset the connection
-        // and could lose the answer before the client reads it.
-        CloseGently(fd);
-        return true;
-      }
-      if (!sent || !ok || close || closed_by_client) break;
-      pending = stream.Unread();
-    }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    return true;
+  }
+  // Tried again after a pause: the condition that failed it may last.
+  void AcceptLater() {
+    pause_.expires_after(kAcceptPause);
+    pause_.async_wait([this](beast::error_code ec) {
+      if (!ec) Accept();
+    });
   }
 
+  void Serve(tcp::socket socket);
+
+  // Out of descriptors: the spare one makes room to take the waiting
+  // connection and tell it so, rather than leave it waiting unanswered.
+  void RefuseWithSpare() {
+    if (spare_fd_ < 0) return;
+    ::close(spare_fd_);
+    spare_fd_ = -1;
+    const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      SendNow(fd);
+      ::close(fd);
+    }
+    spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  // The refusal, as far as the socket's buffer takes it at once (it is small).
+  void SendNow(int fd) {
+    (void)::send(fd, busy_answer_.data(), busy_answer_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(fd, SHUT_WR);
+  }
+
+  void BeginStop();
+
+  // The accepting thread's loop (the caller of Run), then the others'.
+  net::io_context main_{1};
+  std::vector<std::unique_ptr<net::io_context>> more_;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> guards_;
+  std::vector<net::io_context*> loops_;
+  std::size_t next_loop_ = 0;
   const ServeSite& site_;
+  tcp::acceptor acceptor_;
+  net::steady_timer pause_;
+  // Made at the start, sent when there is no memory to make an answer.
+  const std::string busy_answer_;
+  const std::string memory_answer_;
+  int spare_fd_ = -1;
   int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> connections_{0};
+  std::mutex sessions_mutex_;
+  std::list<std::weak_ptr<Session>> sessions_;
+
+  friend class Session;
 };
+
+// One connection: reads a head, answers it, and again, on its loop's thread.
+// Its one deadline covers the head being read, the answer being written
+// and the moment given to the client to read a last answer; when it
+// passes, whatever is under way is cancelled.
+class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Impl& server, tcp::socket socket, bool refuse)
+      : server_(server), socket_(std::move(socket)), deadline_(socket_.get_executor()), refuse_(refuse) {
+    if (!refuse_) server_.connections_.fetch_add(1, std::memory_order_relaxed);
+  }
+  ~Session() {
+    if (!refuse_) server_.connections_.fetch_sub(1, std::memory_order_relaxed);
+    if (entered_) server_.Leave(at_);
+  }
+
+  void Start() {
+    if (refuse_) {
+      Write(RefusalResponse(503, "too many connections; try again in a moment"), false, true);
+      return;
+    }
+    at_ = server_.Enter(shared_from_this());
+    entered_ = true;
+    beast::error_code ec;
+    socket_.set_option(tcp::no_delay(true), ec);
+    BeginHead();
+  }
+
+  // From the server's stop: an idle connection ends now; one with a head
+  // begun is answered first, then closed.
+  void OnStop() {
+    stop_seen_ = true;
+    if (reading_ && pending_.empty()) {
+      beast::error_code ec;
+      socket_.cancel(ec);
+    }
+  }
+
+  auto executor() { return socket_.get_executor(); }
+
+ private:
+  template <class Duration>
+  void SetDeadline(Duration d) {
+    timed_out_ = false;
+    const unsigned mine = ++deadline_turn_;
+    deadline_.expires_after(d);
+    deadline_.async_wait([self = shared_from_this(), mine](beast::error_code ec) {
+      // A deadline set again since: this wait is over, even if it had fired.
+      if (ec || mine != self->deadline_turn_) return;
+      self->timed_out_ = true;
+      beast::error_code ignored;
+      self->socket_.cancel(ignored);
+    });
+  }
+
+  void BeginHead() {
+    SetDeadline(std::chrono::seconds(kHeadSeconds));
+    ReadHead();
+  }
+
+  void ReadHead() {
+    const HeadScan scan = ScanHead(pending_);
+    switch (scan.state) {
+      case HeadState::kComplete: return Handle(scan.end);
+      case HeadState::kLineTooLong:
+        return Write(RefusalResponse(414, "the request line is longer than 8 KiB"), false, true);
+      case HeadState::kHeadersTooLong:
+        return Write(RefusalResponse(431, "the request's headers are longer than 8 KiB"), false, true);
+      case HeadState::kIncomplete: break;
+    }
+    if (pending_.empty() && (stop_seen_ || server_.stopping())) return Close();
+    reading_ = true;
+    socket_.async_read_some(net::buffer(buffer_), [self = shared_from_this()](beast::error_code ec,
+                                                                              std::size_t n) {
+      self->reading_ = false;
+      self->OnRead(ec, n);
+    });
+  }
+
+  void OnRead(beast::error_code ec, std::size_t n) {
+    if (timed_out_) {
+      if (pending_.empty()) return Close();
+      return Write(RefusalResponse(408, "the request's head took longer than 5 seconds"), false, true);
+    }
+    if (ec) return Close();
+    try {
+      pending_.append(buffer_.data(), n);
+    } catch (const std::bad_alloc&) {
+      return Close();
+    }
+    ReadHead();
+  }
+
+  void Handle(std::size_t head_end) {
+    WebResponse answer;
+    bool close = true, head_only = false, no_memory = false;
+    try {
+      const PreparedHead head = PrepareHead(std::string_view(pending_).substr(0, head_end));
+      pending_.erase(0, head_end);
+      ++served_;
+      if (!head.ok) {
+        answer = RefusalResponse(400, head.error);
+      } else {
+        head_only = head.method == "HEAD";
+        // A body is never read, so what follows it cannot be read as a
+        // request: the connection ends after this answer.
+        close = !head.keep_alive || head.has_body || stop_seen_ || server_.stopping() ||
+                served_ >= kRequestsPerConnection;
+        answer = Respond(server_.site(),
+                         WebRequest{head.method, head.target, head.version, head.has_host, head.host, {}});
+      }
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    } catch (const std::exception&) {
+      try {
+        answer = RefusalResponse(500, "the search failed");
+        close = true;
+      } catch (const std::bad_alloc&) {
+        no_memory = true;
+      }
+    }
+    if (no_memory) {
+      // What the failed answer had taken is free again, but kept by this
+      // thread's heap, where another thread cannot have it: given back.
+      answer = {};
+      ::malloc_trim(0);
+      return WriteMade(server_.memory_answer_);
+    }
+    Write(std::move(answer), head_only, close);
+  }
+
+  // close: the connection ends after this answer, with a moment for the
+  // client to read it (closing on unread bytes would reset the connection
+  // and could lose the answer).
+  void Write(WebResponse r, bool head_only, bool close) {
+    try {
+      answer_ = ToAnswer(std::move(r), head_only, !close);
+    } catch (const std::bad_alloc&) {
+      return WriteMade(server_.memory_answer_);
+    }
+    SetDeadline(kWriteTime);
+    http::async_write(socket_, answer_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+      self->answer_ = {};
+      if (ec || self->timed_out_) return self->Close();
+      if (close) return self->Linger();
+      self->BeginHead();
+    });
+  }
+
+  // An answer made at the start (it says "Connection: close"), then the end.
+  void WriteMade(const std::string& bytes) {
+    answer_ = {};
+    pending_ = {};  // what is left to read is never answered: memory back now
+    SetDeadline(kWriteTime);
+    net::async_write(socket_, net::buffer(bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || self->timed_out_) return self->Close();
+      self->Linger();
+    });
+  }
+
+  void Linger() {
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    SetDeadline(kLingerTime);
+    Drain();
+  }
+  void Drain() {
+    socket_.async_read_some(net::buffer(buffer_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || self->timed_out_) return self->Close();
+      self->Drain();
+    });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    deadline_.cancel();
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+  }
+
+  Impl& server_;
+  tcp::socket socket_;
+  net::steady_timer deadline_;
+  const bool refuse_;
+  bool entered_ = false;
+  std::list<std::weak_ptr<Session>>::iterator at_;
+  std::string pending_;  // read, not yet answered: a head begun, or pipelined requests
+  std::array<char, 8192> buffer_;
+  Answer answer_;
+  unsigned deadline_turn_ = 0;
+  bool reading_ = false, stop_seen_ = false, timed_out_ = false;
+  int served_ = 0;
+};
+
+void WebServer::Impl::Serve(tcp::socket socket) {
+  const bool over = connections_.load(std::memory_order_relaxed) >= kMaxConnections;
+  try {
+    std::make_shared<Session>(*this, std::move(socket), over)->Start();
+  } catch (const std::exception&) {
+    // No memory for the session (or its timer): a refusal straight from the
+    // buffer made at the start, and the connection closed.
+    if (socket.is_open()) {
+      SendNow(socket.native_handle());
+      beast::error_code ec;
+      socket.close(ec);
+    }
+  }
+}
+
+void WebServer::Impl::BeginStop() {
+  if (stopping_.exchange(true)) return;
+  beast::error_code ec;
+  acceptor_.close(ec);
+  pause_.cancel();
+  for (auto& guard : guards_) guard.reset();  // each loop ends when its connections have
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    for (const auto& weak : sessions_)
+      if (auto s = weak.lock()) live.push_back(std::move(s));
+  }
+  for (auto& s : live) net::post(s->executor(), [s] { s->OnStop(); });
+}
 
 WebServer::WebServer(const ServeSite& site) : impl_(std::make_unique<Impl>(site)) {}
 WebServer::~WebServer() = default;
-bool WebServer::Bind(const std::string& address, int port) { return impl_->BindTo(address, port); }
+bool WebServer::Bind(const std::string& address, int port) { return impl_->Bind(address, port); }
 int WebServer::port() const { return impl_->port(); }
-void WebServer::Run() { impl_->listen_after_bind(); }
-void WebServer::Stop() { impl_->stop(); }
+void WebServer::Run() { impl_->Run(); }
+void WebServer::Stop() { impl_->Stop(); }
 
 }  // namespace zelk

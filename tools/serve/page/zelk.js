@@ -63,9 +63,15 @@
     return open ? entries().indexOf(open) : null;
   }
 
+  // Where the learner was reading: the scroll, but for the scroll that
+  // going to the box makes (the page goes up to it), which is no place read.
+  let readingScroll = window.scrollY;
+  let boxScrollUntil = 0;
+  box.addEventListener('focus', function () { boxScrollUntil = Date.now() + 300; });
+
   // The state of the entry on screen now.
   function stateNow(q) {
-    return { q: q, open: openIndex(), scroll: window.scrollY };
+    return { q: q, open: openIndex(), scroll: readingScroll };
   }
 
   // The current history entry is closed. An empty box never is: what is
@@ -96,10 +102,12 @@
 
   let scrollTimer = 0;
   window.addEventListener('scroll', function () {
+    if (Date.now() < boxScrollUntil) return;
+    readingScroll = window.scrollY;
     clearTimeout(scrollTimer);
     scrollTimer = setTimeout(function () {
       const s = currentState();
-      history.replaceState(Object.assign({}, s, { scroll: window.scrollY }), '');
+      history.replaceState(Object.assign({}, s, { scroll: readingScroll }), '');
     }, 100);
   });
 
@@ -275,7 +283,8 @@
   // ---- Readings over the kanji.
 
   const kKana = /^[\u3040-\u309f\u30a0-\u30ff\uff66-\uff9f]$/u;
-  const kKanji = /^[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\u3005\u3006\u30f6]$/u;
+  // Ideographs only: 々, 〆 and ヶ are marks that KANJIDIC does not hold.
+  const kKanji = /^[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]$/u;
 
   function isKana(c) { return kKana.test(c); }
 
@@ -746,7 +755,10 @@
   }
 
   function scrollAgain() {
-    if (pendingScroll && Date.now() < pendingScroll.until) window.scrollTo(0, pendingScroll.y);
+    if (pendingScroll && Date.now() < pendingScroll.until) {
+      window.scrollTo(0, pendingScroll.y);
+      readingScroll = window.scrollY;
+    }
   }
 
   window.addEventListener('keydown', function () { pendingScroll = null; }, true);
@@ -779,13 +791,14 @@
     } else if (e.key === 'Escape') {
       e.preventDefault();
       // The innermost open thing: a kanji's panel, then an entry, then the search.
+      if (window.ZelkKanji && window.ZelkKanji.closeFocused(active)) return;
       const scope = entry || results.querySelector('.entry.open');
-      const panel = scope ? scope.querySelector(':scope > .kanji-info.single') : null;
-      if (panel) {
-        const from = panel.zelkFrom;
-        panel.remove();
+      const panel = scope ? scope.querySelector(':scope > .kanji-info') : null;
+      if (panel && !scope.zelkEntry.kanji) {
+        const close = panel.querySelector('.kanji-close');
+        if (close) close.click(); else panel.remove();
         scope.classList.remove('with-kanji');
-        if (from && from.isConnected) from.focus(); else scope.focus();
+        if (!scope.contains(document.activeElement)) scope.focus();
         return;
       }
       if (scope && scope.classList.contains('open')) {
@@ -833,50 +846,23 @@
 
   // ---- Kanji information (when the server has KANJIDIC).
 
+  // The panel itself is kanji.js's (window.ZelkKanji).
   function kanjiPanel(info) {
-    const panel = el('section', 'kanji-info');
-    panel.tabIndex = -1;
-    panel.setAttribute('aria-label', 'the kanji ' + info.kanji);
-    const big = el('div', 'big', info.kanji);
-    big.lang = 'ja';
-    panel.appendChild(big);
-    const dl = el('dl');
-    function row(name, value, ja) {
-      if (value === undefined || value === null || value === '' || (Array.isArray(value) && !value.length)) return;
-      dl.appendChild(el('dt', '', name));
-      const dd = el('dd', '', Array.isArray(value) ? value.join('、') : String(value));
-      dd.lang = ja ? 'ja' : 'en';
-      dl.appendChild(dd);
-    }
-    row('meanings', info.meanings && info.meanings.join('; '));
-    row('on', info.on, true);
-    row('kun', info.kun, true);
-    row('strokes', info.strokes);
-    row('grade', info.grade);
-    row('JLPT', info.jlpt);
-    row('frequency', info.frequency);
-    if (info.radical) row('radical', info.radical.number + (info.radical.radical ? ' ' + info.radical.radical : ''), true);
-    panel.appendChild(dl);
+    let closer = null;
+    const panel = window.ZelkKanji.panel(info, function () { closer(); });
+    closer = window.ZelkKanji.track(panel, null, function () {
+      const entry = panel.closest('.entry');
+      panel.remove();
+      if (entry) { entry.classList.remove('with-kanji'); entry.focus(); }
+    });
     return panel;
   }
 
   function openKanji(span) {
     const entry = span.closest('.entry');
-    const c = span.dataset.kanji;
-    fetch('/api/kanji?c=' + encodeURIComponent(c))
-      .then(function (r) { return r.json(); })
-      .then(function (answer) {
-        const old = entry.querySelector(':scope > .kanji-info.single');
-        if (old) old.remove();
-        const info = answer.kanji && answer.kanji[0];
-        if (!info) return;
-        const panel = kanjiPanel(info);
-        panel.classList.add('single');
-        panel.zelkFrom = span;
-        entry.appendChild(panel);
-        entry.classList.add('with-kanji');
-      })
-      .catch(function () {});
+    window.ZelkKanji.openIn(entry, span.dataset.kanji, span, function (opened) {
+      entry.classList.toggle('with-kanji', opened);
+    });
   }
 
   results.addEventListener('click', function (e) {
