@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "driver/zelk.h"
+#include "query/euc_utf8.h"
+#include "query/text_reader.h"
 
 namespace zelk {
 namespace {
@@ -34,6 +36,49 @@ const QueryEngine* LearnerEngine(Zelk& z) {
   return z.query ? z.query->engine.get() : nullptr;
 }
 
+bool HasHighBytes(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// A line of Japanese with no match of its own: the chosen entry of each of
+// its words in turn, each after a row naming the word ("猫 ← word 1 of 5",
+// "食べた ← past of 食べる").
+void AddTextWords(const QueryFiles& files, const std::string& euc, std::vector<ListEntry>& list) {
+  std::vector<TextWord> words;
+  try {
+    words = TextReader(files.image, files.index, *files.engine).Read(Utf8FromEuc(euc));
+  } catch (const TextError&) {
+    return;  // the line as typed converts: it cannot be ill-formed
+  }
+  std::size_t found = 0;
+  for (const TextWord& w : words) found += w.found();
+  std::size_t n = 0;
+  for (const TextWord& w : words) {
+    if (!w.found()) continue;
+    const QueryHit& hit = w.entries.front();
+    ListEntry entry;
+    entry.s = hit.line;
+    entry.m = hit.line + hit.match_at;
+    entry.word_len = hit.match_len;
+    std::string surface;
+    try {
+      surface = Utf8ToEuc(w.surface);
+    } catch (const QueryError&) {
+      continue;
+    }
+    ++n;
+    if (!w.chain_steps.empty()) {
+      entry.chain = ChainLine(surface, w.chain_steps);
+    } else {
+      // Without a chain the row only names the word: 猫 ← word 1 of 5.
+      entry.chain = surface + " \xA2\xAB word " + std::to_string(n) + " of " + std::to_string(found);
+    }
+    list.push_back(std::move(entry));
+  }
+}
+
 }  // namespace
 
 int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
@@ -54,7 +99,9 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
     for (const QueryHit& hit : result.hits) {
       ListEntry entry;
       entry.s = hit.line;
-      entry.m = hit.line + hit.match_at;
+      // The viewer draws the line from the image: a hit that folds in the
+      // lines of its other readings shows its own line.
+      entry.m = hit.line + hit.line_match_at;
       // A prefix match shows the word it begins, as the index walk does;
       // the others the word or phrase that matched.
       entry.word_len = hit.tier == QueryTier::kPrefix ? 0 : hit.match_len;
@@ -64,6 +111,7 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
       }
       z.list.push_back(std::move(entry));
     }
+    if (result.hits.empty() && HasHighBytes(request.text)) AddTextWords(*z.query, request.text, z.list);
   }
   return RunListLookup(lookup, z.list);
 }

@@ -248,7 +248,8 @@ int ChainWidth(std::string_view text) {
   return width;
 }
 
-// The row before a deinflected entry: たべた ← たべる (past). A long chain
+// The row before a deinflected entry, たべた ← たべる (past), or before the
+// entry of a word of a text (猫 ← word 1 of 5). A long chain
 // goes on in rows of its own, a step never cut at the right edge.
 void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
   static constexpr std::string_view kStep = " \xA2\xAB ";  // " ← " in EUC-JP

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 #include "input/half_width.h"
 #include "input/romaji.h"
+#include "input/romaji_variants.h"
 #include "lookup/deinflect.h"
+#include "query/english_forms.h"
 #include "query/entry_parts.h"
 #include "query/kanjidic.h"
 
@@ -15,8 +18,12 @@ namespace zelk {
 
 namespace {
 
+// How a line matched, best first (RankWeights::how).
+enum class How : uint8_t { kEqual = 0, kHead = 1, kWord = 2, kDeinflected = 3, kPrefix = 4 };
+
 // One line found, before the lines are made unique and ranked.
 struct Found {
+  How how = How::kPrefix;
   uint32_t line_no = 0;
   QueryTier tier = QueryTier::kPrefix;
   bool romaji = false;
@@ -27,41 +34,50 @@ struct Found {
   bool first = false;       // the matched gloss is its sense's first
   bool loose = false;       // the matched sense has more than three glosses
   bool minor = false;       // a whole gloss of the rarer of "QUERY" and "to QUERY"
+  bool variant = false;     // found through another spelling of the romaji typed
+  bool derived = false;     // a noun with suru whose gloss is derived from the verb typed
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
   uint64_t rank = 0;       // RankOf, once all is known
 };
 
-// The rank of a found line as one number, lower better, the rules in
-// their order (query.h); lines of one rank go by their number, the
-// dictionary's order.
-uint64_t RankOf(const Found& f, uint32_t marks) {
-  const uint64_t common = marks & kLineCommon;
+// The level a word IPAdic does not know counts as.
+constexpr uint64_t kUnknownLevel = 8;
+
+// The rank of a found line as one number, lower better: the weighted score
+// (RankWeights, query.h), then the dictionary's own hints of how common a
+// word is (senses, compounds, frequency, gloss list) to break ties, then
+// the dictionary's order.
+uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
+  const bool common = marks & kLineCommon;
   const uint64_t katakana = (marks & kLineKatakana) ? 1 : 0;
   const uint64_t senses = marks >> kLineSensesShift & 0xFF;
   const uint64_t glosses = marks >> kLineGlossesShift & 0xFF;
   const uint64_t compounds = marks >> kLineCompoundsShift;
-  uint64_t r = static_cast<uint64_t>(f.tier);
+  uint64_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
+  if (level == 0) level = kUnknownLevel;
+  uint64_t score = w.how[std::min<int>(static_cast<int>(f.how), 4)];
+  if (!common) score += w.uncommon;
+  if (f.romaji) score += f.how == How::kEqual ? w.romaji_exact : w.romaji_other;
+  if (f.minor) score += w.minor;
+  if (f.derived) score += w.derived;
+  if (f.variant) score += w.variant;
+  score += uint64_t{w.candidate} * std::min<uint32_t>(f.candidate, 8);
+  score += uint64_t{w.sense} * std::min<uint32_t>(f.sense > 0 ? f.sense - 1 : 0, 3);
+  if (f.demoted) score += w.demoted;
+  if (f.marked) score += w.marked;
+  if (!f.first) score += w.later_gloss;
+  if (f.loose) score += w.loose_sense;
+  score += (f.field == QueryField::kGloss ? w.loanword : w.katakana) * katakana;
+  score += w.rarity * (kLineFrequencyMask - level);
+  score += w.fewer_senses * (8 - std::min<uint64_t>(senses, 8));
+  score += w.fewer_compounds * ((255 - compounds) / 16);
+  uint64_t r = std::min<uint64_t>(score, (1u << 18) - 1);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
-  // Of the first rank, a common romaji match before a rare English one
-  // (kuru: 来る before クールー); of the others, English first.
-  if (f.tier == QueryTier::kExact) {
-    put(!common, 1);
-    put(f.romaji, 1);
-  } else {
-    put(f.romaji, 1);
-    put(!common, 1);
-  }
-  put(f.minor, 1);
-  put(std::min<uint64_t>(f.candidate, 255), 8);
-  put(f.sense, 5);
-  put(f.demoted, 1);
-  put(f.marked, 1);
-  put(!f.first, 1);
-  put(katakana, 1);
   put(255 - senses, 8);
   put(f.loose, 1);
   put(255 - compounds, 8);
+  put(kLineFrequencyMask - level, 5);
   put(glosses, 8);
   return r;
 }
@@ -197,6 +213,8 @@ class Searcher {
     bool romaji = false;
     int deinflection = -1;  // into Searcher::deinflections
     std::vector<std::string_view> words;  // of an English form
+    bool loose = false;     // an English base or derived form, not the text as typed
+    bool variant = false;   // the kana of another spelling of the letters (RomajiVariants)
   };
   std::deque<Form> forms;  // a deque: words point into the texts, which must not move
   std::vector<Deinflection> deinflections;
@@ -238,9 +256,20 @@ class Searcher {
     const uint32_t start = index_.line_table()[2 * f.line_no];
     if (start == 0 || start >= image_.size() || image_[start] == '\n') return false;
     f.tier = tier;
+    f.how = tier == QueryTier::kExact ? How::kEqual
+            : tier == QueryTier::kWord ? How::kWord
+            : tier == QueryTier::kDeinflected ? How::kDeinflected : How::kPrefix;
     f.romaji = forms[form].romaji;
-    f.field = static_cast<QueryField>(posting >> kPostingFieldShift & 3);
-    if (f.field > QueryField::kGloss) f.field = QueryField::kGloss;
+    f.variant = forms[form].variant;
+    const uint32_t field = posting >> kPostingFieldShift & 3;
+    f.field = field >= kPostingFieldHead ? QueryField::kGloss : static_cast<QueryField>(field);
+    // A gloss with its qualifiers set aside is a word inside it that ranks
+    // above the others.
+    if (field == kPostingFieldHead && tier == QueryTier::kExact) {
+      f.tier = QueryTier::kWord;
+      f.how = How::kHead;
+    }
+    if (forms[form].loose && f.how == How::kEqual) f.how = How::kHead;
     f.sense = posting >> kPostingSenseShift & kPostingSenseMask;
     f.demoted = posting & kPostingDemoted;
     f.marked = posting & kPostingMarked;
@@ -302,6 +331,48 @@ class Searcher {
     }
   }
 
+  int NewForm(std::string text, bool romaji, bool loose) {
+    Form f;
+    f.text = std::move(text);
+    f.romaji = romaji;
+    f.loose = loose;
+    forms.push_back(std::move(f));
+    forms.back().words = Words(forms.back().text);
+    return static_cast<int>(forms.size() - 1);
+  }
+
+  // Through WordNet: the glosses of the base forms of an inflected word
+  // (explained, went), and the nouns used with suru whose gloss is a noun
+  // derived from the verb typed (explain, to explain: 説明 "explanation").
+  void EnglishRelated(int form) {
+    std::string_view word = forms[form].text;
+    const bool verb = word.rfind("to ", 0) == 0;
+    if (verb) word.remove_prefix(3);
+    if (word.empty() || word.find(' ') != std::string_view::npos) return;
+    const EnglishForms related = PackagedWordNet().FormsOf(word);
+    for (const std::string& base : related.bases) {
+      const int at = NewForm(base, false, true);
+      Postings(KeyKind::kGloss, base, false, [&](uint32_t p) { Add(p, QueryTier::kExact, at); });
+      const int verb = NewForm("to " + base, false, true);
+      Postings(KeyKind::kGloss, forms[verb].text, false, [&](uint32_t p) { Add(p, QueryTier::kExact, verb); });
+    }
+    // A word that is a noun itself is taken as one unless "to" says it is a
+    // verb (fish: 魚, not 釣り "fishing").
+    if (related.noun && !verb) return;
+    for (const std::string& noun : related.nouns) DerivedNoun(noun, false);
+    for (const std::string& noun : related.base_nouns) DerivedNoun(noun, true);
+  }
+
+  void DerivedNoun(const std::string& noun, bool loose) {
+    {
+      const int at = NewForm(noun, false, loose);
+      Postings(KeyKind::kGloss, noun, false, [&](uint32_t p) {
+        if ((Marks(p & kPostingLineMask) & kLineVerbalNoun) == 0) return;
+        if (Add(p, QueryTier::kExact, at)) found.back().derived = true;
+      });
+    }
+  }
+
   // Whether a headword of the line is text byte for byte (katakana as katakana).
   bool HeadwordIs(uint32_t line_no, std::string_view text) const {
     const std::string_view line = LineText(line_no);
@@ -351,6 +422,60 @@ class Searcher {
   const QueryIndex& index_;
 };
 
+// The headword field, the readings and the glosses of a line:
+// "HEADWORD [READINGS] /GLOSSES/"; readings empty when it has none.
+struct LineFields {
+  std::string_view headword, readings, glosses;
+  std::size_t readings_at = 0;  // where the readings begin in the line
+};
+
+LineFields FieldsOf(std::string_view line) {
+  LineFields f;
+  const std::size_t space = line.find(' ');
+  const std::size_t slash = line.find('/');
+  if (space == std::string_view::npos || slash == std::string_view::npos || slash < space) return f;
+  f.headword = line.substr(0, space);
+  f.glosses = line.substr(slash);
+  const std::size_t open = line.find('[', space);
+  const std::size_t close = line.find(']', space);
+  if (open != std::string_view::npos && close != std::string_view::npos && open < close && close < slash) {
+    f.readings = line.substr(open + 1, close - open - 1);
+    f.readings_at = open + 1;
+  }
+  return f;
+}
+
+// Whether other is a line of the same headword and glosses as line with
+// another reading (行く [いく] and 行く [ゆく]).
+bool SameWordOtherReading(std::string_view line, std::string_view other) {
+  const LineFields a = FieldsOf(line), b = FieldsOf(other);
+  return !a.readings.empty() && !b.readings.empty() && a.headword == b.headword &&
+         a.glosses == b.glosses && a.readings != b.readings;
+}
+
+// The line with the readings of the others after its own, each once.
+std::string WithAllReadings(std::string_view line, const std::vector<std::string_view>& others) {
+  const LineFields f = FieldsOf(line);
+  std::string readings(f.readings);
+  std::vector<std::string_view> seen;
+  for (std::string_view o : others) {
+    std::string_view r = FieldsOf(o).readings;
+    while (!r.empty()) {
+      const std::size_t semi = r.find(';');
+      const std::string_view one = r.substr(0, semi);
+      if (std::find(seen.begin(), seen.end(), one) == seen.end() &&
+          ("[" + readings + "]").find(std::string(one)) == std::string::npos) {
+        readings += ';';
+        readings += one;
+      }
+      seen.push_back(one);
+      r = semi == std::string_view::npos ? std::string_view() : r.substr(semi + 1);
+    }
+  }
+  return std::string(line.substr(0, f.readings_at)) + readings +
+         std::string(line.substr(f.readings_at + f.readings.size()));
+}
+
 // Whether a word may be an inflected form: inflections end in hiragana.
 bool EndsInHiragana(std::string_view w) {
   return w.size() >= 2 && static_cast<unsigned char>(w[w.size() - 2]) == 0xA4 &&
@@ -381,13 +506,19 @@ QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
   QueryResult result;
   Searcher s(image_, index_);
-  const std::string text = Tidy(request.text);
+  std::string text = Tidy(request.text);
   if (text.empty()) return result;
+  // Letters with macrons or circumflexes are romaji only (tōkyō).
+  bool only_ascii = false;
+  std::string unmarked = RomajiWithoutMarks(text, &only_ascii);
+  const bool marked = only_ascii && unmarked != text;
+  if (marked) text = std::move(unmarked);
   const bool ascii = IsAscii(text);
+  const int romaji_mode = marked && request.romaji == 0 ? 1 : request.romaji;
   int english = -1;
   std::vector<int> japanese;
-  if (ascii && request.romaji != 0) {
-    result.kana = RomajiToKana(text, request.romaji);
+  if (ascii && romaji_mode != 0) {
+    result.kana = RomajiToKana(text, romaji_mode);
     s.forms.push_back({result.kana, true, -1, {}});
     japanese.push_back(0);
   } else if (ascii) {
@@ -411,6 +542,23 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     SearchKanjidic(*kanjidic_, forms, request, result);
     return result;
   }
+  // The other spellings the letters may stand for, behind the forms as typed.
+  std::vector<int> variants;
+  if (ascii && text.find(' ') == std::string::npos) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (const std::string& v : RomajiVariants(lower)) {
+      bool complete = false;
+      std::string kana = RomajiToKana(v, romaji_mode != 0 ? romaji_mode : 1, &complete);
+      if (!complete || kana.empty() || kana == result.kana) continue;
+      bool seen = false;
+      for (int k : variants) seen = seen || s.forms[k].text == kana;
+      if (seen) continue;
+      s.forms.push_back({std::move(kana), true, -1, {}});
+      s.forms.back().variant = true;
+      variants.push_back(static_cast<int>(s.forms.size() - 1));
+    }
+  }
 
   // The forms are a deque, so the words of one, which view its text, stay
   // valid while deinflected forms are added behind it.
@@ -419,11 +567,15 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     s.found.clear();
     s.forms.resize(base_forms);
     s.deinflections.clear();
-    if (english >= 0) s.English(english, with_prefix);
+    if (english >= 0) {
+      s.English(english, with_prefix);
+      s.EnglishRelated(english);
+    }
     for (int j : japanese) {
       s.Japanese(j, with_prefix);
       if (EndsInHiragana(s.forms[j].text)) s.Deinflected(j);
     }
+    for (int j : variants) s.Japanese(j, false);
   };
   run(request.all);
   bool better = false;
@@ -434,19 +586,79 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   }
 
   // Each line once, at its best rank, then in rank order.
-  for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no));
+  for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no), weights_);
   std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
     return a.line_no != b.line_no ? a.line_no < b.line_no : a.rank < b.rank;
   });
   s.found.erase(std::unique(s.found.begin(), s.found.end(),
                             [](const Found& a, const Found& b) { return a.line_no == b.line_no; }),
                 s.found.end());
-  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
-    return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
-  });
+  // Ranks and line numbers order the lines wholly, so sorting only as far
+  // as the limit gives the same first lines as a whole sort.
+  auto sort_to = [&](std::size_t n) {
+    std::partial_sort(s.found.begin(), s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
+                      [](const Found& a, const Found& b) {
+                        return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+                      });
+  };
+  std::size_t n = std::min(request.limit, s.found.size());
+  sort_to(n);
+  // One word, one entry: a line of the same headword and glosses as one
+  // shown, another reading only, is folded into the better of the two.
+  std::vector<std::vector<uint32_t>> folded(n);
+  for (int pass = 0; pass < 4 && n > 0; ++pass) {
+    std::vector<bool> gone(s.found.size(), false);
+    bool any = false;
+    // The first n lines by headword, so that each line is held against
+    // those of its own headword only.
+    std::unordered_multimap<std::string_view, std::size_t> shown;
+    shown.reserve(n);
+    for (std::size_t t = 0; t < n; ++t) {
+      const std::string_view line = s.LineText(s.found[t].line_no);
+      shown.emplace(line.substr(0, line.find(' ')), t);
+    }
+    for (std::size_t i = 0; i < s.found.size(); ++i) {
+      const std::string_view line = s.LineText(s.found[i].line_no);
+      const auto [from, to] = shown.equal_range(line.substr(0, line.find(' ')));
+      std::size_t into = SIZE_MAX;
+      for (auto it = from; it != to; ++it) {
+        const std::size_t t = it->second;
+        if (t < i && t < into && !gone[t] && SameWordOtherReading(s.LineText(s.found[t].line_no), line))
+          into = t;
+      }
+      if (into != SIZE_MAX) {
+        folded[into].push_back(s.found[i].line_no);
+        gone[i] = any = true;
+      }
+    }
+    if (!any) break;
+    std::size_t kept = 0;
+    std::vector<std::vector<uint32_t>> kept_folded;
+    for (std::size_t i = 0; i < s.found.size(); ++i) {
+      if (gone[i]) continue;
+      if (i < n) kept_folded.push_back(std::move(folded[i]));
+      s.found[kept++] = s.found[i];
+    }
+    s.found.resize(kept);
+    const std::size_t sorted = kept_folded.size();
+    n = std::min(request.limit, s.found.size());
+    // The lines that move up into the first n are sorted after the ones kept.
+    if (sorted < n)
+      std::partial_sort(s.found.begin() + static_cast<std::ptrdiff_t>(sorted),
+                        s.found.begin() + static_cast<std::ptrdiff_t>(n), s.found.end(),
+                        [](const Found& a, const Found& b) {
+                          return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+                        });
+    kept_folded.resize(n);
+    folded = std::move(kept_folded);
+  }
   result.total = s.found.size();
+  // The kana searched: of the spelling the best line was found through.
+  if (n > 0 && s.forms[s.found[0].form].variant) {
+    result.kana = s.forms[s.found[0].form].text;
+    result.variant = true;
+  }
 
-  const std::size_t n = std::min(request.limit, s.found.size());
   result.hits.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Found& f = s.found[i];
@@ -454,6 +666,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     QueryHit h;
     h.line = f.line_no < index_.lines() ? index_.line_table()[2 * f.line_no] : 0;
     h.text = s.LineText(f.line_no);
+    if (!folded[i].empty()) {
+      std::vector<std::string_view> others;
+      for (uint32_t l : folded[i]) {
+        others.push_back(s.LineText(l));
+        h.folded.push_back(l < index_.lines() ? index_.line_table()[2 * l] : 0);
+      }
+      if (!result.folded_text) result.folded_text = std::make_shared<std::deque<std::string>>();
+      result.folded_text->push_back(WithAllReadings(h.text, others));
+      h.text = result.folded_text->back();
+    }
     h.tier = f.tier;
     h.field = f.field;
     h.form = form.text;
@@ -482,6 +704,16 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
           break;
         }
       }
+    }
+    h.line_match_at = h.match_at;
+    if (!h.folded.empty()) {
+      // Where the match stands in the line as the image has it.
+      const std::string_view own = s.LineText(f.line_no);
+      const LineFields fields = FieldsOf(own);
+      const uint32_t end = static_cast<uint32_t>(fields.readings_at + fields.readings.size());
+      const uint32_t delta = static_cast<uint32_t>(h.text.size() - own.size());
+      if (h.match_at >= end + delta) h.line_match_at = h.match_at - delta;
+      else if (h.match_at >= end) h.line_match_at = static_cast<uint32_t>(fields.readings_at);
     }
     result.hits.push_back(std::move(h));
   }

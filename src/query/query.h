@@ -7,37 +7,35 @@
 // Ranks, best first (QueryTier):
 //   kExact        a headword or reading equal to the query, or a whole gloss
 //                 equal to it (or to "to QUERY")
-//   kWord         the query as a whole word or phrase inside a gloss
+//   kWord         the query as a whole word or phrase inside a gloss; or a
+//                 gloss equal to it once its qualifiers are set aside
+//                 ("(public) park", "to arrive at", "railway station")
 //   kDeinflected  a dictionary form of the query, found by deinflection
 //   kPrefix       an entry beginning with the query (the viewer's index walk)
 // A gloss is taken without its leading tags and sense number, and also
 // without a trailing note in parentheses ("cat (esp. the domestic cat)").
-// Each line comes once, at its best rank. Within a rank, in this order:
-//   of the first rank, common entries ((P)) first, then English before
-//     romaji (kuru: 来る before the rare gloss クールー; go: 行く, 碁, then 五);
-//   of the other ranks, English before romaji (a romaji match never ranks
-//     above an English match of its rank), then common entries first;
-//   of the whole glosses "QUERY" and "to QUERY", the kind more common lines
-//     have (else more lines) first, so fish gives the noun and go the verb;
-//     of Japanese matches a headword as typed first, unless all hiragana was
-//     typed (かね gives 金 as readily as the line of かね); of deinflected forms
-//     the nearest (Deinflect's order) first;
-//   an earlier sense first; (arch) (obs) (rare) (iK) (ik) (oK) (ok) after
-//     the others (a spelling tag speaks of a spelling: not of a sense
-//     marked (uk), nor of a match through the reading, where only (ik) (ok)
-//     count; a headword's own tag demotes that headword); senses of a
-//     register ((hon) (col) (abbr) ...) or of affixes only ((suf) (pref))
-//     after the plain ones;
-//   a gloss that is its sense's first before one further on; a headword of
-//     katakana only after the others;
-//   more senses first (not counting (arch) (obs) (rare) ones: 馬 before
-//     午 for うま), then a sense of at most three glosses before a
-//     longer one (after more senses: the everyday word's first sense is a
-//     long list, flower gives 花 before 草花), then a headword that begins
-//     more other headwords first (frequency as the dictionary shows it),
-//     then a shorter gloss list, then dictionary order.
-// The shorter gloss list comes last: ahead of the rules before it, it would
-// put ブック before 本 for book and 幾 before 行く for いく.
+// An English word also finds, through WordNet (query/english_forms.h), the
+// glosses of its base forms (explained, went) and the nouns with suru whose
+// gloss is a noun derived from it as a verb (explain: 説明 "explanation");
+// romaji also finds the kana of the spellings a learner may have meant
+// (input/romaji_variants.h).
+// Each line comes once, at its best rank; lines of one headword and the
+// same glosses that differ only in their reading are one hit (its text has
+// all the readings). The hits are ordered by a score, the sum of the
+// weights (RankWeights) of their features: how the line matched (the
+// tiers above, a qualifier set aside between equal and inside), not common
+// ((P)), through romaji, a katakana headword found by a gloss (a loanword),
+// the rarer of "QUERY" and "to QUERY" or a headword not as typed, a noun
+// with suru found through a derived noun, (arch) (obs) (rare) or a spelling
+// tag, a register or affix sense, the deinflection candidate's place, the
+// sense's place, another romaji spelling, a gloss not its sense's first. A
+// spelling tag speaks of a spelling: not of a sense marked (uk), nor of a
+// match through the reading, where only (ik) (ok) count; a headword's own
+// tag demotes that headword. Lines of equal score go by more senses (not
+// counting (arch) (obs) (rare) ones), a sense of at most three glosses,
+// more other headwords that begin with the headword, the word's frequency
+// level in running text (query/word_frequency.h), a shorter gloss list,
+// then dictionary order.
 //
 // KANJIDIC (one kanji a line) ranks by its own fields instead, in the same
 // tiers: see SearchKanjidic in query/kanjidic.h.
@@ -45,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,11 +64,17 @@ enum class QueryField : uint8_t { kHeadword, kReading, kGloss };
 struct QueryHit {
   uint32_t line = 0;       // image offset of the line's first byte
   std::string_view text;   // the line in EUC-JP, without newline or carriage return;
-                           // valid while the engine's image lives
+                           // valid while the engine's image lives; of a line that
+                           // folds others in, the line with all their readings,
+                           // valid while the result's folded_text lives
+  std::vector<uint32_t> folded;  // image offsets of the lines of the same headword and
+                                 // glosses, other readings only, folded into this one
   QueryTier tier = QueryTier::kPrefix;
   QueryField field = QueryField::kHeadword;
   uint32_t match_at = 0;   // the matched bytes within text
   uint32_t match_len = 0;
+  uint32_t line_match_at = 0;  // match_at within the line as the image has it (the
+                               // same but for a hit that folds other lines in)
   std::string form;        // EUC-JP: what was looked up (the key, its kana, a dictionary form)
   bool romaji = false;     // form is the kana of letters typed as romaji
   bool common = false;     // the line carries EDICT's (P)
@@ -95,11 +100,44 @@ std::string RequestTextOf(const std::string& word);
 struct QueryResult {
   std::vector<QueryHit> hits;   // in rank order
   std::size_t total = 0;        // hits found, before the limit
-  std::string kana;             // EUC-JP: the kana the letters converted to, when tried
+  std::string kana;             // EUC-JP: the kana the letters converted to, when tried;
+                                // of another spelling when the first hit came through it
+  bool variant = false;         // kana is of another spelling than the letters as typed
   bool prefix_only = false;     // nothing ranked better: hits are the prefix matches
+  // The texts of the hits that fold other lines in (QueryHit::text), shared
+  // by copies of the result.
+  std::shared_ptr<std::deque<std::string>> folded_text;
 };
 
 class Kanjidic;  // query/kanjidic.h
+
+// The weights of the ranking's score, lower better: a line's score is the
+// sum of the weights of its features. They were fitted on development
+// tables of learner queries (bench/rank_fit.cpp) and checked on held-out
+// ones.
+struct RankWeights {
+  // How the line matched: equal, with qualifiers set aside (or through an
+  // English base form), a word inside a gloss, a dictionary form of an
+  // inflected word, a beginning.
+  uint32_t how[5] = {0, 300, 600, 900, 100000};
+  uint32_t uncommon = 400;       // no (P)
+  uint32_t romaji_exact = 200;   // found through romaji, of the first rank
+  uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
+  uint32_t loanword = 350;       // katakana only, found by its gloss: seldom the everyday word
+  uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
+  uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
+  uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
+  uint32_t marked = 50;          // a register or an affix
+  uint32_t candidate = 40;       // each deinflection candidate nearer than this one (8 at most)
+  uint32_t sense = 30;           // each sense before the matched one (three at most)
+  uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
+  uint32_t later_gloss = 20;     // not its sense's first gloss
+  uint32_t loose_sense = 0;      // the matched sense has more than three glosses
+  uint32_t katakana = 15;        // katakana only, found by its headword or reading
+  uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
+  uint32_t fewer_senses = 0;     // each sense fewer than eight (not (arch) (obs) (rare))
+  uint32_t fewer_compounds = 0;  // each halving of the headwords that begin with this one
+};
 
 class QueryEngine {
  public:
@@ -109,9 +147,12 @@ class QueryEngine {
   QueryEngine(std::string_view image, const QueryIndex& index);
   QueryResult Search(const QueryRequest& request) const;
   std::string_view image() const { return image_; }
+  // Other weights than the fitted ones, for fitting them.
+  void SetWeights(const RankWeights& weights) { weights_ = weights; }
 
  private:
   std::string_view image_;
+  RankWeights weights_;
   const QueryIndex& index_;
   // Set when the image is KANJIDIC, whose lines rank by their own fields
   // (query/kanjidic.h: SearchKanjidic).

@@ -9,6 +9,7 @@
 
 #include "dict/safe_write.h"
 #include "query/query.h"
+#include "query/word_frequency.h"
 
 namespace zelk {
 
@@ -56,7 +57,7 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, bool build) {
     if (!build)
       throw QueryError{q.ZKQname + ": " + (missing ? "no index" : "stale index") +
                        " of " + q.Dname + "; run zelk-mkindex " + q.Dname + " (or use --build)"};
-    BuildQueryIndex(q.image, stamp, q.index);
+    BuildQueryIndex(q.image, stamp, q.index, 0, FrequencyFor(q.image));
     q.built = true;
   }
   q.engine = std::make_unique<QueryEngine>(q.image, q.index);
@@ -101,7 +102,7 @@ DictionaryStamp StampOfImage(std::string_view image, const std::string& Dname) {
 }  // namespace
 
 void BuildQueryIndexOfImage(std::string_view image, const std::string& Dname, QueryIndex& index) {
-  BuildQueryIndex(image, StampOfImage(image, Dname), index);
+  BuildQueryIndex(image, StampOfImage(image, Dname), index, 0, FrequencyFor(image));
 }
 
 std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::string& Dname,

@@ -13,6 +13,7 @@
 #include "dict/parts.h"
 #include "query/entry_parts.h"
 #include "query/query.h"
+#include "query/word_frequency.h"
 
 namespace zelk {
 
@@ -66,12 +67,14 @@ struct Record {
 
 constexpr uint32_t kLenMask = (1u << 24) - 1;
 
-// The posting's order among those of one key and line: the earlier sense,
+// The posting's order among those of one key and line: a gloss as it
+// stands before one with its qualifiers set aside, then the earlier sense,
 // then not demoted, then not marked, then a sense's first gloss. Only the
 // first of them is kept, and the sort is not stable: RecordLess orders the
 // postings of a tie too, so that the one kept never depends on the sort.
 uint32_t PostingOrder(uint32_t posting) {
-  return ((posting >> kPostingSenseShift) & kPostingSenseMask) << 3 |
+  const bool head = (posting >> kPostingFieldShift & 3) == kPostingFieldHead;
+  return (head ? 1u << 9 : 0u) | ((posting >> kPostingSenseShift) & kPostingSenseMask) << 3 |
          ((posting & kPostingDemoted) ? 4u : 0u) | ((posting & kPostingMarked) ? 2u : 0u) |
          ((posting & kPostingFirst) ? 0u : 1u);
 }
@@ -131,7 +134,87 @@ bool KatakanaOnly(std::string_view w) {
   return true;
 }
 
-void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) {
+// Words a verb gloss may end in after its verb ("to arrive at", "to look
+// for"): set aside, the gloss is the verb alone.
+bool IsParticle(std::string_view w) {
+  static constexpr std::string_view kParticles[] = {
+      "about", "across", "after", "against", "along", "around", "at", "away", "back",
+      "by", "down", "for", "from", "in", "into", "of", "off", "on", "onto", "out",
+      "over", "through", "to", "up", "upon", "with"};
+  for (std::string_view p : kParticles)
+    if (w == p) return true;
+  return false;
+}
+
+// The glosses a gloss [at, end) of text also stands for once its qualifiers
+// are set aside, each a part of it: without parenthesised groups at either
+// end ("(public) park", "(female) nurse"), a verb without a trailing
+// particle ("to arrive at"), and the head of a two-word compound
+// ("railway station"). Each is given to take(at, end), none twice.
+template <class Take>
+void HeadsOf(std::string_view text, uint32_t at, uint32_t end, uint32_t bare_end, Take&& take) {
+  uint32_t a = at, e = bare_end;
+  // Groups at the front: "(public) park", "(esp.) (a) ..."
+  while (a < e && text[a] == '(') {
+    const std::size_t close = text.find(')', a);
+    if (close == std::string_view::npos || close >= e) break;
+    a = static_cast<uint32_t>(close + 1);
+    while (a < e && text[a] == ' ') ++a;
+  }
+  // Groups at the back, which the bare end may leave: "nurse (female)".
+  while (e > a && text[e - 1] == ')') {
+    const std::size_t open = text.rfind('(', e - 1);
+    if (open == std::string_view::npos || open <= a) break;
+    e = static_cast<uint32_t>(open);
+    while (e > a && text[e - 1] == ' ') --e;
+  }
+  if (e <= a) return;
+  const bool trimmed = a != at || (e != end && e != bare_end);
+  if (trimmed) take(a, e);
+  const std::string_view core = text.substr(a, e - a);
+  // Its words, when it is letters and single spaces only.
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  for (uint32_t i = a; i < e;) {
+    uint32_t j = i;
+    while (j < e && ((text[j] | 0x20) >= 'a' && (text[j] | 0x20) <= 'z')) ++j;
+    if (j == i || (j < e && text[j] != ' ')) return;
+    words.push_back({i, j});
+    i = j + 1;
+  }
+  if (core.rfind("to ", 0) == 0) {
+    if (words.size() >= 3 && IsParticle(text.substr(words.back().first, words.back().second - words.back().first)))
+      take(a, words[words.size() - 2].second);
+  } else if (words.size() == 2) {
+    take(words[1].first, words[1].second);
+  }
+}
+
+// Whether a line's leading groups say (vs): a noun that takes suru.
+bool TakesSuru(std::string_view line) {
+  for (std::size_t at = line.find("vs"); at != std::string_view::npos; at = line.find("vs", at + 2)) {
+    if (at == 0) continue;
+    const char before = line[at - 1], after = at + 2 < line.size() ? line[at + 2] : 0;
+    if ((before == '(' || before == ',') && (after == ')' || after == ',')) return true;
+  }
+  return false;
+}
+
+// The frequency level of a line: of its first headword with any reading
+// (or alone, of a line without a reading), the highest.
+uint32_t FrequencyOf(const WordFrequency* frequency, std::string_view text, const EntryParts& parts) {
+  if (!frequency || frequency->empty() || parts.headword_count == 0) return 0;
+  const std::string_view word =
+      text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at);
+  if (parts.reading_count == 0) return frequency->Level(word, word);
+  uint32_t level = 0;
+  for (int k = 0; k < parts.reading_count; ++k)
+    level = std::max(level, frequency->Level(word, text.substr(parts.readings[k].at,
+                                                               parts.readings[k].end - parts.readings[k].at)));
+  return level;
+}
+
+void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
+              const WordFrequency* frequency) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
   out.records.reserve((to - from) / 6);
   std::vector<GlossPart> glosses;
@@ -165,6 +248,10 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
         Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line, posting);
         if (g.bare_end < g.body.end)
           Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line, posting);
+        const uint32_t head = (posting & ~(3u << kPostingFieldShift)) | kPostingFieldHead << kPostingFieldShift;
+        HeadsOf(text, g.body.at, g.body.end, g.bare_end, [&](uint32_t a, uint32_t e) {
+          Add(out, bytes, s + a, e - a, KeyKind::kGloss, line, head);
+        });
         for (uint32_t i = g.body.at; i < g.body.end;) {
           if (!IsGlossWordByte(static_cast<unsigned char>(text[i]))) {
             ++i;
@@ -193,6 +280,8 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out) 
       uint32_t marks = std::min<uint32_t>(parts.live_senses, 255) << kLineSensesShift |
                        std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
       if (parts.common) marks |= kLineCommon;
+      if (TakesSuru(text)) marks |= kLineVerbalNoun;
+      marks |= FrequencyOf(frequency, text, parts) << kLineFrequencyShift;
       if (parts.headword_count > 0 &&
           KatakanaOnly(text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at)))
         marks |= kLineKatakana;
@@ -328,7 +417,7 @@ uint64_t ContentCheck(std::string_view bytes) {
 }
 
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
-                     unsigned workers) {
+                     unsigned workers, const WordFrequency* frequency) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
   // The file's bytes: image offsets 1 to the closing newline.
   const uint32_t first = image.size() > 1 ? 1 : static_cast<uint32_t>(image.size());
@@ -347,7 +436,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     cut[k] = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - bytes) + 1 : last;
   }
   std::vector<PartOut> out(parts);
-  RunParts(parts, [&](unsigned k) { ReadPart(image, cut[k], cut[k + 1], out[k]); });
+  RunParts(parts, [&](unsigned k) { ReadPart(image, cut[k], cut[k + 1], out[k], frequency); });
 
   std::size_t lines = 0, records = 0;
   for (const PartOut& p : out) {

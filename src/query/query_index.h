@@ -21,7 +21,9 @@
 //   17     a check of words 0 to 16 (QueryHeaderCheck, FNV-1a of the words)
 // then
 //   lines     L pairs: the image offset of the line's first byte; its marks
-//             (bit 0 common "(P)", bit 1 a headword of katakana only, bits
+//             (bit 0 common "(P)", bit 1 a headword of katakana only, bit 2
+//             a noun used with suru "(vs)", bits 3-7 how common the word is
+//             in running text (WordFrequency: 0 unknown, 31 the most), bits
 //             8-15 the senses not (arch) (obs) (rare), bits 16-23 the glosses, bits 24-31 the
 //             compounds: the Japanese keys that begin with its headword,
 //             as 16 log2(count + 1), none for a headword of kana only;
@@ -33,7 +35,9 @@
 //             << 8. The last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
 //             sense (bits 21-25, 0 for a headword or reading, at most 31) |
-//             field (bits 26-27, QueryField) | demoted (bit 28: the sense
+//             field (bits 26-27: QueryField, or 3 for a gloss with its
+//             qualifiers set aside: "park" of "(public) park", "to arrive"
+//             of "to arrive at", "station" of "railway station") | demoted (bit 28: the sense
 //             is (arch) (obs) (rare); or a spelling tag (iK) (ik) (oK) (ok):
 //             of a gloss, anywhere in the line unless its sense is (uk); of
 //             a headword, its own or a gloss's; of a reading, its own or a
@@ -46,6 +50,7 @@
 // The lines, keys and postings follow one another, and the file ends with
 // the postings: its length is exactly (offset of the postings + P) words.
 //
+// A gloss with its qualifiers set aside is a kGloss key of field 3.
 // Key kinds: kJapanese (a headword or reading; each part of a headword list
 // split at ";"), kGloss (a gloss without its leading tags and sense number,
 // and again without a trailing note), kGlossWord (a run of letters, digits
@@ -73,7 +78,7 @@ namespace zelk {
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 // Raised whenever the index says something else of the same line: a format
 // change, or a tag that the entry reader now knows (entry_tags.cpp).
-constexpr uint32_t kQueryIndexVersion = 3;
+constexpr uint32_t kQueryIndexVersion = 4;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
@@ -92,6 +97,10 @@ constexpr uint32_t kLooseSense = 4;  // glosses that make a sense loose
 // Line marks.
 constexpr uint32_t kLineCommon = 1;
 constexpr uint32_t kLineKatakana = 2;
+constexpr uint32_t kLineVerbalNoun = 4;
+constexpr int kLineFrequencyShift = 3;
+constexpr uint32_t kLineFrequencyMask = 31;
+constexpr uint32_t kPostingFieldHead = 3;  // the field of a gloss with its qualifiers set aside
 constexpr int kLineSensesShift = 8;
 constexpr int kLineGlossesShift = 16;
 constexpr int kLineCompoundsShift = 24;
@@ -136,8 +145,10 @@ struct QueryIndex {
 // file's bytes from offset 1, a newline after them), stamped with stamp.
 // Built on up to workers threads (0: as many as are worth it). Throws
 // QueryError when the dictionary has more lines than the index can number.
+// frequency, when given, marks each line with how common its word is.
+class WordFrequency;  // query/word_frequency.h
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
-                     unsigned workers = 0);
+                     unsigned workers = 0, const WordFrequency* frequency = nullptr);
 
 // Whether words (count of them) are a query index of the dictionary whose
 // stamp this is: the header, its check, and the sections against count.

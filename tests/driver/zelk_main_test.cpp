@@ -925,5 +925,38 @@ TEST_F(ZelkRun, FailuresOfTheLoadersEndBeforeGraphics) {
   }
 }
 
+// In learner search a line of Japanese with no match of its own shows the
+// entries of its words in turn, each after a row naming the word (or its
+// inflection), drawn and paged as any other search.
+TEST_F(ZelkRun, LearnerSearchReadsALineWithNoMatchAsItsWords) {
+  dict_ = dir_.Write("words", test::Euc("猫 [ねこ] /(n) cat/(P)/\nが /(prt) subject marker/(P)/\n"
+                                        "魚 [さかな] /(n) fish/(P)/\nを /(prt) object marker/(P)/\n"
+                                        "食べる [たべる] /(v1,vt) to eat/(P)/\n"));
+  PrepareIndex(dict_, dir_.File("words.zkx"));
+  const std::string f2("\0\x3c", 2);
+  RecordingScreen screen;
+  ASSERT_EQ(Run(screen, f2 + test::Euc("猫が魚を食べた") + "\rq"), 0) << out_ << err_;
+  const auto& calls = screen.calls();
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "outtextxy 239 239 No Match Found"), calls.end())
+      << Dump(calls);
+  // Each word's row, then its entry.
+  std::vector<std::string> rows;
+  for (const std::string& r : ResultRows(calls)) {
+    std::string t;
+    for (char c : r)
+      if (c != ' ') t += c;
+    if (!t.empty()) rows.push_back(t);
+  }
+  const std::vector<std::string> want = {
+      "word1of5", "(n)cat,(P)", "word2of5", "(prt)subjectmarker,(P)", "word3of5", "(n)fish,(P)",
+      "word4of5", "(prt)objectmarker,(P)", "pastof", "(v1,vt)toeat,(P)"};
+  std::vector<std::string> got;
+  for (const std::string& r : rows)
+    for (const std::string& w : want)
+      if (r.find(w) != std::string::npos && (got.empty() || got.back() != w)) got.push_back(w);
+  EXPECT_EQ(got, want) << Dump(calls);
+  EXPECT_EQ(z_->list.size(), 5u);
+}
+
 }  // namespace
 }  // namespace zelk

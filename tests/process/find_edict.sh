@@ -56,8 +56,31 @@ taberu|食べる
 ox|牛
 ice cream|アイスクリーム
 computer|コンピュータ コンピューター
+to explain|説明
+explain|説明
+explained|説明
+shimbun|新聞
+tokyo|東京
+tōkyō|東京
+tookyoo|東京
+jozu|上手
+byoin|病院
+shimpai|心配
+konnichiwa|今日は
 CASES
 [ "$failures" -eq 0 ] || fail "$failures first lines"
+
+# One word, one entry: go shows 行く once, with both its readings, and
+# --index-order still shows each line of its own.
+ranked=$("$bin" -d "$work/edict" -n 10 go)
+[ "$(grep -c '^行く ' <<<"$ranked")" -eq 1 ] || fail "go: 行く is not one entry: $ranked"
+grep -q '^行く \[いく;ゆく\] ' <<<"$ranked" || fail "go: 行く without both readings"
+walk=$("$bin" -d "$work/edict" --index-order 行く)
+grep -q '^行く \[いく\] ' <<<"$walk" && grep -q '^行く \[ゆく\] ' <<<"$walk" ||
+  fail "--index-order lost a line of 行く"
+# Another spelling than the one typed is named on standard error.
+"$bin" -d "$work/edict" -n 1 shimbun 2>"$work/err" >/dev/null
+grep -q "'shimbun' searched as しんぶん" "$work/err" || fail "shimbun: no note of the kana searched"
 
 # --index-order against the output zelk-find printed before the engine
 # (standard output and error together, and the status), for this EDICT.

@@ -12,7 +12,10 @@ make_words
 # ends_with_line WHAT PATTERN: after a run into $work/err with $status.
 ends_with_line() {
   [ "$status" -eq 2 ] || fail "$1: status $status, not 2: $(cat "$work/err")"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$1: not one line: $(cat "$work/err")"
+  # The note that the drawing pad is off (its model could not be mapped in
+  # so little memory) may come before the line that ends the start.
+  [ "$(grep -vc '^zelk-serve: no handwriting model' "$work/err")" -eq 1 ] ||
+    fail "$1: not one line: $(cat "$work/err")"
   grep -q "^zelk-serve: .*$2" "$work/err" || fail "$1: $(cat "$work/err")"
 }
 

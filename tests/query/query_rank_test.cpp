@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "query/query.h"
+#include "query/word_frequency.h"
 #include "support/euc.h"
 
 namespace zelk::test {
@@ -91,6 +92,28 @@ const char kWords[] =
     "甘い [あまい] /(adj-i) (ksb:) sickly-sweet/overly sweet/\n"
     // Romaji only.
     "寿司 [すし] /(n) sushi/(P)/\n"
+    // Qualifiers set aside: a group in front, a verb's particle, a compound's
+    // head; each common line before an uncommon exact one.
+    "公園 [こうえん] /(n) (public) zorbpark/(P)/\n"
+    "園 [えん] /(n) zorbpark/\n"
+    "着く [つく] /(v5k,vi) to florb at/(P)/\n"
+    "到る [いたる] /(v5r,vi) to florb/\n"
+    "駅 [えき] /(n) railway blorpstation/train blorpstation/(P)/\n"
+    "駅頭 [えきとう] /(n) blorpstation/\n"
+    // A noun with suru reached through the verb (WordNet's derivational link
+    // of explain and explanation), and through an inflected form of it.
+    "説明 [せつめい] /(n,vs) explanation/(P)/\n"
+    "説く [とく] /(v5k,vt) to explain/\n"
+    // Romaji as learners type it: no English gloss says these words.
+    "兄弟 [きょうだい] /(n) siblings/(P)/\n"
+    "新聞 [しんぶん] /(n) newspaper/(P)/\n"
+    "今日は [こんにちは] /(int) hello/(P)/\n"
+    "今夜 [こんや] /(n) this evening/(P)/\n"
+    "蒟蒻 [こんにゃく] /(n) konjac/\n"
+    // One word, two readings, two lines; a third line of other glosses.
+    "逝く [いく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
+    "逝く [ゆく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
+    "逝く [ゆく] /(v5k-s,vi) to blorpgo/\n"
     "鮓 [すし] /(n) (arch) sushi/\n";
 
 // The demoting tags, each against a plain line of its own word.
@@ -168,8 +191,9 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
        {"甲 0", "丁 0", "乙 1"}},
       {"--all: the prefix matches last", "blip", true, {"甲 0", "丁 0", "乙 1", "丙 3"}},
       {"nothing better: the prefix matches alone", "blipp", false, {"丙 3"}},
-      {"a gloss without its note; common; katakana after; the word inside a gloss", "cat", false,
-       {"猫 0", "キャット 0", "ネコ 0", "子猫 1"}},
+      {"a gloss without its note; common; katakana after; the head of a compound gloss "
+       "(young cat) before an uncommon loanword",
+       "cat", false, {"猫 0", "キャット 0", "子猫 1", "ネコ 0"}},
       {"reading and kana headword alike; prefixes only with --all", "ねこ", false,
        {"猫 0", "ネコ 0"}},
       {"katakana typed finds the hiragana reading", "ネコ", true, {"猫 0", "ネコ 0", "猫舌 3"}},
@@ -210,10 +234,88 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"the word as typed before its dictionary form", "見られる", false,
        {"見られる 0", "見る 2"}},
       {"nothing at all", "zzyzx", true, {}},
+      {"a group in front set aside: a common line before an uncommon exact one", "zorbpark",
+       false, {"公園 1", "園 0"}},
+      {"a verb's particle set aside", "to florb", false, {"着く 1", "到る 0"}},
+      {"the head of a compound gloss", "blorpstation", false, {"駅 1", "駅頭 0"}},
+      {"to X finds a noun with suru whose gloss is derived from X", "to explain", false,
+       {"説明 0", "説く 0"}},
+      {"X alone finds it as well", "explain", false, {"説明 0", "説く 0"}},
+      {"an inflected verb finds its base and the derived noun", "explained", false,
+       {"説明 0", "説く 0"}},
+      {"a long vowel left out", "kyodai", false, {"兄弟 0r"}},
+      {"a macron", "kyōdai", false, {"兄弟 0r"}},
+      {"Hepburn m before b", "shimbun", false, {"新聞 0r"}},
+      {"nn before y", "konnya", false, {"今夜 0r"}},
+      {"the spelling as typed found first when it finds a word", "konnyaku", false,
+       {"蒟蒻 0r"}},
+      {"a closing particle typed as it sounds", "konnichiwa", false, {"今日は 0r"}},
   };
   for (const Case& c : cases) EXPECT_LINES(Ranked(c.typed, c.all), c.want, c.rule);
   for (const char* tag : kDemoting)
     EXPECT_LINES(Ranked(DemoWord(tag)), (Lines{"乙甲 0", "甲乙 0"}), tag);
+}
+
+// Two lines alike in every other feature: the one whose word is more
+// common in running text comes first, whatever the file's order.
+TEST(QueryRank, FrequencyBreaksATie) {
+  const std::string image = "\n" + Euc("甲 [こう] /(n) grax/(P)/\n乙 [おつ] /(n) grax/(P)/\n") + "\n";
+  for (const bool second_common : {false, true}) {
+    WordFrequency frequency;
+    frequency.Add(Euc("甲"), Euc("コウ"), second_common ? 9000 : 1000);
+    frequency.Add(Euc("乙"), Euc("オツ"), second_common ? 1000 : 9000);
+    QueryIndex index;
+    BuildQueryIndex(image, {}, index, 1, &frequency);
+    QueryEngine engine(image, index);
+    QueryRequest request;
+    request.text = "grax";
+    const QueryResult result = engine.Search(request);
+    ASSERT_EQ(result.hits.size(), 2u);
+    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), second_common ? "乙" : "甲");
+  }
+}
+
+// The engine says which kana it searched when another spelling found the line.
+TEST(QueryRank, TheKanaOfTheSpellingThatFoundTheLine) {
+  QueryRequest request;
+  request.text = "kyodai";
+  const QueryResult result = Words().engine->Search(request);
+  ASSERT_FALSE(result.hits.empty());
+  EXPECT_TRUE(result.variant);
+  EXPECT_EQ(Utf8(result.kana), "きょうだい");
+  request.text = "konnyaku";
+  const QueryResult typed = Words().engine->Search(request);
+  EXPECT_FALSE(typed.variant);
+  EXPECT_EQ(Utf8(typed.kana), "こんにゃく");
+}
+
+// Lines of one headword and the same glosses, other readings only, are one
+// hit with all the readings; a line of other glosses stays its own.
+TEST(QueryRank, OneWordWithTwoReadingsIsOneEntry) {
+  QueryRequest request;
+  request.text = "to blorpgo";
+  const QueryResult result = Words().engine->Search(request);
+  ASSERT_EQ(result.hits.size(), 2u);
+  EXPECT_EQ(result.total, 2u);
+  EXPECT_EQ(Utf8(std::string(result.hits[0].text)), "逝く [いく;ゆく] /(v5k-s,vi) to blorpgo/to die/(P)/");
+  EXPECT_EQ(result.hits[0].folded.size(), 1u);
+  // The highlight points into the folded text.
+  EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(result.hits[0].match_at, result.hits[0].match_len))),
+            "to blorpgo");
+  // And line_match_at into the line as the image has it.
+  const QueryHit& hit = result.hits[0];
+  EXPECT_EQ(Utf8(std::string(Words().engine->image().substr(hit.line + hit.line_match_at, hit.match_len))),
+            "to blorpgo");
+  EXPECT_EQ(Utf8(std::string(result.hits[1].text)), "逝く [ゆく] /(v5k-s,vi) to blorpgo/");
+  EXPECT_EQ(result.hits[1].line_match_at, result.hits[1].match_at);
+  // A copy of the result keeps the folded text.
+  const QueryResult copy = result;
+  EXPECT_EQ(copy.hits[0].text, result.hits[0].text);
+  // With a limit of one the folded line does not come back as a second hit.
+  request.limit = 1;
+  const QueryResult one = Words().engine->Search(request);
+  ASSERT_EQ(one.hits.size(), 1u);
+  EXPECT_EQ(one.total, 2u);
 }
 
 TEST(QueryRank, ALineFoundTwiceComesOnceAtItsBestRank) {

@@ -30,6 +30,7 @@
 #include "query/index_order.h"
 #include "query/query.h"
 #include "text_out.h"
+#include "text_reading.h"
 
 namespace zelk {
 
@@ -60,6 +61,11 @@ constexpr char kHelp[] =
     "  -n N             print at most N lines for each WORD\n"
     "  -c               print only the number of lines found\n"
     "  -K, --kanji      print what KANJIDIC says of each kanji of the WORDs\n"
+    "  --text           read each WORD (or each line of standard input, when\n"
+    "                   there is none) as a line of Japanese: every word of it\n"
+    "                   with its entry; with --tsv one row a word: LINE START\n"
+    "                   LENGTH SURFACE HEADWORD READING CHAIN GLOSS\n"
+    "  --furigana       with --text: the text with readings after its kanji\n"
     "  --kanjidic FILE  KANJIDIC for -K (default: kanjidic beside the dictionary)\n"
     "  --components     the WORDs are components (犭 田, or 犭田): print the kanji\n"
     "                   that contain all of them, by stroke count, then frequency\n"
@@ -67,7 +73,8 @@ constexpr char kHelp[] =
     "                   alone: every kanji of that count\n"
     "  -h, --help       print this help\n"
     "\n"
-    "A word of letters is also looked up as romaji when every letter converts.\n"
+    "A word of letters is also looked up as romaji when every letter converts;\n"
+    "a Japanese word with no match of its own is read as text.\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
 // SGR sequences of the coloured output.
@@ -200,6 +207,19 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
     // Letters are always searched as English and romaji together, so no
     // note says that romaji was tried: each line shows what it matched.
     const QueryResult result = files.engine->Search(request);
+    if (result.hits.empty() && !IsAsciiText(word) && !opt.count) {
+      // A sentence, or a word with punctuation after it: its words.
+      std::fprintf(stderr, "%s: no match for '%s'; reading it as text\n", kProgram, word.c_str());
+      pr.out.Flush();
+      const bool found = PrintTextLines(files, {word}, opt.tsv ? TextLayout::kTsv : TextLayout::kWords,
+                                        pr.out);
+      any = any || found;
+      continue;
+    }
+    // Another spelling than the one typed found the first line: say which.
+    if (result.variant)
+      std::fprintf(stderr, "%s: '%s' searched as %s\n", kProgram, word.c_str(),
+                   pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
       if (!h.chain_steps.empty()) {
@@ -377,6 +397,10 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.forms = true;
     } else if (a == "--index-order") {
       opt.index_order = true;
+    } else if (a == "--text") {
+      opt.text = true;
+    } else if (a == "--furigana") {
+      opt.text = opt.furigana = true;
     } else if (a == "-K" || a == "--kanji") {
       opt.kanji = true;
     } else if (a == "--components") {
@@ -429,12 +453,12 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
     error = "--components needs a component or --strokes";
     return false;
   }
-  if (opt.words.empty() && !opt.components) {
+  if (opt.words.empty() && !opt.components && !opt.text) {
     error = "no word to search for";
     return false;
   }
   for (const std::string& w : opt.words) {
-    if (w.empty()) {
+    if (w.empty() && !opt.text) {
       error = "an empty word matches every entry; give a word";
       return false;
     }
@@ -481,6 +505,16 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
     bool any = false;
     if (!opt.index_order) {
       const std::unique_ptr<QueryFiles> files = OpenQueryFiles(names, opt.build);
+      if (opt.text) {
+        const TextLayout layout = opt.furigana ? TextLayout::kFurigana
+                                  : opt.tsv    ? TextLayout::kTsv
+                                               : TextLayout::kWords;
+        any = opt.words.empty() ? PrintTextInput(*files, layout, pr.out)
+                                : PrintTextLines(*files, opt.words, layout, pr.out);
+        files->CheckUnchanged();
+        pr.out.Flush();
+        return any ? kFound : kNothingFound;
+      }
       any = opt.forms ? ShowForms(*files, pr) : SearchRanked(*files, pr);
       pr.out.Flush();
       return any ? kFound : kNothingFound;

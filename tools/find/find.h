@@ -26,6 +26,8 @@ struct FindOptions {
   bool forms = false;      // --forms: the forms of the words' verbs and adjectives
   bool kanji = false;      // -K, --kanji: KANJIDIC's information on the kanji of the words
   std::string kanjidic;    // --kanjidic FILE
+  bool text = false;       // --text: the words are lines of text (none: standard input)
+  bool furigana = false;   // --furigana: with --text, the text with readings
   bool components = false;  // --components: the words are components of the kanji to find
   std::string strokes;      // --strokes N or N-M (with --components, or alone)
   std::vector<std::string> words;

@@ -4,6 +4,8 @@
 set(assets "/|index.html|text/html"
            "/zelk.js|zelk.js|text/javascript"
            "/zelk.css|zelk.css|text/css"
+           "/reader.js|reader.js|text/javascript"
+           "/reader.css|reader.css|text/css"
            "/kanji.js|kanji.js|text/javascript"
            "/kanji.css|kanji.css|text/css"
            "/favicon.svg|favicon.svg|image/svg+xml")

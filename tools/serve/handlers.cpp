@@ -17,6 +17,7 @@
 #include "query/entry_line.h"
 #include "query/euc_utf8.h"
 #include "query_string.h"
+#include "text_answer.h"
 
 namespace zelk {
 
@@ -224,6 +225,7 @@ constexpr ApiRoute kApiRoutes[] = {
     {"/api/forms", FormsAnswer},
     {"/api/components", ComponentsAnswer},
     {"/api/handwriting", HandwritingAnswer},
+    {"/api/text", TextAnswer},
 };
 
 bool IsIpAddress(const std::string& text, bool& any) {
@@ -248,6 +250,19 @@ std::string ErrorJson(std::string_view message) {
 }
 
 WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
+
+void EntryJsonWriter::Entry(JsonOut& j, const QueryHit& hit, const std::string& word) {
+  WriteEntry(j, hit, word, scratch_, used_, line_);
+}
+
+void EntryJsonWriter::Tags(JsonOut& j) const {
+  j.Object();
+  for (const EntryTag* tag : used_) {
+    j.Key(tag->tag).Object().Key("meaning").String(tag->meaning);
+    j.Key("kind").String(TagKindName(tag->kind)).EndObject();
+  }
+  j.EndObject();
+}
 
 bool HostAllowed(const HostRule& rule, std::string_view host) {
   // NAME, NAME:PORT, [V6] or [V6]:PORT

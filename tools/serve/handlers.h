@@ -9,6 +9,8 @@
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
 //   /api/components, /api/handwriting   finding a kanji (kanji_find_answer.h)
+//   /api/text?t=TEXT  the words of a text with their entries, as JSON
+//                     (text_answer.h)
 // Every other path, "/../" and its encoded forms included, is 404: only
 // the built-in assets exist. Before any route, the Host header must name
 // the address the server listens on (or localhost), so that a page of
@@ -21,7 +23,11 @@
 #include <string>
 #include <string_view>
 
+#include "json_out.h"
+#include "query/entry_line.h"
+#include "query/entry_tags.h"
 #include "query/query.h"
+#include "query/text_reader.h"
 #include "web_message.h"
 
 namespace zelk {
@@ -67,6 +73,24 @@ struct ServeSite {
   // a model, and then the note says why.
   const HandwritingRecognizer* handwriting = nullptr;
   std::string handwriting_note;
+  // The core's text reader over the served dictionary, for one UTF-8 line
+  // (throws TextError); unset: /api/text is 404.
+  std::function<std::vector<TextWord>(std::string_view)> read_text;
+};
+
+// Entries as /api/search writes them, for any answer that shows entries:
+// Entry for each, then Tags once, after all of them, for the tags they named.
+class EntryJsonWriter {
+ public:
+  // word: what was looked up, as the client gave it (the chain's "word").
+  void Entry(JsonOut& j, const QueryHit& hit, const std::string& word);
+  // The object of the tags named, each with its meaning and kind.
+  void Tags(JsonOut& j) const;
+
+ private:
+  std::vector<const EntryTag*> used_;
+  EntryLine line_;
+  std::string scratch_;
 };
 
 WebResponse Respond(const ServeSite& site, const WebRequest& request);

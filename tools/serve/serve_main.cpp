@@ -58,7 +58,8 @@ constexpr char kHelp[] =
     "API: GET /api/search?q=WORD&limit=N gives the ranked entries as JSON,\n"
     "GET /api/kanji?c=WORD what KANJIDIC says of each kanji of WORD,\n"
     "GET /api/components?c=COMPONENTS&strokes=N the kanji that contain them,\n"
-    "GET /api/handwriting?s=STROKES the kanji drawn.\n";
+    "GET /api/handwriting?s=STROKES the kanji drawn,\n"
+    "GET /api/text?t=TEXT the words of a text (at most 800 characters) with their entries.\n";
 
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
@@ -271,6 +272,7 @@ ServeSite SiteOver(const ServedDictionary& dictionary, const Kanjidic* kanjidic,
                    const KanjiFinding& finding) {
   ServeSite site;
   site.search = [&dictionary](const QueryRequest& r) { return dictionary.Search(r); };
+  site.read_text = [&dictionary](std::string_view line) { return dictionary.ReadText(line); };
   site.host = host;
   site.kanjidic_lines = dictionary.is_kanjidic();
   if (kanjidic) {

@@ -1,6 +1,8 @@
 // Reading the served files whole and checking the index as the engine does.
 #include "served_dictionary.h"
 
+#include "query/word_frequency.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,7 +95,7 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
   } else if (build) {
     words.clear();
     try {
-      BuildQueryIndex(image_, stamp, index_);
+      BuildQueryIndex(image_, stamp, index_, 0, FrequencyFor(image_));
     } catch (const QueryError& e) {
       throw ServeError{e.message};
     }
@@ -103,6 +105,7 @@ ServedDictionary::ServedDictionary(const std::string& dictionary, bool build) {
                      "; run zelk-mkindex " + dictionary + " (or use --build)"};
   }
   engine_ = std::make_unique<QueryEngine>(image_, index_);
+  reader_ = std::make_unique<TextReader>(image_, index_, *engine_);
 }
 
 ServedDictionary::~ServedDictionary() = default;

@@ -14,6 +14,7 @@
 
 #include "query/kanjidic.h"
 #include "query/query.h"
+#include "query/text_reader.h"
 
 namespace zelk {
 
@@ -31,6 +32,12 @@ class ServedDictionary {
   ~ServedDictionary();
 
   QueryResult Search(const QueryRequest& request) const { return engine_->Search(request); }
+  // The words of one UTF-8 line (query/text_reader.h); throws TextError.
+  std::vector<TextWord> ReadText(std::string_view line) const {
+    TextOptions options;
+    options.other_entries = 4;
+    return reader_->Read(line, options);
+  }
   static std::string ToUtf8(std::string_view euc);
   // False when the text has a character without an EUC-JP form (or is not UTF-8).
   static bool ToEuc(std::string_view utf8, std::string& euc);
@@ -45,6 +52,7 @@ class ServedDictionary {
   QueryIndex index_;
   bool built_ = false;
   std::unique_ptr<QueryEngine> engine_;
+  std::unique_ptr<TextReader> reader_;
 };
 
 }  // namespace zelk

@@ -652,6 +652,7 @@
     answer.entries.forEach(function (entry, i) { list.appendChild(entryNode(entry, answer.tags || {}, i)); });
     results.replaceChildren(list);
     if (!answer.entries.length) {
+      document.dispatchEvent(new CustomEvent('zelk:nothing-found', { detail: { query: answer.query } }));
       status.textContent = answer.note ? 'Nothing found: ' + answer.note + '.' : 'Nothing found for \u201c' + answer.query + '\u201d.';
     } else {
       const count = answer.total > answer.entries.length ? 'The first ' + answer.entries.length + ' of ' + answer.total + ' entries'

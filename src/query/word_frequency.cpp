@@ -1,0 +1,189 @@
+// IPAdic's word costs as a frequency level of each word and reading.
+#include "query/word_frequency.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dict/mapped_file.h"
+
+namespace zelk {
+
+namespace {
+
+// A 64-bit hash (FNV-1a) of the word and reading, katakana folded to
+// hiragana so that readings of either kind meet; no two of IPAdic's few
+// hundred thousand words are expected to share one.
+uint64_t KeyOf(std::string_view word, std::string_view reading) {
+  uint64_t h = 14695981039346656037ull;
+  auto fold = [&h](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (c == 0xA5) c = 0xA4;
+      h = (h ^ c) * 1099511628211ull;
+      if (c == 0x8F && i + 2 < text.size()) {
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+      } else if (c >= 0x80 && i + 1 < text.size()) {
+        h = (h ^ static_cast<unsigned char>(text[++i])) * 1099511628211ull;
+      }
+    }
+  };
+  fold(word);
+  h = (h ^ '\t') * 1099511628211ull;
+  fold(reading);
+  return h;
+}
+
+// One row's fields: surface, cost, conjugation form, reading.
+struct Row {
+  std::string_view surface, conjugation, reading;
+  int cost = 0;
+};
+
+bool ParseRow(std::string_view line, Row& row) {
+  std::string_view field[12];
+  std::size_t n = 0, at = 0;
+  while (n < 12) {
+    const std::size_t comma = line.find(',', at);
+    field[n++] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  if (n < 12 || field[0].empty() || field[3].empty()) return false;
+  int cost = 0;
+  bool negative = false;
+  std::size_t i = 0;
+  if (field[3][0] == '-') negative = true, i = 1;
+  for (; i < field[3].size(); ++i) {
+    const char d = field[3][i];
+    if (d < '0' || d > '9') return false;
+    cost = cost * 10 + (d - '0');
+    if (cost > 1000000) return false;
+  }
+  row = {field[0], field[9], field[11], negative ? -cost : cost};
+  return true;
+}
+
+// The base form's name in IPAdic's EUC-JP: 基本形.
+constexpr char kBaseForm[] = "\xB4\xF0\xCB\xDC\xB7\xC1";
+
+void ReadFile(const std::string& name, std::vector<std::pair<uint64_t, int>>& out) {
+  MappedFile file;
+  if (!file.Open(name) || file.size() == 0) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  auto take = [&](std::size_t at, std::size_t end) {
+    Row row;
+    if (ParseRow(bytes.substr(at, end - at), row) &&
+        (row.conjugation == "*" || row.conjugation == kBaseForm) && !row.reading.empty())
+      out.emplace_back(KeyOf(row.surface, row.reading), row.cost);
+  };
+  auto line_end = [&](std::size_t at) {
+    const std::size_t end = bytes.find('\n', at);
+    return end == std::string_view::npos ? bytes.size() : end;
+  };
+  const std::string marker = std::string(",") + kBaseForm + ",";
+  std::size_t base = bytes.find(marker);
+  if (base == std::string_view::npos) {
+    // A file of words that do not conjugate: every row.
+    out.reserve(file.size() / 64);  // a row is some 60 bytes or more
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = line_end(at);
+      take(at, end);
+      at = end + 1;
+    }
+    return;
+  }
+  // A file of conjugated forms: only the rows of base forms, found by their
+  // marker, which most rows (the other forms) lack.
+  for (; base != std::string_view::npos; base = bytes.find(marker, base + 1)) {
+    const std::size_t nl = bytes.rfind('\n', base);
+    const std::size_t at = nl == std::string_view::npos ? 0 : nl + 1;
+    const std::size_t end = line_end(base);
+    take(at, end);
+    base = end;
+  }
+}
+
+}  // namespace
+
+void WordFrequency::Add(std::string_view word, std::string_view reading, int cost) {
+  auto [it, fresh] = cost_.try_emplace(KeyOf(word, reading), cost);
+  if (!fresh) it->second = std::min(it->second, cost);
+}
+
+bool WordFrequency::ReadIpadic(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      // Proper nouns (Noun.name, Noun.place, Noun.org, Noun.proper) are
+      // left out: half the rows, and no learner's word among them.
+      const bool proper = n == "Noun.name.csv" || n == "Noun.place.csv" || n == "Noun.org.csv" ||
+                          n == "Noun.proper.csv";
+      if (!proper && n.size() > 4 && n.compare(n.size() - 4, 4, ".csv") == 0)
+        names.push_back(dir + "/" + n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.empty()) return false;
+  // The files are read side by side; the big ones (the verbs' conjugated
+  // forms) would else make most of the time.
+  std::vector<std::vector<std::pair<uint64_t, int>>> rows(names.size());
+  std::vector<std::thread> threads;
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  auto share = [&](std::size_t w) {
+    for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
+  };
+  // A share whose thread cannot start is read here.
+  std::vector<std::size_t> left;
+  for (std::size_t w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(share, w);
+    } catch (const std::system_error&) {
+      left.push_back(w);
+    }
+  }
+  share(0);
+  for (std::size_t w : left) share(w);
+  for (std::thread& t : threads) t.join();
+  std::size_t total = 0;
+  for (const auto& r : rows) total += r.size();
+  cost_.reserve(total);
+  for (auto& r : rows)
+    for (auto& [key, cost] : r) {
+      auto [it, fresh] = cost_.try_emplace(key, cost);
+      if (!fresh) it->second = std::min(it->second, cost);
+    }
+  return !cost_.empty();
+}
+
+uint32_t WordFrequency::Level(std::string_view word, std::string_view reading) const {
+  if (cost_.empty()) return 0;
+  const auto it = cost_.find(KeyOf(word, reading));
+  if (it == cost_.end()) return 0;
+  const int steps = (it->second - kFrequencyTopCost) / kFrequencyStep;
+  return static_cast<uint32_t>(std::clamp(31 - steps, 1, 31));
+}
+
+const WordFrequency& PackagedWordFrequency() {
+  static const WordFrequency* packaged = [] {
+    auto* f = new WordFrequency;
+    const char* dir = std::getenv("ZELK_IPADIC");
+    f->ReadIpadic(dir && *dir ? dir : kPackagedIpadic);
+    return f;
+  }();
+  return *packaged;
+}
+
+const WordFrequency* FrequencyFor(std::string_view image) {
+  return image.size() >= kFrequencyLeastBytes ? &PackagedWordFrequency() : nullptr;
+}
+
+}  // namespace zelk

@@ -1,0 +1,58 @@
+// How common a Japanese word is in running text, from the word costs of
+// IPAdic, the morphological dictionary Debian ships for MeCab (package
+// mecab-ipadic: CSV files in EUC-JP, one word form a row: surface, two
+// connection ids, the cost, parts of speech, conjugation, base form,
+// reading in katakana, pronunciation).
+//
+// A word's cost was estimated from a tagged newspaper corpus: the lower,
+// the more often the word was seen. The costs of one part of speech
+// compare well; across parts of speech they compare only roughly, which
+// is why the level is one feature among others of the ranking (query.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zelk {
+
+// Where Debian installs IPAdic's CSV files.
+constexpr char kPackagedIpadic[] = "/usr/share/mecab/dic/ipadic";
+
+class WordFrequency {
+ public:
+  // Takes the cost of a word written word (EUC-JP) and read reading (EUC-JP
+  // kana of either kind); the lowest cost of a word and reading counts.
+  void Add(std::string_view word, std::string_view reading, int cost);
+
+  // Reads every *.csv of dir but those of proper nouns; rows of conjugated forms other than the base
+  // form are left out. False when no file could be read.
+  bool ReadIpadic(const std::string& dir);
+
+  // 0 when the word with that reading is unknown, else 1 (rarely seen) to
+  // 31 (among the most often seen).
+  uint32_t Level(std::string_view word, std::string_view reading) const;
+
+  bool empty() const { return cost_.empty(); }
+
+ private:
+  std::unordered_map<uint64_t, int> cost_;  // by a hash of the folded word and reading
+};
+
+// The levels cut the costs into steps of this many, from kFrequencyTopCost down.
+constexpr int kFrequencyTopCost = 1500;
+constexpr int kFrequencyStep = 250;
+
+// IPAdic as Debian installs it (or the folder in ZELK_IPADIC), read once on
+// the first call; empty when it is not installed.
+const WordFrequency& PackagedWordFrequency();
+
+// The frequency an index of a dictionary image is built with: the packaged
+// one, or none for a dictionary smaller than kFrequencyLeastBytes, whose
+// index would take longer to read IPAdic for than to build.
+constexpr std::size_t kFrequencyLeastBytes = 256 * 1024;
+const WordFrequency* FrequencyFor(std::string_view image);
+
+}  // namespace zelk

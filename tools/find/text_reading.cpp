@@ -1,0 +1,148 @@
+// zelk-find --text: the printing of what the core's text reader returns.
+#include "text_reading.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+#include "file_source.h"
+#include "query/entry_parts.h"
+#include "query/euc_utf8.h"
+#include "query/text_reader.h"
+
+namespace zelk {
+
+namespace {
+
+// The glosses of a line without their tags, by "; ".
+std::string Glosses(std::string_view line) {
+  std::string euc;
+  EntryParts parts;
+  ReadEntry(line, parts, [&](const GlossPart& g) {
+    if (!euc.empty()) euc += "; ";
+    euc += line.substr(g.body.at, g.body.end - g.body.at);
+  });
+  std::string out = Utf8FromEuc(euc);
+  for (char& c : out)
+    if (c == '\t') c = ' ';
+  return out;
+}
+
+std::string Headword(std::string_view line) {
+  EntryParts parts;
+  ReadEntry(line, parts, [](const GlossPart&) {});
+  if (parts.headword_count == 0) return {};
+  return Utf8FromEuc(line.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at));
+}
+
+std::string NoTabs(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\r') c = ' ';
+  return s;
+}
+
+// Whether the word is a punctuation mark (an unknown span of one sign).
+bool OnlyPunctuation(const TextWord& w) {
+  const std::string& s = w.surface;
+  if (s.empty()) return true;
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return s.size() == 1 && !std::isalnum(c);
+  if (s.size() != 3 || (c != 0xE3 && c != 0xEF)) return false;
+  const uint32_t cp = (c & 0x0F) << 12 | (static_cast<unsigned char>(s[1]) & 0x3F) << 6 |
+                      (static_cast<unsigned char>(s[2]) & 0x3F);
+  return (cp >= 0x3000 && cp <= 0x303F) || cp == 0x30FB || (cp >= 0xFF01 && cp <= 0xFF0F) ||
+         (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) ||
+         (cp >= 0xFF5B && cp <= 0xFF65);
+}
+
+class TextPrinter {
+ public:
+  TextPrinter(const QueryFiles& files, TextLayout layout, Writer& out)
+      : reader_(files.image, files.index, *files.engine), layout_(layout), out_(out) {}
+
+  void Line(const std::string& line) {
+    ++number_;
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::vector<TextWord> words;
+    try {
+      words = reader_.Read(text);
+    } catch (const TextError& e) {
+      throw FindError{"line " + std::to_string(number_) + ": " + e.message};
+    }
+    any_ = any_ || AnyWordFound(words);
+    if (layout_ == TextLayout::kFurigana) {
+      out_.Put(Furigana(text, words) + "\n");
+      return;
+    }
+    for (const TextWord& w : words) {
+      if (layout_ == TextLayout::kTsv) Row(w);
+      else Word(w);
+    }
+  }
+
+  bool any() const { return any_; }
+
+ private:
+  void Row(const TextWord& w) {
+    std::string& b = out_.buffer();
+    b += std::to_string(number_) + '\t' + std::to_string(w.start) + '\t' +
+         std::to_string(w.length) + '\t' + NoTabs(w.surface) + '\t';
+    if (w.found()) b += NoTabs(Headword(w.entries.front().text));
+    b += '\t' + NoTabs(w.reading) + '\t' + w.chain_text + '\t';
+    if (w.found()) b += Glosses(w.entries.front().text);
+    b += '\n';
+    out_.Put("");
+  }
+
+  void Word(const TextWord& w) {
+    if (!w.found() && w.kind != TextWordKind::kNumber && OnlyPunctuation(w)) return;
+    std::string& b = out_.buffer();
+    b += w.surface;
+    if (!w.reading.empty() && w.reading != w.surface) b += " (" + w.reading + ")";
+    if (!w.chain_text.empty()) b += " \xE2\x86\x90 " + w.chain_text + " of " + w.form;
+    b += '\n';
+    if (w.found()) {
+      b += "  ";
+      b += Utf8FromEuc(w.entries.front().text);
+      b += '\n';
+    } else {
+      b += "  (no entry)\n";
+    }
+    out_.Put("");
+  }
+
+  TextReader reader_;
+  TextLayout layout_;
+  Writer& out_;
+  long number_ = 0;
+  bool any_ = false;
+};
+
+}  // namespace
+
+bool PrintTextLines(const QueryFiles& files, const std::vector<std::string>& lines,
+                    TextLayout layout, Writer& out) {
+  TextPrinter p(files, layout, out);
+  for (const std::string& arg : lines) {
+    std::size_t at = 0;
+    while (true) {
+      const std::size_t nl = arg.find('\n', at);
+      p.Line(arg.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+  }
+  return p.any();
+}
+
+bool PrintTextInput(const QueryFiles& files, TextLayout layout, Writer& out) {
+  TextPrinter p(files, layout, out);
+  std::ios::sync_with_stdio(false);
+  std::string line;
+  while (std::getline(std::cin, line)) p.Line(line);
+  return p.any();
+}
+
+}  // namespace zelk

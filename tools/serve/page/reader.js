@@ -1,0 +1,290 @@
+// zelk-serve's reading pane: a text read word by word over /api/text.
+//
+// The text is shown with readings over its kanji; every word is a button.
+// Hovering, clicking or Enter shows the word's entry beside it (its senses,
+// the chain of its inflection, the other entries for the span); the arrow
+// keys move from word to word, Escape closes the entry. A text longer than
+// one request takes is sent in parts of whole lines (a long line is cut
+// after a full stop, a comma or a space where it can be). Every text of
+// the dictionary goes into the page as text (textContent), never as markup.
+// The text lives in the address as ?text=; a search with no match of its
+// own ("zelk:nothing-found", from zelk.js) is read here as text.
+'use strict';
+
+(function () {
+  const box = document.getElementById('text');
+  const out = document.getElementById('reading');
+  const note = document.getElementById('reading-status');
+  const pane = document.getElementById('reader');
+  if (!box || !out) return;
+
+  const kPart = 700;  // characters of one request at most (the server takes 800)
+  let sent = 0;
+  let shown = 0;
+  let openWord = null;
+
+  function el(tag, className, text) {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+
+  // The text in parts of at most kPart characters, each of whole lines
+  // where a line fits.
+  function parts(text) {
+    const result = [];
+    let current = [];
+    let size = 0;
+    function flush() {
+      if (current.length) result.push(current.join('\n'));
+      current = [];
+      size = 0;
+    }
+    for (const line of text.split('\n')) {
+      let chars = Array.from(line);
+      while (chars.length > kPart) {
+        let cut = kPart;
+        for (let i = kPart; i > kPart / 2; --i) {
+          if ('。、．，！？ .,!?'.includes(chars[i - 1])) { cut = i; break; }
+        }
+        flush();
+        result.push(chars.slice(0, cut).join(''));
+        chars = chars.slice(cut);
+      }
+      const rest = chars.join('');
+      if (size + chars.length + 1 > kPart) flush();
+      current.push(rest);
+      size += chars.length + 1;
+    }
+    flush();
+    return result;
+  }
+
+  // A word's surface with <ruby> over the parts that have a reading.
+  function surfaceNode(word) {
+    const span = el('span', 'surface');
+    const chars = Array.from(word.surface);
+    let at = 0;
+    for (const r of word.ruby) {
+      if (r.start > at) span.appendChild(document.createTextNode(chars.slice(at, r.start).join('')));
+      const ruby = el('ruby', '', chars.slice(r.start, r.start + r.length).join(''));
+      ruby.appendChild(el('rt', '', r.reading));
+      span.appendChild(ruby);
+      at = r.start + r.length;
+    }
+    if (at < chars.length) span.appendChild(document.createTextNode(chars.slice(at).join('')));
+    return span;
+  }
+
+  function firstGlosses(entry) {
+    const glosses = [];
+    for (const s of entry.senses) glosses.push(s.glosses.join('; '));
+    return glosses;
+  }
+
+  function entryCard(word, tags) {
+    const card = el('section', 'word-entry');
+    card.setAttribute('role', 'dialog');
+    card.setAttribute('aria-label', 'the entry of ' + word.surface);
+    const main = word.entries[0];
+    const head = el('p', 'we-head');
+    head.lang = 'ja';
+    head.appendChild(el('span', 'we-headword', main ? main.headword : word.surface));
+    const reading = main && main.reading ? main.reading : word.reading;
+    if (reading) head.appendChild(el('span', 'we-reading', reading));
+    card.appendChild(head);
+    if (word.chain) {
+      const chain = el('p', 'chain', word.surface + ' \u2190 ' + word.chain.text + ' of ' + word.form);
+      chain.lang = 'ja';
+      card.appendChild(chain);
+    }
+    if (!main) {
+      card.appendChild(el('p', 'we-none', word.kind === 'number' ? 'a number, read ' + word.reading : 'no entry'));
+      return card;
+    }
+    const senses = el('ol', 'senses');
+    for (const s of main.senses) {
+      const li = el('li');
+      if (s.tags.length) {
+        const t = el('span', 'tags');
+        for (const name of s.tags) {
+          const about = Object.prototype.hasOwnProperty.call(tags, name) ? tags[name] : { meaning: name, kind: 'usage' };
+          const tag = el('abbr', 'tag ' + about.kind, name);
+          tag.title = about.meaning;
+          t.appendChild(tag);
+        }
+        li.appendChild(t);
+      }
+      li.appendChild(document.createTextNode(s.glosses.join('; ')));
+      senses.appendChild(li);
+    }
+    card.appendChild(senses);
+    if (word.entries.length > 1) {
+      card.appendChild(el('p', 'we-others-title', 'Other entries'));
+      const others = el('ul', 'we-others');
+      for (const e of word.entries.slice(1)) {
+        const li = el('li');
+        const hw = el('span', 'we-other-head', e.headword + (e.reading ? ' [' + e.reading + ']' : ''));
+        hw.lang = 'ja';
+        li.appendChild(hw);
+        li.appendChild(document.createTextNode(' ' + firstGlosses(e).join(' / ')));
+        others.appendChild(li);
+      }
+      card.appendChild(others);
+    }
+    return card;
+  }
+
+  function closeEntry() {
+    if (!openWord) return;
+    const card = openWord.parentNode.querySelector('.word-entry');
+    if (card) card.remove();
+    openWord.setAttribute('aria-expanded', 'false');
+    openWord = null;
+  }
+
+  function openEntry(button) {
+    if (openWord === button) return;
+    closeEntry();
+    const card = entryCard(button.zelkWord, button.zelkTags);
+    button.parentNode.appendChild(card);
+    button.setAttribute('aria-expanded', 'true');
+    openWord = button;
+  }
+
+  // One line of an answer: the words, and the text between them as it was.
+  function lineNode(text, words, tags) {
+    const p = el('p', 'reading-line');
+    p.lang = 'ja';
+    const chars = Array.from(text);
+    let at = 0;
+    for (const w of words) {
+      if (w.start > at) p.appendChild(document.createTextNode(chars.slice(at, w.start).join('')));
+      const holder = el('span', 'word-holder');
+      const b = el('button', 'word ' + w.kind + (w.entries.length ? '' : ' none'));
+      b.type = 'button';
+      b.appendChild(surfaceNode(w));
+      b.setAttribute('aria-expanded', 'false');
+      b.setAttribute('aria-label', w.surface + (w.reading && w.reading !== w.surface ? ' (' + w.reading + ')' : ''));
+      b.zelkWord = w;
+      b.zelkTags = tags;
+      holder.appendChild(b);
+      p.appendChild(holder);
+      at = w.start + w.length;
+    }
+    if (at < chars.length) p.appendChild(document.createTextNode(chars.slice(at).join('')));
+    return p;
+  }
+
+  function show(n, answers, keyMark) {
+    if (n <= shown) return;
+    shown = n;
+    openWord = null;
+    const all = document.createDocumentFragment();
+    let words = 0, found = 0;
+    for (const a of answers) {
+      const lines = a.text.split('\n');
+      a.lines.forEach(function (line, i) {
+        all.appendChild(lineNode(lines[i].replace(/\r$/, ''), line.words, a.tags || {}));
+        words += line.words.length;
+        for (const w of line.words) if (w.entries.length) found += 1;
+      });
+    }
+    out.replaceChildren(all);
+    note.textContent = words ? found + ' of ' + words + ' words found in the dictionary.' : '';
+    if (keyMark) {
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          performance.measure('zelk-text-keystroke-to-paint', keyMark);
+          performance.clearMarks(keyMark);
+        }, 0);
+      });
+    }
+  }
+
+  function read(text, keyMark) {
+    const n = ++sent;
+    if (!text.trim()) {
+      shown = n;
+      out.replaceChildren();
+      note.textContent = '';
+      return;
+    }
+    Promise.all(parts(text).map(function (part) {
+      return fetch('/api/text?t=' + encodeURIComponent(part), { headers: { Accept: 'application/json' } })
+        .then(function (r) { return r.json(); });
+    })).then(function (answers) {
+      const refused = answers.find(function (a) { return a.error; });
+      if (refused) {
+        if (n > shown) { shown = n; out.replaceChildren(); note.textContent = refused.error + '.'; }
+        return;
+      }
+      show(n, answers, keyMark);
+    }).catch(function () {
+      if (n > shown) { shown = n; note.textContent = 'The server does not answer.'; }
+    });
+  }
+
+  function remember(text) {
+    const params = new URLSearchParams(location.search);
+    if (text) params.set('text', text);
+    else params.delete('text');
+    const search = params.toString();
+    history.replaceState(history.state, '', location.pathname + (search ? '?' + search : ''));
+  }
+
+  box.addEventListener('input', function (e) {
+    const keyMark = 'zelk-text-key-' + (sent + 1);
+    try { performance.mark(keyMark, { startTime: e.timeStamp }); } catch (err) { performance.mark(keyMark); }
+    remember(box.value);
+    read(box.value, keyMark);
+  });
+
+  out.addEventListener('click', function (e) {
+    const b = e.target.closest ? e.target.closest('button.word') : null;
+    if (b) { openEntry(b); b.focus(); }
+  });
+  out.addEventListener('mouseover', function (e) {
+    const b = e.target.closest ? e.target.closest('button.word') : null;
+    if (b) openEntry(b);
+  });
+  out.addEventListener('keydown', function (e) {
+    const b = e.target.closest ? e.target.closest('button.word') : null;
+    if (!b || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      if (openWord === b) closeEntry();
+      else openEntry(b);
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      closeEntry();
+    } else if (['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp'].includes(e.key)) {
+      const list = Array.from(out.querySelectorAll('button.word'));
+      const i = list.indexOf(b) + (e.key === 'ArrowRight' || e.key === 'ArrowDown' ? 1 : -1);
+      e.preventDefault();
+      e.stopPropagation();
+      if (i < 0 || i >= list.length) return;
+      const wasOpen = openWord !== null;
+      list[i].focus();
+      if (wasOpen) openEntry(list[i]);
+    }
+  });
+
+  // A search with no match of its own: its text is read here.
+  document.addEventListener('zelk:nothing-found', function (e) {
+    const q = e.detail && e.detail.query;
+    if (!q || !/[\u3040-\u30ff\u3400-\u9fff]/u.test(q)) return;
+    box.value = q;
+    read(q);
+    if (pane) pane.open = true;
+  });
+
+  const start = new URLSearchParams(location.search).get('text');
+  if (start) {
+    box.value = start;
+    if (pane) pane.open = true;
+    read(start);
+  }
+})();
