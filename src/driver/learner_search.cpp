@@ -72,13 +72,12 @@ void AddTextWords(const QueryFiles& files, const std::string& euc, std::vector<L
     } catch (const QueryError&) {
       continue;
     }
-    entry.chain_word = surface;
     ++n;
-    if (!w.chain_text.empty()) {
-      entry.chain_text = w.chain_text;
-      entry.chain_form = Utf8ToEuc(w.form);
+    if (!w.chain_steps.empty()) {
+      entry.chain = ChainLine(surface, w.chain_steps);
     } else {
-      entry.chain_text = "word " + std::to_string(n) + " of " + std::to_string(found);
+      // Without a chain the row only names the word: 猫 ← word 1 of 5.
+      entry.chain = surface + " \xA2\xAB word " + std::to_string(n) + " of " + std::to_string(found);
     }
     list.push_back(std::move(entry));
   }
@@ -110,10 +109,9 @@ int RunLearnerSearch(LookupContext& lookup, Zelk& z) {
       // A prefix match shows the word it begins, as the index walk does;
       // the others the word or phrase that matched.
       entry.word_len = hit.tier == QueryTier::kPrefix ? 0 : hit.match_len;
-      if (hit.tier == QueryTier::kDeinflected && !hit.chain_text.empty()) {
-        entry.chain_word = hit.romaji && !result.kana.empty() ? result.kana : request.text;
-        entry.chain_text = hit.chain_text;
-        entry.chain_form = hit.form;
+      if (hit.tier == QueryTier::kDeinflected && !hit.chain_steps.empty()) {
+        const std::string& word = hit.romaji && !result.kana.empty() ? result.kana : request.text;
+        entry.chain = ChainLine(word, hit.chain_steps);
       }
       z.list.push_back(std::move(entry));
     }

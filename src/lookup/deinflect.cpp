@@ -19,6 +19,8 @@ struct Form {
   std::string text;
   WordClasses classes = 0;
   std::vector<std::string> chain;  // the names shown, outermost first
+  std::vector<ChainStep> shown;    // the steps a learner reads (see ChainStep)
+  bool stem_hidden = false;        // text is a stem that is no step of its own
   int cost = 0;
   size_t steps = 0;                // rules undone, stem rows included
 };
@@ -70,6 +72,22 @@ const RuleIndex& Rules() {
   return index;
 }
 
+// The learner's steps of result, undone by rule from form. A stem that is
+// no word of its own (the irrealis and continuative stems, and a te-form
+// that an ending replaced) takes no step: the stem row after it carries
+// the step on to the form it comes from.
+void AddStep(const DeinflectRule& rule, const Form& form, bool stem_row, Form* result) {
+  result->shown = form.shown;
+  if (stem_row && form.stem_hidden && !result->shown.empty()) {
+    result->shown.back().form = result->text;
+  } else {
+    result->shown.push_back({result->text, ChainLabel(rule.name)});
+  }
+  const bool to_stem = (rule.out & ~word_class::kStems) == 0;
+  const bool kept_te = (rule.out & word_class::kTe) && rule.to.empty();
+  result->stem_hidden = to_stem && !kept_te;
+}
+
 // The form that undoing rule on form gives; false when the rule does not apply.
 bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   const std::string& text = form.text;
@@ -84,6 +102,7 @@ bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   // it is a step of its own.
   const bool stem_row = IsStemRule(rule);
   if (form.steps == 0 || !stem_row) result->chain.push_back(rule.name);
+  AddStep(rule, form, stem_row, result);
   result->cost = form.cost + rule.cost + (form.steps == 0 && stem_row ? kOutermostStemCost : 0);
   result->steps = form.steps + 1;
   return true;
@@ -105,7 +124,7 @@ constexpr size_t kPoolPerForm = 24;
 // the first is word itself.
 std::vector<Form> Reach(std::string_view word) {
   const RuleIndex& index = Rules();
-  std::vector<Form> pool{{std::string(word), word_class::kTyped, {}, 0, 0}};
+  std::vector<Form> pool{{std::string(word), word_class::kTyped, {}, {}, false, 0, 0}};
   std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
   waiting.push({0, 0});
   std::set<std::pair<std::string, WordClasses>> taken;
@@ -148,7 +167,8 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
     if (classes == 0 || forms[i].text == word) continue;  // an internal step, or back where it began
     if (!given.emplace(forms[i].text, classes).second) continue;
     candidates.push_back(
-        {std::move(forms[i].text), classes, std::move(forms[i].chain), forms[i].cost});
+        {std::move(forms[i].text), classes, std::move(forms[i].chain), forms[i].cost,
+         std::move(forms[i].shown)});
   }
   return candidates;
 }

@@ -28,11 +28,22 @@
 
 namespace zelk {
 
+// One step of a chain as a learner reads it: the form the word before it
+// comes from, and what that word is of it (書いた comes from 書く, "past").
+// The stems that are no word of their own (書か, 食べ) are not steps; the
+// te-form is one where the word keeps it (書いてしまう ← 書いて), not where an
+// ending takes its place (書いた).
+struct ChainStep {
+  std::string form;   // EUC-JP
+  std::string label;  // English, no romaji: "past", "completely", "te-form"
+};
+
 struct Deinflection {
   std::string form;                // the candidate dictionary form, EUC-JP
   WordClasses classes = 0;         // the line must carry a tag of one of these
   std::vector<std::string> chain;  // rule names, the outermost (last inflection) first
   int cost = 0;                    // the chain's cost (see the order above)
+  std::vector<ChainStep> steps;    // outermost first; the last step's form is form
 };
 
 // Every candidate for word (EUC-JP), in the order above; the word itself is
@@ -49,8 +60,17 @@ std::vector<Deinflection> Deinflect(std::string_view word);
 // entry reader finds its tags.
 WordClasses LineClasses(std::string_view line);
 
-// The chain as words, outermost first: "past", "negative of polite", ...;
-// shown as "WORD ← past of FORM".
+// The chain as rule names, outermost first: "past", "negative of polite", ...
 std::string ChainText(const Deinflection& d);
+
+// The chain in one line, as every front end shows it (EUC-JP): the word,
+// then each step's form with its label, "書いてしまった ← 書いてしまう (past)
+// ← 書いて (completely) ← 書く (te-form)". Empty when steps is empty.
+std::string ChainLine(std::string_view word, const std::vector<ChainStep>& steps);
+
+// What a rule's name says to a learner: the rule file's names carry the
+// romaji of the ending ("-te shimau (completely)", "conditional -ba"); the
+// label keeps the English ("completely", "conditional").
+std::string ChainLabel(std::string_view rule_name);
 
 }  // namespace zelk

@@ -124,6 +124,12 @@ WordClasses TagClass(std::string_view tag) {
   return t ? t->word_class : 0;
 }
 
+std::string_view ClassTagName(WordClasses bit) {
+  for (const EntryTag& t : EntryTags())
+    if (t.word_class == bit) return t.tag;
+  return {};
+}
+
 bool ParseDeinflectRules(std::string_view text, std::vector<DeinflectRule>* rules,
                          std::string* error) {
   int line_number = 0;

@@ -61,6 +61,10 @@ WordClasses RuleClassNamed(std::string_view name);
 // The class bit of an EDICT part-of-speech tag, 0 for any other text.
 WordClasses TagClass(std::string_view tag);
 
+// An EDICT tag of one class bit (the first in the tag table's order: "v1"
+// for v1 and v1-s, "adj" for adj and adj-i); empty for no such bit.
+std::string_view ClassTagName(WordClasses bit);
+
 // Parses rule-file text (its syntax is ASCII, so UTF-8 and EUC-JP text
 // parse alike; the endings are kept as they are written). On a malformed
 // line, returns false with the line number and the reason in *error;

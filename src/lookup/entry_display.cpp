@@ -215,7 +215,6 @@ void StartPages(LookupState& look, const ScreenState& drv) {
 
 namespace {
 
-constexpr unsigned kArrowRow = 0x22, kLeftArrow = 0x2B;  // ← of JIS row 2
 
 // Text of the chain row: ASCII as Latin text, EUC-JP as glyphs.
 void ChainPiece(LookupContext& ctx, const std::string& text) {
@@ -233,16 +232,41 @@ void ChainPiece(LookupContext& ctx, const std::string& text) {
   }
 }
 
-// The row before a deinflected entry (たべた ← past of たべる), or before
-// the entry of a word of a text.
+// The width of a piece of the chain row: Latin text in cells, EUC-JP as glyphs.
+int ChainWidth(std::string_view text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      width += kTextCell;
+      ++i;
+    } else {
+      width += kGlyphAdvance;
+      i += b == 0x8F ? 3 : 2;
+    }
+  }
+  return width;
+}
+
+// The row before a deinflected entry, たべた ← たべる (past), or before the
+// entry of a word of a text (猫 ← word 1 of 5). A long chain
+// goes on in rows of its own, a step never cut at the right edge.
 void DrawChainRow(LookupContext& ctx, const ListEntry& e) {
+  static constexpr std::string_view kStep = " \xA2\xAB ";  // " ← " in EUC-JP
   ctx.cur.pcol = kLeftMargin;
-  ChainPiece(ctx, e.chain_word);
-  Advance(ctx, kTextCell);
-  Glyph(ctx, jis2index(ctx.font, kArrowRow, kLeftArrow));
-  // Without a form the row only names the word: 猫 ← word 1 of 5.
-  ChainPiece(ctx, " " + e.chain_text + (e.chain_form.empty() ? "" : " of "));
-  ChainPiece(ctx, e.chain_form);
+  std::string_view rest = e.chain;
+  bool first = true;
+  while (!rest.empty()) {
+    const std::size_t next = rest.find(kStep, first ? 0 : 1);
+    const std::string_view piece = rest.substr(0, next);
+    rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    if (!first && ctx.cur.pcol + ChainWidth(piece) > ctx.drv.maxx - kWrapMargin) {
+      ctx.cur.prow += kRowHeight;
+      ctx.cur.pcol = kLeftMargin + 2 * kTextCell;
+    }
+    ChainPiece(ctx, std::string(piece));
+    first = false;
+  }
   ctx.cur.prow += kRowHeight;
   ctx.cur.pcol = kLeftMargin;
 }
@@ -258,7 +282,7 @@ void DrawItem(LookupContext& ctx, const DrawnEntry& entry) {
   const int first_row = ctx.cur.prow;
   const int klast_before = ctx.drv.klast;
   bool clipped = false;
-  if (e && !e->chain_text.empty()) {
+  if (e && !e->chain.empty()) {
     look.clipped = false;
     DrawChainRow(ctx, *e);
     clipped = look.clipped;

@@ -59,14 +59,12 @@ struct DrawnEntry {
 // A line of a list walk (the learner search), in the order to be shown. It
 // is drawn as the index walk draws an entry, its matched word being the
 // word_len bytes at m (spaces and all, for a phrase). A dictionary form
-// found by deinflection has a row before it that says how: the word as
-// searched, an arrow, the chain ("past of polite"), "of" and the form.
+// found by deinflection has a row before it that says how: the chain's
+// one line (ChainLine: たべた ← たべる (past)).
 struct ListEntry {
   uint32_t m = 0, s = 0;
   uint32_t word_len = 0;   // 0: up to the first ASCII byte that is no letter
-  std::string chain_word;  // EUC-JP
-  std::string chain_text;  // ASCII; empty: no chain row
-  std::string chain_form;  // EUC-JP
+  std::string chain;       // EUC-JP; empty: no chain row
 };
 
 // A page of this walk as it was first drawn: its first entry in

@@ -685,6 +685,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
       const Deinflection& d = s.deinflections[static_cast<std::size_t>(form.deinflection)];
       h.chain = d.chain;
       h.chain_text = ChainText(d);
+      h.chain_steps = d.steps;
     }
     if (f.field == QueryField::kGloss) {
       const auto [at, len] = Highlight(h.text, form.words, f.tier == QueryTier::kPrefix);

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "dict/check_record.h"
+#include "lookup/deinflect.h"
 #include "dict/file_names.h"
 #include "dict/mapped_file.h"
 #include "dict/safe_write.h"
@@ -80,7 +81,8 @@ struct QueryHit {
   bool romaji = false;     // form is the kana of letters typed as romaji
   bool common = false;     // the line carries EDICT's (P)
   std::vector<std::string> chain;  // deinflection rule names, outermost first; empty: none
-  std::string chain_text;  // the chain as words ("past of polite"), empty when none
+  std::string chain_text;  // the chain as rule names ("past of polite"), empty when none
+  std::vector<ChainStep> chain_steps;  // the chain as a learner reads it (ChainLine shows it)
 };
 
 struct QueryRequest {

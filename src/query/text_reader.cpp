@@ -278,7 +278,7 @@ class Lattice {
   const std::vector<Deinflection>& StemForm(const std::string& key) const {
     static const std::string kRu = Utf8ToEuc("る");
     auto [it, fresh] = cache_.forms.try_emplace("\x01" + key);
-    if (fresh) it->second.push_back({key + kRu, word_class::kV1, {"continuative"}, 10});
+    if (fresh) it->second.push_back({key + kRu, word_class::kV1, {"continuative"}, 10, {{key + kRu, "continuative"}}});
     return it->second;
   }
 
@@ -713,6 +713,7 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
+          w.chain_steps = edge->deinflection->steps;
         }
         if (!w.entries.empty()) {
           std::string hw, rd;

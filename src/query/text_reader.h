@@ -67,6 +67,7 @@ struct TextWord {
   std::string reading;             // UTF-8: the reading of the surface; empty when unknown
   std::vector<std::string> chain;  // deinflection rule names, outermost first
   std::string chain_text;          // "past of polite", empty when none
+  std::vector<ChainStep> chain_steps;  // the chain as a learner reads it (ChainLine)
   std::vector<TextRuby> ruby;      // the readings of the surface's kanji parts
   // The entry chosen first, then the other entries that fit the same span,
   // in the engine's order; empty for an unknown span.

@@ -168,12 +168,16 @@ class KanjiFinderTest(unittest.TestCase):
         box.send_keys('cat')
         self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results > .entry .kanji'))
         kanji = self.driver.find_element(By.CSS_SELECTOR, '#results > .entry .kanji')
-        # Tab from the box reaches the kanji (after the finder's summary).
+        # Tab from the box reaches the entry (after the finder's summary), the
+        # arrow within it the kanji.
+        entry = self.driver.find_element(By.CSS_SELECTOR, '#results > .entry')
         for _ in range(10):
             self.driver.switch_to.active_element.send_keys(Keys.TAB)
-            if self.driver.switch_to.active_element == kanji:
+            if self.driver.switch_to.active_element == entry:
                 break
-        self.assertEqual(self.driver.switch_to.active_element, kanji, 'Tab never reached the kanji')
+        self.assertEqual(self.driver.switch_to.active_element, entry, 'Tab never reached the entry')
+        entry.send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.driver.switch_to.active_element, kanji, 'the arrow did not reach the kanji')
         kanji.send_keys(Keys.ENTER)
         panel = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results > .entry .kanji-info'))[0]
         self.wait.until(lambda d: d.switch_to.active_element == panel)

@@ -77,7 +77,7 @@ class PageTest(unittest.TestCase):
         self.type_word('たべた')
         self.wait_first('食べる', None, 'たべた')
         chain = self.driver.find_element(By.CSS_SELECTOR, '#results > .entry .chain').text
-        self.assertEqual(chain, 'たべた ← past of たべる')
+        self.assertEqual(chain, 'たべた ← たべる (past)')
         # Back and forward go through the words typed.
         self.driver.back()
         self.wait_first('食べる', None, 'back to taberu')
@@ -134,15 +134,18 @@ class PageTest(unittest.TestCase):
         self.wait.until(lambda d: not d.find_elements(By.CSS_SELECTOR, '#results > .entry'))
 
     def test_part_of_speech_labels(self):
+        # Written out once over the senses it covers, the codes on focus.
         self.type_word('taberu')
         self.wait_first('食べる', 'た', 'taberu')
-        tag = self.driver.find_element(By.CSS_SELECTOR, '#results > .entry .tag')
-        self.assertEqual(tag.text, 'v1')
-        self.assertEqual(tag.get_attribute('title'), 'ichidan verb')
-        self.driver.execute_script('arguments[0].focus()', tag)
+        entry = self.driver.find_element(By.CSS_SELECTOR, '#results > .entry')
+        groups = entry.find_elements(By.CSS_SELECTOR, '.pos')
+        self.assertEqual(len(groups), 1, 'the two senses of 食べる share one part of speech')
+        self.assertTrue(groups[0].text.startswith('Ichidan verb'), groups[0].text)
+        self.assertEqual(len(entry.find_elements(By.CSS_SELECTOR, '.senses > li')), 2)
+        self.driver.execute_script('arguments[0].focus()', groups[0])
         shown = self.driver.execute_script(
-            "return getComputedStyle(arguments[0], '::after').content", tag)
-        self.assertIn('ichidan verb', shown)
+            "return getComputedStyle(arguments[0], '::after').content", groups[0])
+        self.assertIn('v1', shown)
 
     def test_late_answers_never_overwrite_newer_ones(self):
         # The answer for the first keystroke is held back until the word's

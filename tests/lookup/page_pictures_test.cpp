@@ -122,9 +122,7 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
       ListEntry e;
       e.m = e.s = *it;
       if (list.size() % 3 == 1) {
-        e.chain_word = Euc("たべた");
-        e.chain_text = "past";
-        e.chain_form = Euc("たべる");
+        e.chain = Euc("たべた ← たべる (past)");
       }
       list.push_back(e);
     }
@@ -152,7 +150,7 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
       const int step = sc.look.drawn[i].item - sc.look.drawn[i - 1].item;
       EXPECT_TRUE(step == 1 || step == 0) << i;
     }
-    // A chain row stands right above its entry: " past of " then the
+    // A chain row stands right above its entry: "(past)" then the
     // entry's first row 17 pixels lower.
     int chain_rows = 0;
     for (std::size_t k = 0; k < screen.drawn.size(); ++k) {
@@ -163,6 +161,36 @@ TEST(PagePictures, ListWalkPagesBackAndForthAsTheyWere) {
     }
     EXPECT_GT(chain_rows, 3);
   }
+}
+
+// A chain too long for one row goes on in the next, each step whole, and
+// nothing is drawn past the right edge; the entry comes after it.
+TEST(PagePictures, ALongChainRowWrapsAtItsSteps) {
+  Scene sc(GlyphFirstLines(), 480);
+  SnapScreen screen;
+  int driver = kVgaDriver, mode = kVgaHiMode;
+  screen.initgraph(&driver, &mode, "");
+  LookupContext ctx{sc.look, sc.dict, sc.input, sc.drv, sc.font, screen, screen, sc.cur};
+  ListEntry e;
+  e.m = e.s = 1;
+  e.chain = Euc("書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
+  std::vector<ListEntry> list{e};
+  screen.SetKeys("q");
+  DrawFrameAndHeading(screen, sc.drv);
+  ASSERT_EQ(RunListLookup(ctx, list), 0);
+  std::vector<int> rows;
+  std::string latin;
+  for (const Drawn& d : screen.drawn) {
+    if (d.y < kFirstRow) continue;  // the heading
+    const int right = d.x + (d.kind == 'T' ? kTextCell * static_cast<int>(d.text.size()) : 16);
+    EXPECT_LE(right, sc.drv.maxx) << d.kind << " " << d.text << " at " << d.x;
+    if (rows.empty() || rows.back() != d.y) rows.push_back(d.y);
+    if (d.kind == 'T' && rows.size() <= 2) latin += d.text;
+  }
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1] - rows[0], kRowHeight);
+  // The label of a step stays with its form: "(te-form)" whole on the second row.
+  EXPECT_NE(latin.find("(te-form)"), std::string::npos) << latin;
 }
 
 TEST(PagePictures, ListCountFitsTheRoomLeft) {

@@ -7,7 +7,7 @@ cp "${ZELK_EDICT:-/usr/share/edict/edict}" "$work/edict"
 while read -r word form; do
   "$bin" -d "$work/edict" -i "$word" >"$work/out" 2>/dev/null || fail "$word: nothing found"
   grep -q "^$form " "$work/out" || fail "$word: no line of $form"
-  grep -q " ← .* of " "$work/out" || fail "$word: no chain line"
+  grep -q " ← .* (.*)$" "$work/out" || fail "$word: no chain line"
 done <<'CASES'
 たべた 食べる
 tabemasen 食べる
@@ -38,7 +38,7 @@ CASES
 while read -r word form; do
   "$bin" -d "$work/edict" -i "$word" >"$work/out" 2>/dev/null || fail "$word: nothing found"
   first=$(grep -m1 " ← " "$work/out")
-  [[ "$first" == *" of $form" ]] || fail "$word: the first dictionary form is not $form: $first"
+  [[ "${first##* ← }" == "$form ("* ]] || fail "$word: the first dictionary form is not $form: $first"
 done <<'CASES'
 できます できる
 できません できる

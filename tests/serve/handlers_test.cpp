@@ -26,6 +26,7 @@ const char* const kLines[] = {
     "カタログ /(n,vs) (uk) catalog/catalogue/(P)/",
     "食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/to live off/(P)/",
     "喰べる [たべる] /(iK) (v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/",
+    "書く [かく] /(v5k,vt) (1) to write/to compose/(v5k,vt) (2) to draw/(P)/",
     "行く [いく] /(v5k-s,vi) (1) to go/(v5k-s,vi) (2) to proceed/(aux-v) (3) to continue/(P)/",
     "水 [みず] /(n) (1) water (esp. cool, fresh water)/(n) (2) fluid (esp. in an animal tissue)/(P)/",
     "<img src=x onerror=alert(1)> [はっく] /(n) hostile <script>alert(2)<\\script> gloss/",
@@ -143,7 +144,49 @@ TEST_F(HandlersTest, InflectedWordsShowTheirChain) {
   const Json& e = a["entries"][0];
   EXPECT_EQ(e["headword"], "食べる");
   EXPECT_EQ(e["match"]["tier"], "deinflected");
-  EXPECT_EQ(e["chain"], Json::parse(R"({"word":"たべた","rules":["past"],"text":"past","form":"たべる"})"));
+  EXPECT_EQ(e["chain"], Json::parse(R"j({"word":"たべた","rules":["past"],"text":"past","form":"たべる",
+      "steps":[{"form":"たべる","label":"past"}],"line":"たべた ← たべる (past)"})j"));
+  // A chain of several steps: each step's form, the te-form kept.
+  const Json b = Search("/api/search?q=%E6%9B%B8%E3%81%84%E3%81%A6%E3%81%97%E3%81%BE%E3%81%A3%E3%81%9F");  // 書いてしまった
+  ASSERT_FALSE(b["entries"].empty());
+  const Json& chain = b["entries"][0]["chain"];
+  ASSERT_TRUE(chain.is_object());
+  EXPECT_EQ(chain["line"], "書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
+  ASSERT_EQ(chain["steps"].size(), 3u);
+  EXPECT_EQ(chain["steps"][1]["form"], "書いて");
+}
+
+// /api/forms: the core's table of forms, the reading's beside each form.
+TEST_F(HandlersTest, FormsOfAVerbWithItsReadings) {
+  const Json a = Search("/api/forms?q=%E6%9B%B8%E3%81%8F");  // 書く
+  EXPECT_EQ(a["word"], "書く");
+  EXPECT_EQ(a["columns"], Json({"plain", "negative", "polite", "polite negative"}));
+  ASSERT_EQ(a["forms"].size(), 1u);
+  const Json& kaku = a["forms"][0];
+  EXPECT_EQ(kaku["headword"], "書く");
+  EXPECT_EQ(kaku["reading"], "かく");
+  EXPECT_EQ(kaku["kind"], "v5k");
+  const Json* past = nullptr;
+  for (const Json& row : kaku["rows"])
+    if (row["name"] == "past") past = &row;
+  ASSERT_NE(past, nullptr);
+  EXPECT_EQ((*past)["cells"][0], Json::parse(R"({"form":"書いた","reading":"かいた"})"));
+  EXPECT_EQ((*past)["cells"][3]["form"], "書きませんでした");
+  const Json& te = kaku["rows"][2];
+  EXPECT_EQ(te["name"], "te-form");
+  EXPECT_TRUE(te["cells"][3].is_null());
+  // An inflected word gives its dictionary form's; a reading picks the word.
+  EXPECT_EQ(Search("/api/forms?q=%E6%9B%B8%E3%81%84%E3%81%9F")["forms"][0]["headword"], "書く");
+  EXPECT_EQ(Search("/api/forms?q=%E6%9B%B8%E3%81%8F&r=%E3%81%8B%E3%81%8F")["forms"].size(), 1u);
+  EXPECT_TRUE(Search("/api/forms?q=%E6%9B%B8%E3%81%8F&r=%E3%81%B5")["forms"].empty());
+  // A noun has none; no word is refused; a character EUC-JP lacks finds nothing.
+  EXPECT_TRUE(Search("/api/forms?q=%E7%8C%AB")["forms"].empty());
+  EXPECT_TRUE(Search("/api/forms?q=%F0%9F%98%80")["forms"].empty());
+  for (const char* bad : {"/api/forms", "/api/forms?q="}) {
+    const WebResponse r = Respond(Site(), Get(bad));
+    EXPECT_EQ(r.status, 400) << bad;
+    EXPECT_NE(Json::parse(r.body)["error"], nullptr) << bad;
+  }
 }
 
 TEST_F(HandlersTest, RomajiGivesTheKana) {

@@ -17,6 +17,7 @@
 #include "dict/dict_state.h"
 #include "dict/file_names.h"
 #include "components_out.h"
+#include "forms_out.h"
 #include "find_error.h"
 #include "query/file_source.h"
 #include "kanji_out.h"
@@ -59,6 +60,9 @@ constexpr char kHelp[] =
     "                   viewer's index order, as the viewer finds them\n"
     "  --build          build a missing or stale index in memory for this run\n"
     "  --tsv            headword, reading, glosses and tags separated by tabs\n"
+    "  --forms          the forms of each WORD's verb or adjective (with --tsv,\n"
+    "                   one a line: headword, reading, kind, row, column, form,\n"
+    "                   form of the reading)\n"
     "  --color=WHEN     highlight matches: auto (default), always or never\n"
     "  -n N             print at most N lines for each WORD\n"
     "  -c               print only the number of lines found\n"
@@ -224,9 +228,9 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
                    pr.Utf8(result.kana).c_str());
     for (const QueryHit& h : result.hits) {
       if (opt.count) continue;
-      if (!h.chain_text.empty()) {
+      if (!h.chain_steps.empty()) {
         const std::string typed = h.romaji ? result.kana : FoldHalfWidthKana(request.text);
-        pr.Chain(pr.Utf8(typed) + " \xE2\x86\x90 " + h.chain_text + " of " + pr.Utf8(h.form));
+        pr.Chain(pr.Utf8(ChainLine(typed, h.chain_steps)));
       }
       pr.Line(h.text, h.match_at, h.match_len);
     }
@@ -236,6 +240,28 @@ bool SearchRanked(const QueryFiles& files, Printer& pr) {
       pr.out.Put(line);
     }
     any = any || !result.hits.empty();
+  }
+  files.CheckUnchanged();
+  return any;
+}
+
+// The forms of every word's verbs and adjectives, a block each, an empty
+// line between two.
+bool ShowForms(const QueryFiles& files, Printer& pr) {
+  bool any = false;
+  for (const std::string& word : pr.opt.words) {
+    const bool ascii = IsAsciiText(word);
+    std::string key = ascii ? word : Utf8ToEuc(word);
+    if (!ascii) key = FoldHalfWidthKana(key);
+    // Letters are searched as romaji too: kaku gives the forms of 書く.
+    const std::vector<WordForms> found = FormsOfWord(*files.engine, key);
+    if (found.empty())
+      std::fprintf(stderr, "%s: no verb or adjective '%s' in the dictionary\n", kProgram, word.c_str());
+    for (const WordForms& w : found) {
+      if (any && !pr.opt.tsv) pr.out.Put("\n");
+      pr.out.Put(FormsBlock(w, pr.opt.tsv));
+      any = true;
+    }
   }
   files.CheckUnchanged();
   return any;
@@ -260,6 +286,7 @@ bool SearchWords(Source& src, Printer& pr) {
         },
         [&](const IndexOrderLine& f, const std::string& key, const Deinflection* d) {
           if (opt.count) return;
+          // The index walk keeps its own chain line, byte for byte as it was.
           if (d) pr.Chain(pr.Utf8(key) + " \xE2\x86\x90 " + ChainText(*d) + " of " + pr.Utf8(d->form));
           pr.Line(f.text, f.match_at);
         });
@@ -372,6 +399,8 @@ bool ParseOptions(int argc, const char* const* argv, FindOptions& opt, std::stri
       opt.build = true;
     } else if (a == "--all") {
       opt.all = true;
+    } else if (a == "--forms") {
+      opt.forms = true;
     } else if (a == "--index-order") {
       opt.index_order = true;
     } else if (a == "--text") {
@@ -493,7 +522,7 @@ int FindMain(int argc, const char* const* argv, const Environment& env) {
         pr.out.Flush();
         return any ? kFound : kNothingFound;
       }
-      any = SearchRanked(*files, pr);
+      any = opt.forms ? ShowForms(*files, pr) : SearchRanked(*files, pr);
       pr.out.Flush();
       return any ? kFound : kNothingFound;
     }

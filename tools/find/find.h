@@ -23,6 +23,7 @@ struct FindOptions {
   long limit = -1;         // -n: lines printed for each word at most
   bool count = false;      // -c
   bool help = false;
+  bool forms = false;      // --forms: the forms of the words' verbs and adjectives
   bool kanji = false;      // -K, --kanji: KANJIDIC's information on the kanji of the words
   std::string kanjidic;    // --kanjidic FILE
   bool text = false;       // --text: the words are lines of text (none: standard input)

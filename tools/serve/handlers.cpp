@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include "answer_cache.h"
+#include "forms_answer.h"
 #include "json_out.h"
 #include "kanji_answer.h"
 #include "kanji_find_answer.h"
+#include "lookup/conjugate.h"
 #include "page_assets.h"
 #include "query/entry_line.h"
 #include "query/euc_utf8.h"
@@ -88,6 +90,8 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.Key("headword").EucString(e.Text(e.parts.headword_field));
   j.Key("reading").EucString(e.Text(e.parts.reading_field));
   j.Key("common").Bool(hit.common || e.parts.common);
+  // Whether /api/forms has forms for it: a verb or an adjective.
+  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(hit.text)).empty());
   j.Key("senses").Array();
   for (std::size_t n = 0; n < e.senses.size(); ++n) {
     const EntrySense& s = e.senses[n];
@@ -120,7 +124,11 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   } else {
     j.Object().Key("word").String(word).Key("rules").Array();
     for (const std::string& rule : hit.chain) j.String(rule);
-    j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form).EndObject();
+    j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form);
+    j.Key("steps").Array();
+    for (const ChainStep& step : hit.chain_steps)
+      j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
+    j.EndArray().Key("line").EucString(ChainLine(Utf8ToEuc(word), hit.chain_steps)).EndObject();
   }
   j.EndObject();
 }
@@ -166,6 +174,23 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   return r;
 }
 
+WebResponse FormsAnswer(const ServeSite& site, const ParsedTarget& target) {
+  const std::string* q = Param(target, "q");
+  if (!q || q->empty()) return Refusal(400, "give the word as q=WORD");
+  const std::string* r = Param(target, "r");
+  for (const std::string* text : {q, r})
+    if (text && Utf8Length(*text) > kMaxQueryChars)
+      return Refusal(400, "the word is longer than " + std::to_string(kMaxQueryChars) + " characters");
+  std::string word, reading;
+  try {
+    word = Utf8ToEuc(*q);
+    if (r) reading = Utf8ToEuc(*r);
+  } catch (const QueryError&) {
+    word.clear();  // no EUC-JP form: no word of the dictionary
+  }
+  return JsonAnswer(200, FormsJson(site.search, *q, word, reading));
+}
+
 WebResponse KanjiAnswer(const ServeSite& site, const ParsedTarget& target) {
   if (!site.kanji) return Refusal(404, "no KANJIDIC beside the dictionary");
   const std::string* c = Param(target, "c");
@@ -197,6 +222,7 @@ struct ApiRoute {
 constexpr ApiRoute kApiRoutes[] = {
     {"/api/search", SearchAnswer},
     {"/api/kanji", KanjiAnswer},
+    {"/api/forms", FormsAnswer},
     {"/api/components", ComponentsAnswer},
     {"/api/handwriting", HandwritingAnswer},
     {"/api/text", TextAnswer},

@@ -4,6 +4,8 @@
 //   /                 the page
 //   /zelk.js, /zelk.css, /favicon.svg   its script, style and icon
 //   /api/search?q=WORD&limit=N   the ranked entries as JSON
+//   /api/forms?q=WORD&r=READING   the forms of WORD's verbs and adjectives
+//                     as JSON (forms_answer.h); r, when given, picks a reading
 //   /api/kanji?c=KANJI   what KANJIDIC says of each kanji, as JSON (404
 //                     when the server has no KANJIDIC)
 //   /api/components, /api/handwriting   finding a kanji (kanji_find_answer.h)
