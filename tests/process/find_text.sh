@@ -62,6 +62,8 @@ done
 capture find_text 食べた。
 expect 0 "a word with a full stop"
 grep -q "^  食べる " "$work/out" || fail "食べた。 does not find 食べる"
+grep -qx "食べた (たべた) ← 食べる (past)" "$work/out" ||
+  fail "the word's chain is not the one line every front end shows: $(head -n 1 "$work/out")"
 
 # Hostile input: a 1 MB line, NUL bytes, 10,000 × る, each in bounded time.
 python3 -c "import sys; sys.stdout.write('猫が魚を食べた。' * 45000 + '\n')" >"$work/big"

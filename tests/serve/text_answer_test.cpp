@@ -76,6 +76,9 @@ TEST_F(TextAnswerTest, GivesTheWordsOfEachLineWithTheirEntries) {
   EXPECT_EQ(ate["form"], "食べる");
   EXPECT_EQ(ate["reading"], "たべた");
   EXPECT_EQ(ate["chain"]["text"], "past");
+  EXPECT_EQ(ate["chain"]["line"], "食べた ← 食べる (past)");
+  ASSERT_EQ(ate["chain"]["steps"].size(), 1u);
+  EXPECT_EQ(ate["chain"]["steps"][0]["form"], "食べる");
   EXPECT_EQ(ate["ruby"][0]["reading"], "た");
   ASSERT_GE(ate["entries"].size(), 1u);
   EXPECT_EQ(ate["entries"][0]["headword"], "食べる");

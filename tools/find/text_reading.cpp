@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "find_error.h"
+#include "lookup/deinflect.h"
 #include "query/file_source.h"
 #include "query/entry_parts.h"
 #include "query/euc_utf8.h"
@@ -102,7 +103,8 @@ class TextPrinter {
     std::string& b = out_.buffer();
     b += w.surface;
     if (!w.reading.empty() && w.reading != w.surface) b += " (" + w.reading + ")";
-    if (!w.chain_text.empty()) b += " \xE2\x86\x90 " + w.chain_text + " of " + w.form;
+    // The chain's line after the word: 食べた (たべた) ← 食べる (past).
+    if (!w.chain_steps.empty()) b += Utf8FromEuc(ChainLine("", w.chain_steps));
     b += '\n';
     if (w.found()) {
       b += "  ";

@@ -125,10 +125,8 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
     j.Object().Key("word").String(word).Key("rules").Array();
     for (const std::string& rule : hit.chain) j.String(rule);
     j.EndArray().Key("text").String(hit.chain_text).Key("form").EucString(hit.form);
-    j.Key("steps").Array();
-    for (const ChainStep& step : hit.chain_steps)
-      j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
-    j.EndArray().Key("line").EucString(ChainLine(Utf8ToEuc(word), hit.chain_steps)).EndObject();
+    WriteChainSteps(j, word, hit.chain_steps);
+    j.EndObject();
   }
   j.EndObject();
 }
@@ -250,6 +248,13 @@ std::string ErrorJson(std::string_view message) {
 }
 
 WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(status, std::move(body)); }
+
+void WriteChainSteps(JsonOut& j, std::string_view word, const std::vector<ChainStep>& steps) {
+  j.Key("steps").Array();
+  for (const ChainStep& step : steps)
+    j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
+  j.EndArray().Key("line").EucString(ChainLine(Utf8ToEucDropping(word), steps));
+}
 
 void EntryJsonWriter::Entry(JsonOut& j, const QueryHit& hit, const std::string& word) {
   WriteEntry(j, hit, word, scratch_, used_, line_);

@@ -80,6 +80,11 @@ struct ServeSite {
 
 // Entries as /api/search writes them, for any answer that shows entries:
 // Entry for each, then Tags once, after all of them, for the tags they named.
+// A chain's steps, each form with what it is, and its one line
+// ("書いてしまった ← 書いてしまう (past) ← …"): the "steps" and "line" of a
+// chain object. word: the inflected word, UTF-8.
+void WriteChainSteps(JsonOut& j, std::string_view word, const std::vector<ChainStep>& steps);
+
 class EntryJsonWriter {
  public:
   // word: what was looked up, as the client gave it (the chain's "word").

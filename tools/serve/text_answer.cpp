@@ -56,7 +56,9 @@ std::string TextJson(const ServeSite& site, std::string_view text) {
       } else {
         j.Object().Key("rules").Array();
         for (const std::string& rule : w.chain) j.String(rule);
-        j.EndArray().Key("text").String(w.chain_text).EndObject();
+        j.EndArray().Key("text").String(w.chain_text);
+        WriteChainSteps(j, w.surface, w.chain_steps);
+        j.EndObject();
       }
       j.Key("entries").Array();
       std::size_t n = 0;
