@@ -949,7 +949,7 @@ TEST_F(ZelkRun, LearnerSearchReadsALineWithNoMatchAsItsWords) {
   }
   const std::vector<std::string> want = {
       "word1of5", "(n)cat,(P)", "word2of5", "(prt)subjectmarker,(P)", "word3of5", "(n)fish,(P)",
-      "word4of5", "(prt)objectmarker,(P)", "pastof", "(v1,vt)toeat,(P)"};
+      "word4of5", "(prt)objectmarker,(P)", "(past)", "(v1,vt)toeat,(P)"};
   std::vector<std::string> got;
   for (const std::string& r : rows)
     for (const std::string& w : want)
