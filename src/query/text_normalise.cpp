@@ -2,6 +2,7 @@
 #include "query/text_normalise.h"
 
 #include "query/euc_utf8.h"
+#include "query/utf8_of.h"
 #include "query/text_reader.h"
 
 namespace zelk {
@@ -98,25 +99,7 @@ std::string KeyOf(uint32_t cp) {
 
 }  // namespace
 
-std::string Utf8Char(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | cp >> 6);
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | cp >> 12);
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | cp >> 18);
-    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
+std::string Utf8Char(uint32_t cp) { return Utf8Of(cp); }
 
 std::vector<TextChar> NormaliseText(std::string_view line) {
   std::vector<TextChar> out;

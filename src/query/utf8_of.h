@@ -1,5 +1,5 @@
-// One Unicode scalar value as UTF-8, for the table generator and the tests
-// that check the tables against iconv.
+// One Unicode scalar value as UTF-8: for the table generator, the text
+// reader and the tests that check the tables against iconv.
 #pragma once
 
 #include <cstdint>
