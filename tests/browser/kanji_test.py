@@ -39,18 +39,7 @@ def drawn_strokes(kanji):
     raise KeyError(kanji)
 
 
-class KanjiFinderTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = serve_fixture.Server()
-        cls.driver = serve_fixture.chromium()
-        cls.wait = WebDriverWait(cls.driver, 10)
-
-    @classmethod
-    def tearDownClass(cls):
-        serve_fixture.quit_chromium(cls.driver)
-        status = cls.server.close()
-        assert status == 0, f'zelk-serve ended with {status} on SIGTERM'
+class KanjiFinderTest(serve_fixture.PageSession):
 
     def setUp(self):
         self.driver.get(self.server.url)

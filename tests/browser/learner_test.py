@@ -14,7 +14,6 @@ import unittest
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serve_fixture  # noqa: E402
@@ -94,18 +93,7 @@ CONTRAST = """
     return [failures, texts, borders];"""
 
 
-class LearnerTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = serve_fixture.Server()
-        cls.driver = serve_fixture.chromium()
-        cls.wait = WebDriverWait(cls.driver, 10)
-
-    @classmethod
-    def tearDownClass(cls):
-        serve_fixture.quit_chromium(cls.driver)
-        status = cls.server.close()
-        assert status == 0, f'zelk-serve ended with {status} on SIGTERM'
+class LearnerTest(serve_fixture.PageSession):
 
     def setUp(self):
         self.driver.get(self.server.url)

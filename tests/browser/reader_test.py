@@ -4,6 +4,7 @@ word, a hostile dictionary line shown as text, a search with no match read
 as text, ?text= in the address, and no sideways overflow at 360 px."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -41,9 +42,9 @@ READING = """
 """
 
 
-class ReaderTest(unittest.TestCase):
+class ReaderTest(serve_fixture.PageSession):
     @classmethod
-    def setUpClass(cls):
+    def make_server(cls):
         cls.dir = tempfile.mkdtemp(prefix='zelk-reader-')
         words = os.path.join(cls.dir, 'words')
         with open(words, 'wb') as f:
@@ -51,15 +52,12 @@ class ReaderTest(unittest.TestCase):
                 f.write(line.encode('euc_jp') + b'\n')
         subprocess.run([os.path.join(os.environ['ZELK_BINARY_DIR'], 'zelk-mkindex'), words],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.server = serve_fixture.Server(dictionary=words)
-        cls.driver = serve_fixture.chromium()
-        cls.wait = WebDriverWait(cls.driver, 10)
+        return serve_fixture.Server(dictionary=words)
 
     @classmethod
     def tearDownClass(cls):
-        serve_fixture.quit_chromium(cls.driver)
-        status = cls.server.close()
-        assert status == 0, f'zelk-serve ended with {status} on SIGTERM'
+        super().tearDownClass()
+        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def open_reader(self, address=''):
         self.driver.get(self.server.url + address)

@@ -2,12 +2,14 @@
 added, and drives Debian's Chromium headless through chromedriver."""
 
 import os
+import unittest
 import shutil
 import subprocess
 import sys
 import tempfile
 
 from selenium import webdriver
+from selenium.webdriver.support.ui import WebDriverWait
 from selenium.webdriver.chrome.service import Service
 
 # Lines whose text is markup: the page must show it as characters.
@@ -70,9 +72,15 @@ def chromium(width=1280, height=900):
     profile = tempfile.mkdtemp(prefix='zelk-chromium-')
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
-    for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                '--no-first-run', '--disable-extensions', '--lang=en-US',
-                '--user-data-dir=' + profile, f'--window-size={width},{height}'):
+    args = ['--headless=new', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+            '--disable-extensions', '--disable-background-networking', '--disable-component-update',
+            '--disable-sync', '--lang=en-US', '--user-data-dir=' + profile,
+            f'--window-size={width},{height}']
+    # Chromium will not start as root inside its own sandbox; an ordinary
+    # user keeps it.
+    if hasattr(os, 'geteuid') and os.geteuid() == 0:
+        args.append('--no-sandbox')
+    for arg in args:
         options.add_argument(arg)
     service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
     driver = webdriver.Chrome(service=service, options=options)
@@ -85,3 +93,24 @@ def quit_chromium(driver):
     driver.quit()
     if profile:
         shutil.rmtree(profile, ignore_errors=True)
+
+
+class PageSession(unittest.TestCase):
+    """One zelk-serve and one headless Chromium for a test class; a class
+    sets make_server to serve another dictionary."""
+
+    @classmethod
+    def make_server(cls):
+        return Server()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = cls.make_server()
+        cls.driver = chromium()
+        cls.wait = WebDriverWait(cls.driver, 10)
+
+    @classmethod
+    def tearDownClass(cls):
+        quit_chromium(cls.driver)
+        status = cls.server.close()
+        assert status == 0, f'zelk-serve ended with {status} on SIGTERM'
