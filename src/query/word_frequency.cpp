@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <memory>
 #include <thread>
+#include <new>
+#include <exception>
+#include <cerrno>
 #include <vector>
 
 #include "dict/mapped_file.h"
@@ -75,7 +79,13 @@ constexpr char kBaseForm[] = "\xB4\xF0\xCB\xDC\xB7\xC1";
 
 void ReadFile(const std::string& name, std::vector<std::pair<uint64_t, int>>& out) {
   MappedFile file;
-  if (!file.Open(name) || file.size() == 0) return;
+  if (!file.Open(name)) {
+    // Without the memory to map a file the table would be a part of
+    // itself, and an index built on it would differ from a sound one.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return;
+  }
+  if (file.size() == 0) return;
   const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
   auto take = [&](std::size_t at, std::size_t end) {
     Row row;
@@ -138,8 +148,14 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   std::vector<std::vector<std::pair<uint64_t, int>>> rows(names.size());
   std::vector<std::thread> threads;
   const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  // What a share's thread throws (out of memory) is thrown again here.
+  std::vector<std::exception_ptr> failed(workers);
   auto share = [&](std::size_t w) {
-    for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
+    try {
+      for (std::size_t i = w; i < names.size(); i += workers) ReadFile(names[i], rows[i]);
+    } catch (...) {
+      failed[w] = std::current_exception();
+    }
   };
   // A share whose thread cannot start is read here.
   std::vector<std::size_t> left;
@@ -153,6 +169,8 @@ bool WordFrequency::ReadIpadic(const std::string& dir) {
   share(0);
   for (std::size_t w : left) share(w);
   for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
   std::size_t total = 0;
   for (const auto& r : rows) total += r.size();
   cost_.reserve(total);
@@ -174,10 +192,11 @@ uint32_t WordFrequency::Level(std::string_view word, std::string_view reading) c
 
 const WordFrequency& PackagedWordFrequency() {
   static const WordFrequency* packaged = [] {
-    auto* f = new WordFrequency;
+    // Out of memory here throws, and the next call tries again.
+    auto f = std::make_unique<WordFrequency>();
     const char* dir = std::getenv("ZELK_IPADIC");
     f->ReadIpadic(dir && *dir ? dir : kPackagedIpadic);
-    return f;
+    return f.release();
   }();
   return *packaged;
 }

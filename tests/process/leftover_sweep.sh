@@ -61,7 +61,8 @@ put_head() {  # HEX FILE: the bytes, then words that were being written
   { printf "$(echo "$1" | sed 's/../\\x&/g')"; echo "left by a crash"; } >"$2"
 }
 for name in .words.zkx.zelk-tmp.AbC123 .words.zkx.zelk-tmp.zz9ZZ0; do put_head "$zkx_head" "$work/a/$name"; done
-put_head 5a4b513103000000 "$work/a/.words.zkq.zelk-tmp.AbC123"
+zkq_version=$(sed -n 's/^constexpr uint32_t kQueryIndexVersion = \([0-9]*\);.*/\1/p' "${ZELK_SOURCE_DIR:?}/src/query/query_index.h")
+put_head "5a4b5131$(printf '%08x' "$zkq_version" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')" "$work/a/.words.zkq.zelk-tmp.AbC123"
 # A user's files named exactly like temporaries, old and unlocked, stay:
 # notes, and a second dictionary.
 echo "my notes" >"$work/a/.words.zkx.zelk-tmp.backup"
