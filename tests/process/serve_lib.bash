@@ -19,12 +19,13 @@ make_words() {
   "$mkindex" "$work/words" >/dev/null
 }
 
-# start_server ARGS...: runs zelk-serve in the background, sets server_pid,
+# start_server ARGS...: runs zelk-serve in the background (a minute at most
+# for its address, on a loaded machine), sets server_pid,
 # url and port from the line it prints.
 start_server() {
   "$bin" "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
-  for _ in $(seq 400); do
+  for _ in $(seq 1200); do
     [ -s "$work/server.out" ] && break
     kill -0 "$server_pid" 2>/dev/null || fail "zelk-serve $*: ended at start: $(cat "$work/server.err")"
     sleep 0.05

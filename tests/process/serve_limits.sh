@@ -66,7 +66,7 @@ with_memory() {
 started() {
   "$@" >"$work/out" 2>"$work/err" &
   server_pid=$!
-  for _ in $(seq 400); do
+  for _ in $(seq 1200); do
     [ -s "$work/out" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.05
@@ -75,7 +75,7 @@ started() {
     url=$(head -1 "$work/out")
     return 0
   fi
-  kill -0 "$server_pid" 2>/dev/null && fail "$*: neither started nor ended in 20 s: $(cat "$work/err")"
+  kill -0 "$server_pid" 2>/dev/null && fail "$*: neither started nor ended in 60 s: $(cat "$work/err")"
   status=0
   wait "$server_pid" || status=$?
   server_pid=
