@@ -47,7 +47,7 @@ set -e
 server=$!
 trap 'kill -KILL $server 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 400); do
-  [ -s "$work/serve.out" ] && break
+  [ "$(wc -l <"$work/serve.out")" -gt 0 ] && break
   kill -0 "$server" 2>/dev/null || fail "zelk-serve ended at start: $(cat "$work/serve.err")"
   sleep 0.05
 done

@@ -93,7 +93,7 @@ as_user_command "$home"
 server=$!
 trap 'kill -KILL "$server" 2>/dev/null || true; purge; rm -rf "$work"' EXIT
 for _ in $(seq 400); do
-  [ -s "$work/serve.out" ] && break
+  [ "$(wc -l <"$work/serve.out")" -gt 0 ] && break
   kill -0 "$server" 2>/dev/null || fail "zelk-serve ended at start: $(cat "$work/serve.err")"
   sleep 0.05
 done

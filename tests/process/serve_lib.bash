@@ -26,7 +26,7 @@ start_server() {
   "$bin" "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 1200); do
-    [ -s "$work/server.out" ] && break
+    [ "$(wc -l <"$work/server.out")" -gt 0 ] && break
     kill -0 "$server_pid" 2>/dev/null || fail "zelk-serve $*: ended at start: $(cat "$work/server.err")"
     sleep 0.05
   done

@@ -67,7 +67,7 @@ started() {
   "$@" >"$work/out" 2>"$work/err" &
   server_pid=$!
   for _ in $(seq 1200); do
-    [ -s "$work/out" ] && break
+    [ "$(wc -l <"$work/out")" -gt 0 ] && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.05
   done

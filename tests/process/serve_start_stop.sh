@@ -100,7 +100,7 @@ done
 status=0
 "$bin" -d "$work/words" --port 0 --listen 0.0.0.0 >"$work/out" 2>"$work/err" &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$work/out" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ "$(wc -l <"$work/out")" -gt 0 ] && break; sleep 0.05; done
 grep -q '^http://0\.0\.0\.0:[0-9]*/$' "$work/out" || fail "--listen 0.0.0.0 printed $(cat "$work/out")"
 grep -q '^zelk-serve: warning: listening on 0.0.0.0' "$work/err" || fail "no warning: $(cat "$work/err")"
 stop_server
