@@ -46,7 +46,7 @@ expect 0 "zelk-find after zelk-mkindex"
 # edit FILE: a same-size change in place (python: the edit), then the times put back.
 edit() {
   cp -p "$1" "$work/times"
-  python3 -c "$2" "$1"
+  /usr/bin/python3 -c "$2" "$1"
   touch -r "$work/times" "$1"
 }
 restore() {

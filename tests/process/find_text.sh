@@ -66,9 +66,9 @@ grep -qx "食べた (たべた) ← 食べる (past)" "$work/out" ||
   fail "the word's chain is not the one line every front end shows: $(head -n 1 "$work/out")"
 
 # Hostile input: a 1 MB line, NUL bytes, 10,000 × る, each in bounded time.
-python3 -c "import sys; sys.stdout.write('猫が魚を食べた。' * 45000 + '\n')" >"$work/big"
-python3 -c "import sys; sys.stdout.buffer.write(b'\xe7\x8c\xab\x00\xe9\xad\x9a\x00\x00\n')" >"$work/nul"
-python3 -c "import sys; sys.stdout.write('る' * 10000 + '\n')" >"$work/ru"
+/usr/bin/python3 -c "import sys; sys.stdout.write('猫が魚を食べた。' * 45000 + '\n')" >"$work/big"
+/usr/bin/python3 -c "import sys; sys.stdout.buffer.write(b'\xe7\x8c\xab\x00\xe9\xad\x9a\x00\x00\n')" >"$work/nul"
+/usr/bin/python3 -c "import sys; sys.stdout.write('る' * 10000 + '\n')" >"$work/ru"
 for f in big nul ru; do
   capture timeout 60 "$bin" -d "$work/words" --build --text --tsv <"$work/$f"
   [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || fail "$f: status $status; $(head -c 300 "$work/err")"

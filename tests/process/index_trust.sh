@@ -27,7 +27,7 @@ cmp -s "$work/other.zkx" "$work/good.zkx" && fail "the other dictionary's index 
 
 # damage KIND: writes the kind of bad index over words.zkx.
 damage() {
-  python3 - "$1" "$work/good.zkx" "$work/other.zkx" "$work/words.zkx" <<'PY'
+  /usr/bin/python3 - "$1" "$work/good.zkx" "$work/other.zkx" "$work/words.zkx" <<'PY'
 import struct, sys
 kind, good, other, out = sys.argv[1:]
 b = open(good, "rb").read()
@@ -95,7 +95,7 @@ run_find --index-order -d "$work/words" cat
 # record no longer vouches, the full check finds the change.
 stamp=$(stat -c %y "$work/words.zkx")
 damage shuffled
-python3 - "$work/words.zkx" "$work/shuffled" <<'PY'
+/usr/bin/python3 - "$work/words.zkx" "$work/shuffled" <<'PY'
 import sys
 open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read())
 PY
@@ -115,7 +115,7 @@ touch -d '-2 seconds' "$work/words" "$work/words.zkx"
 sleep 1.1
 printf 'q' | "$bin/zelk" "$work/words" >/dev/null 2>&1
 dstamp=$(stat -c %y "$work/words")
-python3 - "$work/words" <<'PY'
+/usr/bin/python3 - "$work/words" <<'PY'
 import sys
 with open(sys.argv[1], "r+b") as f:
     b = f.read()

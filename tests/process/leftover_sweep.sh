@@ -56,7 +56,7 @@ echo "user file" >"$work/a/words.zkq.backup"
 touch -d '1 hour ago' "$work/a/words.zkq.backup"
 # A leftover is known by its first bytes: the stamp of an index of words
 # (its size + 1 + the index version), the query index's magic and version.
-zkx_head=$(python3 -c 'import os, struct, sys; sys.stdout.buffer.write(struct.pack("<I", os.path.getsize(sys.argv[1]) + 1 + 14))' "$work/a/words" | od -An -tx1 | tr -d ' \n')
+zkx_head=$(/usr/bin/python3 -c 'import os, struct, sys; sys.stdout.buffer.write(struct.pack("<I", os.path.getsize(sys.argv[1]) + 1 + 14))' "$work/a/words" | od -An -tx1 | tr -d ' \n')
 put_head() {  # HEX FILE: the bytes, then words that were being written
   { printf "$(echo "$1" | sed 's/../\\x&/g')"; echo "left by a crash"; } >"$2"
 }

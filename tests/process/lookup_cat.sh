@@ -29,7 +29,7 @@ grep -q "There is no .*mirdo.zkx file. Create one? (y/n)" "$work/out" \
   || { echo "lookup_cat: the index question was not asked" >&2; cat "$work/out" >&2; exit 1; }
 [ -s "$work/mirdo.zkx" ] || { echo "lookup_cat: no index file was written" >&2; exit 1; }
 
-python3 - "$work" <<'PY'
+/usr/bin/python3 - "$work" <<'PY'
 import os, struct, subprocess, sys
 from functools import cmp_to_key
 

@@ -48,10 +48,10 @@ for mb in 16 30 40 65 100 200; do
   set +e
   (ulimit -v $((mb * 1024)); exec timeout 5 "$bin/zelk-serve" --port 0 -d "$work/words") >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
-  for _ in $(seq 50); do [ -s "$work/out" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 50); do [ "$(wc -l <"$work/out")" -gt 0 ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
   if [ -s "$work/out" ]; then
     url=$(head -1 "$work/out")
-    python3 - "$url" <<'PY' || true
+    /usr/bin/python3 - "$url" <<'PY' || true
 import sys, urllib.request
 try:
     urllib.request.urlopen(sys.argv[1] + "api/search?q=cat", timeout=3).read()

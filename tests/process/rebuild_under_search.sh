@@ -20,7 +20,7 @@ search() {
     ranked) "$bin/zelk-find" -d "$work/words" cat ;;
     order) "$bin/zelk-find" -d "$work/words" --index-order cat ;;
     viewer) printf 'cat\rq' | timeout 20 "$bin/zelk" "$work/words" | grep -v "^Dictionary size" ;;
-    served) python3 -c 'import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1] + "api/search?q=cat", timeout=10).read().decode())' "$url" ;;
+    served) /usr/bin/python3 -c 'import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1] + "api/search?q=cat", timeout=10).read().decode())' "$url" ;;
   esac >"$work/$1.out" 2>"$work/$1.err"
   echo "status $?" >>"$work/$1.out"
   set -e
@@ -28,7 +28,11 @@ search() {
 start_server() {
   "$bin/zelk-serve" --port 0 -d "$work/words" >"$work/url" 2>"$work/serve.err" &
   server=$!
-  for _ in $(seq 400); do [ -s "$work/url" ] || ! kill -0 $server 2>/dev/null && break; sleep 0.05; done
+  # The address is taken once its whole line is there.
+  for _ in $(seq 1200); do
+    [ "$(wc -l <"$work/url")" -gt 0 ] || ! kill -0 $server 2>/dev/null && break
+    sleep 0.05
+  done
   url=$(head -1 "$work/url")
   if [ -z "$url" ]; then
     kill -TERM $server 2>/dev/null || true

@@ -31,7 +31,7 @@ grep -qF "Commandline request to use files data/edict and data/edict.zkx" "$work
 # start: after "cat", the headword of one glyph and the reading of two, each
 # in its brackets.
 neko_shown() {
-python3 - "$1" "$edict" <<'PY'
+/usr/bin/python3 - "$1" "$edict" <<'PY'
 import sys
 trace_file, edict = sys.argv[1], sys.argv[2]
 head = "猫 [ねこ] /".encode("euc_jp")

@@ -66,7 +66,7 @@ took=$(( ($(date +%s%N) - start) / 1000000 ))
 
 # More connections than the cap: the one too many is answered 503 at once,
 # the server goes on, and answers again when they are gone.
-python3 - "$port" <<'PY' || fail "connection cap"
+/usr/bin/python3 - "$port" <<'PY' || fail "connection cap"
 import socket, sys, time
 port = int(sys.argv[1])
 held = []
