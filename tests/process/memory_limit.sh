@@ -8,7 +8,8 @@ bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 need_fonts
 # A sanitizer's runtime reserves far more address space than any limit here.
-if ldd "$bin/zelk-find" | grep -q 'libasan'; then echo "skipped: sanitizer build"; exit 0; fi
+libs=$(ldd "$bin/zelk-find")  # read whole: grep -q on the pipe could break it
+if grep -q 'libasan' <<<"$libs"; then echo "skipped: sanitizer build"; exit 0; fi
 
 cp "$data/mirdo" "$work/words"
 "$bin/zelk-mkindex" "$work/words" >/dev/null

@@ -8,7 +8,7 @@ bin=${ZELK_BINARY_DIR:?}
 data=${ZELK_DATA_DIR:?}
 
 cp "$data/mirdo" "$work/words"
-"$bin/zelk-mkindex" "$work/words" >/dev/null
+"$bin/zelk-mkindex" "$work/words" --slots 100000 >/dev/null
 cp "$work/words.zkx" "$work/old.zkx"; cp "$work/words.zkq" "$work/old.zkq"
 # The dictionary grows, so the new pair differs from the old.
 head -100 "$data/mirdo" >>"$work/words"
@@ -18,7 +18,7 @@ zkx=$(stat -c %s "$work/words.zkx"); zkq=$(stat -c %s "$work/words.zkq")
 limit_kb=$(( (zkx + 4096) / 1024 + 8 ))
 [ $((limit_kb * 1024)) -lt "$zkq" ] || fail "no limit between the two sizes"
 set +e
-(ulimit -f "$limit_kb"; exec "$bin/zelk-mkindex" "$work/words") >"$work/out" 2>"$work/err"
+(ulimit -f "$limit_kb"; exec "$bin/zelk-mkindex" "$work/words" --slots 100000) >"$work/out" 2>"$work/err"
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "status $status, not 1: $(cat "$work/err")"

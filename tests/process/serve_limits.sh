@@ -89,7 +89,10 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # memory alone is larger than the limits, and its checks need descriptors
 # of their own (they report false faults without them).
 sanitized=
-if ldd "$bin" | grep -q -E 'libasan|libubsan'; then sanitized=1; fi
+# (The list is read whole: grep -q would end the pipe early, and under
+# pipefail ldd's broken pipe would hide the match.)
+libs=$(ldd "$bin")
+if grep -q -E 'libasan|libubsan' <<<"$libs"; then sanitized=1; fi
 
 # Few descriptors. Each limit either ends the start with one line, or gives
 # a server that answers 200 or refuses 503 (with its headers) every one of

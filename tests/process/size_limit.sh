@@ -22,7 +22,8 @@ grep -q "outtextxy .*(Q)uit or " "$work/trace" || fail "viewer: the search did n
 status=0
 (ulimit -f 50; exec "$bin/zelk-mkindex" "$work/mirdo" >"$work/out" 2>"$work/err") || status=$?
 [ "$status" -eq 1 ] || fail "zelk-mkindex: status $status"
-[ "$(cat "$work/err")" = "zelk-mkindex: Cannot write $work/mirdo.zkx: File too large" ] ||
+# A slow build (a sanitizer's) prints progress lines first; the last line is the failure.
+[ "$(tail -n 1 "$work/err")" = "zelk-mkindex: Cannot write $work/mirdo.zkx: File too large" ] ||
   fail "zelk-mkindex said '$(cat "$work/err")'"
 [ ! -s "$work/out" ] || fail "zelk-mkindex printed $(cat "$work/out")"
 [ "$(ls -A "$work" | tr '\n' ' ')" = "err mirdo out trace " ] || fail "zelk-mkindex left $(ls -A "$work")"
