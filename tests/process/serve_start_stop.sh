@@ -54,7 +54,12 @@ kill -0 "$server_pid" || fail "the server ended when its files changed"
 # SIGTERM (SIGINT, SIGHUP) with a request in flight: its head is half sent when the signal
 # comes; the server waits for the rest, answers it, and ends with status 0.
 for sig in TERM INT HUP; do
-  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  # On a loaded machine the new server may print its address a moment
+  # before it takes connections.
+  for _ in $(seq 50); do
+    exec 3<>"/dev/tcp/127.0.0.1/$port" 2>/dev/null && break
+    sleep 0.1
+  done
   printf 'GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\n' >&3
   sleep 0.2
   kill -"$sig" "$server_pid"
