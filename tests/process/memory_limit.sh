@@ -47,6 +47,7 @@ for mb in 16 30 40 65 100 200; do
   rm -f "$work/.words.zkx.checked"
   # zelk-serve: at start it serves or says why it cannot.
   set +e
+  : >"$work/out"  # not the viewer's lines, read before the server's start opens the file
   (ulimit -v $((mb * 1024)); exec timeout 5 "$bin/zelk-serve" --port 0 -d "$work/words") >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   for _ in $(seq 50); do [ "$(wc -l <"$work/out")" -gt 0 ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done

@@ -26,6 +26,9 @@ search() {
   set -e
 }
 start_server() {
+  # Emptied here, not by the server's redirection: a background start may
+  # open the file only after the loop below has read the last server's line.
+  : >"$work/url"
   "$bin/zelk-serve" --port 0 -d "$work/words" >"$work/url" 2>"$work/serve.err" &
   server=$!
   # The address is taken once its whole line is there.
@@ -38,6 +41,13 @@ start_server() {
     kill -TERM $server 2>/dev/null || true
     set +e; wait $server; local status=$?; set -e
     fail "zelk-serve did not start: status $status: $(cat "$work/serve.err")"
+  fi
+}
+# server_state: whether the server still runs, and what it said.
+server_state() {
+  if kill -0 $server 2>/dev/null; then echo " (zelk-serve runs)"; else
+    set +e; wait $server; local status=$?; set -e
+    echo " (zelk-serve ended with status $status: $(cat "$work/serve.err"))"
   fi
 }
 start_server
@@ -60,7 +70,7 @@ for round in $(seq "$rounds"); do
   for kind in ranked order viewer served; do
     search $kind
     cmp -s "$work/$kind.out" "$work/$kind.quiet" ||
-      fail "round $round, $kind: $(diff "$work/$kind.quiet" "$work/$kind.out" | cut -c1-300 | head -5) $(cat "$work/$kind.err")"
+      fail "round $round, $kind: $(diff "$work/$kind.quiet" "$work/$kind.out" | cut -c1-300 | head -5) $(cat "$work/$kind.err")$(server_state)"
     [ ! -s "$work/$kind.err" ] || fail "round $round, $kind said: $(cat "$work/$kind.err")"
   done
   kill -TERM $server; wait $server || true
