@@ -672,9 +672,8 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
         others.push_back(s.LineText(l));
         h.folded.push_back(l < index_.lines() ? index_.line_table()[2 * l] : 0);
       }
-      if (!result.folded_text) result.folded_text = std::make_shared<std::deque<std::string>>();
-      result.folded_text->push_back(WithAllReadings(h.text, others));
-      h.text = result.folded_text->back();
+      h.folded_text = std::make_shared<const std::string>(WithAllReadings(h.text, others));
+      h.text = *h.folded_text;
     }
     h.tier = f.tier;
     h.field = f.field;

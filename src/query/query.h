@@ -43,7 +43,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +67,8 @@ struct QueryHit {
   std::string_view text;   // the line in EUC-JP, without newline or carriage return;
                            // valid while the engine's image lives; of a line that
                            // folds others in, the line with all their readings,
-                           // valid while the result's folded_text lives
+                           // held by folded_text
+  std::shared_ptr<const std::string> folded_text;  // text of a folding hit; shared by its copies
   std::vector<uint32_t> folded;  // image offsets of the lines of the same headword and
                                  // glosses, other readings only, folded into this one
   QueryTier tier = QueryTier::kPrefix;
@@ -106,9 +106,6 @@ struct QueryResult {
                                 // of another spelling when the first hit came through it
   bool variant = false;         // kana is of another spelling than the letters as typed
   bool prefix_only = false;     // nothing ranked better: hits are the prefix matches
-  // The texts of the hits that fold other lines in (QueryHit::text), shared
-  // by copies of the result.
-  std::shared_ptr<std::deque<std::string>> folded_text;
 };
 
 class Kanjidic;  // query/kanjidic.h

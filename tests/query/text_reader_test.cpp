@@ -72,6 +72,9 @@ const char kWords[] =
     "コーヒー /(n) coffee/(P)/\n"
     "ＵＳＢ [ユーエスビー] /(n) USB/\n"
     "三か月 [さんかげつ] /(n) three months/\n"
+    // One word with two readings, on two lines the engine folds into one.
+    "昨日 [きのう] /(n-adv,n-t) yesterday/(P)/\n"
+    "昨日 [さくじつ] /(n-adv,n-t) yesterday/(P)/\n"
     // A gloss that is markup: a front end must show it as text.
     "罠 [わな] /(n) <img src=x onerror=alert(1)>/\n";
 
@@ -198,6 +201,21 @@ TEST(TextReader, WordsCarryChainReadingAndOtherEntries) {
   bool other = false;
   for (const QueryHit& h : aru[0].entries) other = other || Utf8FromEuc(h.text).rfind("或", 0) == 0;
   EXPECT_TRUE(other);
+}
+
+// A folded entry's text (both readings on one line) is made by the search
+// and must outlive it: the reader keeps words' entries after the search,
+// and caches them for the next line.
+TEST(TextReader, FoldedEntriesOutliveTheSearchThatMadeThem) {
+  for (int pass = 0; pass < 2; ++pass) {  // the second read comes from the cache
+    const std::vector<TextWord> words = Dict().reader->Read("昨日猫を見た");
+    ASSERT_FALSE(words.empty());
+    ASSERT_TRUE(words[0].found());
+    const std::string line = Utf8FromEuc(words[0].entries.front().text);
+    EXPECT_EQ(line.substr(0, line.find(' ')), "昨日") << line;
+    EXPECT_NE(line.find("きのう"), std::string::npos) << line;
+    EXPECT_NE(line.find("さくじつ"), std::string::npos) << line;
+  }
 }
 
 TEST(TextReader, FuriganaGoesOverKanjiOnly) {
