@@ -514,6 +514,16 @@ bool AlignRuns(std::u32string_view hw, std::u32string_view rd, std::vector<std::
   return false;
 }
 
+// 来る changes its stem's vowel as it inflects (こない, きて, くれば): run,
+// the reading of a kanji run ending in 来 where the dictionary form ends
+// 来る, is made to fit the kana after it.
+void KuruStem(std::u32string_view from_kuru, char32_t next, std::u32string& run) {
+  if (from_kuru != U"来る" || run.empty() || run.back() != U'く') return;
+  const std::u32string_view ko = U"なさらよいこ", ku = U"るれ";
+  if (ko.find(next) != std::u32string_view::npos) run.back() = U'こ';
+  else if (ku.find(next) == std::u32string_view::npos) run.back() = U'き';
+}
+
 // The surface's ruby and reading, from the headword and reading (UTF-8) of
 // the dictionary form that it is, or is an inflection of.
 void Readings(std::u32string_view surface, std::string_view headword, std::string_view reading,
@@ -540,8 +550,10 @@ void Readings(std::u32string_view surface, std::string_view headword, std::strin
           covered = false;
           break;
         }
-        w.ruby.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(k - i), Encode32(runs[r])});
-        out += runs[r++];
+        std::u32string run = runs[r++];
+        if (k < surface.size()) KuruStem(hw.substr(k - 1), surface[k], run);
+        w.ruby.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(k - i), Encode32(run)});
+        out += run;
         i = k;
       } else if (IsKana32(surface[i]) || i >= common) {
         if (!IsKana32(surface[i])) {
@@ -622,12 +634,35 @@ const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cac
 // them: before a noun a pre-noun adjective (ある日: 或る), else a predicate or
 // particle first (ある。: 有る); and a word usually written in kana before one
 // that is not. Other words keep the engine's order.
-std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool kana_surface,
-                                    bool before_noun, std::size_t keep) {
+// A word written with kanji that several lines share (本 ほん and もと) takes
+// first a line whose reading is seen in running text far more often than
+// the engine's first one's: kLevelsAhead frequency levels (some 2,500 of
+// IPAdic's cost) or more. Nearer levels say little, as IPAdic counts a
+// kanji's suffix and prefix uses under the same reading.
+constexpr uint32_t kLevelsAhead = 10;
+
+uint32_t FrequencyLevel(const QueryIndex& index, uint32_t line_at) {
+  const uint32_t* table = index.line_table();
+  uint32_t lo = 0, hi = index.lines();
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (table[2 * mid] < line_at) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo >= index.lines() || table[2 * lo] != line_at) return 0;
+  return table[2 * lo + 1] >> kLineFrequencyShift & kLineFrequencyMask;
+}
+
+std::vector<QueryHit> ChosenByPlace(const QueryIndex& index, const std::vector<QueryHit>& entries,
+                                    bool kana_surface, bool before_noun, std::size_t keep) {
   std::vector<std::pair<int, std::size_t>> order;
   order.reserve(entries.size());
+  const uint32_t first_level =
+      entries.empty() || kana_surface ? 0 : FrequencyLevel(index, entries.front().line);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     int s = 0;
+    if (!kana_surface && i > 0 && FrequencyLevel(index, entries[i].line) >= first_level + kLevelsAhead)
+      s = -1;
     if (kana_surface && entries.size() > 1) {
       const QueryHit& h = entries[i];
       const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
@@ -708,7 +743,7 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = ChosenByPlace(EntriesOf(engine_, *cache_, edge->form, edge->classes), kana_surface,
+        w.entries = ChosenByPlace(index_, EntriesOf(engine_, *cache_, edge->form, edge->classes), kana_surface,
                                   StartsNoun(chars, edge->to, to), options.other_entries + 1);
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
