@@ -30,6 +30,7 @@ constexpr int kUnknownCost = 250;
 constexpr int kNumberCost = 60;       // digits with or without a counter: always a number
 constexpr int kKanjiNumberCost = 95;  // kanji numerals: a dictionary word of one spelling wins
 constexpr int kPunctCost = 5;
+constexpr int kWrittenImperativeCost = 100;  // see WrittenImperative
 constexpr int kPhraseCost = 95;  // an expression (exp) is weighed as about two words
 
 // Bounds that keep a line's lattice small whatever it holds.
@@ -295,6 +296,15 @@ class Lattice {
   TextCache& cache_;
 };
 
+// The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
+// running text a よ after a stem is nearly always the particle (いいよ is
+// いい + よ, not い + 居よ).
+bool WrittenImperative(const Deinflection& df, std::string_view span) {
+  static const std::string kYo = Utf8ToEuc("よ");
+  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
+         span.substr(span.size() - kYo.size()) == kYo;
+}
+
 bool IsLatin(TextCharClass c) { return c == TextCharClass::kLatin || c == TextCharClass::kDigit; }
 
 bool BreaksWords(TextCharClass c) {
@@ -384,7 +394,8 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
           if (kWordCost + df.cost / 2 - kCommonBonus >= dbest) continue;
           const TextCache::Best b = lat.BestLine(df.form, df.classes, AllKana(df.form));
           if (!b.any) continue;
-          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle);
+          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle) +
+                           (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
           if (cost < dbest) dbest = cost, chosen = &df;
         }
         if (chosen && dbest < best)
@@ -578,6 +589,33 @@ void Readings(std::u32string_view surface, std::string_view headword, std::strin
   }
 }
 
+// The readings of a word whose inflected ending holds kanji (持って行った of
+// 持つ, して下さい of 為る), which the dictionary form cannot give: the stem
+// up to the first kanji after kana from the form, the ending word by word
+// as read_ending reads it. Nothing when either part has no reading.
+template <typename ReadEnding>
+void KanjiEndingReadings(std::u32string_view surface, std::string_view headword,
+                         std::string_view reading, TextWord& w, ReadEnding read_ending) {
+  std::size_t cut = 1;
+  while (cut < surface.size() && !(IsKana32(surface[cut - 1]) && !IsKana32(surface[cut]))) ++cut;
+  if (cut >= surface.size()) return;
+  TextWord stem;
+  Readings(surface.substr(0, cut), headword, reading, stem);
+  if (stem.reading.empty()) return;
+  std::string out = stem.reading;
+  std::vector<TextRuby> ruby = stem.ruby;
+  for (const TextWord& e : read_ending(surface.substr(cut))) {
+    if (e.reading.empty()) return;
+    out += e.reading;
+    for (TextRuby r : e.ruby) {
+      r.at += static_cast<uint32_t>(cut + e.start);
+      ruby.push_back(std::move(r));
+    }
+  }
+  w.reading = std::move(out);
+  w.ruby = std::move(ruby);
+}
+
 // Whether folded text a equals b (katakana as hiragana).
 bool KanaEqual(std::string_view a, std::string_view b) { return FoldedCompare(a, b) == 0; }
 
@@ -693,9 +731,15 @@ TextReader::TextReader(std::string_view image, const QueryIndex& index, const Qu
 TextReader::~TextReader() = default;
 
 std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions& options) const {
-  const std::vector<TextChar> chars = NormaliseText(line);
   const std::lock_guard<std::mutex> hold(lock_);
   cache_->Bound();
+  return ReadHeld(line, options);
+}
+
+// Read with the lock held: a word's inflected ending written in kanji is
+// read again through here (KanjiEndingReadings).
+std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOptions& options) const {
+  const std::vector<TextChar> chars = NormaliseText(line);
   const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
   words.reserve(chars.size() / 2 + 1);
@@ -755,6 +799,10 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
           FormParts(w.entries.front().text, edge->form, hw, rd);
           w.form = Utf8FromEuc(hw);
           Readings(folded, w.form, Utf8FromEuc(rd), w);
+          if (w.reading.empty())
+            KanjiEndingReadings(folded, w.form, Utf8FromEuc(rd), w, [&](std::u32string_view tail) {
+              return ReadHeld(Encode32(tail), options);
+            });
         }
       }
       // The ruby counted in the characters read, as code points of the surface.

@@ -99,6 +99,8 @@ class TextReader {
   std::vector<TextWord> Read(std::string_view line, const TextOptions& options = {}) const;
 
  private:
+  std::vector<TextWord> ReadHeld(std::string_view line, const TextOptions& options) const;
+
   std::string_view image_;
   const QueryIndex& index_;
   const QueryEngine& engine_;
