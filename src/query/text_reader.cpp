@@ -104,6 +104,7 @@ struct TextCache {
     bool any = false;
     int extra = 0;
     bool particle = false;
+    uint32_t level = 0;  // the highest frequency level of the lines of that extra cost
   };
   static constexpr std::size_t kMostCached = 1 << 17;
   std::unordered_map<uint32_t, LineFacts> lines;
@@ -260,7 +261,9 @@ class Lattice {
         const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
         if (kana_span && ((by_reading && !f.kana_usual) || !as_written)) x += kKanaOfKanjiCost;
         if (f.phrase && !StartsWithParticle(key)) x += kPhraseCost;
-        if (!best.any || x < best.extra) best.extra = x;
+        const uint32_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
+        if (!best.any || x < best.extra) best.extra = x, best.level = level;
+        else if (x == best.extra) best.level = std::max(best.level, level);
         best.particle = best.particle || f.particle;
         best.any = true;
       }
@@ -388,15 +391,18 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
           best > kWordCost - kCommonBonus) {
         const std::vector<Deinflection>& ds = lat.Forms(any_alt && alt_live && !key_live ? alt : key);
         int dbest = INT_MAX;
+        uint32_t dlevel = 0;
         const Deinflection* chosen = nullptr;
         for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
           const Deinflection& df = ds[n];
-          if (kWordCost + df.cost / 2 - kCommonBonus >= dbest) continue;
+          if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
           const TextCache::Best b = lat.BestLine(df.form, df.classes, AllKana(df.form));
           if (!b.any) continue;
           const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle) +
                            (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
-          if (cost < dbest) dbest = cost, chosen = &df;
+          // Of two forms that cost the same (通って: 通う or 通る), the one
+          // seen more often in running text.
+          if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
         }
         if (chosen && dbest < best)
           out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
