@@ -109,14 +109,23 @@ struct TextCache {
   static constexpr std::size_t kMostCached = 1 << 17;
   std::unordered_map<uint32_t, LineFacts> lines;
   std::unordered_map<std::string, Best> best;
-  std::unordered_map<std::string, std::vector<Deinflection>> forms;
+  // A span's cheapest dictionary form: only it is kept of the span's
+  // deinflections, which are many (cost INT_MAX: none is in the dictionary).
+  struct Inflected {
+    int cost = INT_MAX;
+    Deinflection form;
+  };
+  std::unordered_map<std::string, Inflected> inflected;
+  std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
   std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
   void Bound() {
-    if (lines.size() + best.size() + forms.size() + entries.size() < kMostCached) return;
+    if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() < kMostCached)
+      return;
     first_keys.clear();
     lines.clear();
     best.clear();
+    inflected.clear();
     forms.clear();
     entries.clear();
   }
@@ -133,6 +142,15 @@ bool KanaUsualLine(std::string_view line) {
     if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
       return true;
   return false;
+}
+
+// The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
+// running text a よ after a stem is nearly always the particle (いいよ is
+// いい + よ, not い + 居よ).
+bool WrittenImperative(const Deinflection& df, std::string_view span) {
+  static const std::string kYo = Utf8ToEuc("よ");
+  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
+         span.substr(span.size() - kYo.size()) == kYo;
 }
 
 // The keys of kind kJapanese that begin with a text, [lo, hi).
@@ -272,9 +290,30 @@ class Lattice {
     return best;
   }
 
-  const std::vector<Deinflection>& Forms(const std::string& key) const {
-    auto [it, fresh] = cache_.forms.try_emplace(key);
-    if (fresh) it->second = Deinflect(key);
+  // The cheapest dictionary form of the span key (ending in hiragana) and
+  // its cost as an edge; a span of one kana (one_kana) that is no particle
+  // costs kOneKanaCost more.
+  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana) const {
+    std::string id = key;
+    id += one_kana ? '1' : '-';
+    auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
+    if (!fresh) return it->second;
+    const std::vector<Deinflection> ds = Deinflect(key);
+    int dbest = INT_MAX;
+    uint32_t dlevel = 0;
+    const Deinflection* chosen = nullptr;
+    for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
+      const Deinflection& df = ds[n];
+      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
+      const TextCache::Best b = BestLine(df.form, df.classes, AllKana(df.form));
+      if (!b.any) continue;
+      const int cost = kWordCost + df.cost / 2 + b.extra + (one_kana && !b.particle ? kOneKanaCost : 0) +
+                       (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
+      // Of two forms that cost the same (通って: 通う or 通る), the one
+      // seen more often in running text.
+      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
+    }
+    if (chosen) it->second = {dbest, *chosen};
     return it->second;
   }
 
@@ -298,15 +337,6 @@ class Lattice {
   const QueryIndex& index_;
   TextCache& cache_;
 };
-
-// The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
-// running text a よ after a stem is nearly always the particle (いいよ is
-// いい + よ, not い + 居よ).
-bool WrittenImperative(const Deinflection& df, std::string_view span) {
-  static const std::string kYo = Utf8ToEuc("よ");
-  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
-         span.substr(span.size() - kYo.size()) == kYo;
-}
 
 bool IsLatin(TextCharClass c) { return c == TextCharClass::kLatin || c == TextCharClass::kDigit; }
 
@@ -389,23 +419,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       // A dictionary form costs at least a common word: none can beat one.
       if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live &&
           best > kWordCost - kCommonBonus) {
-        const std::vector<Deinflection>& ds = lat.Forms(any_alt && alt_live && !key_live ? alt : key);
-        int dbest = INT_MAX;
-        uint32_t dlevel = 0;
-        const Deinflection* chosen = nullptr;
-        for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
-          const Deinflection& df = ds[n];
-          if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
-          const TextCache::Best b = lat.BestLine(df.form, df.classes, AllKana(df.form));
-          if (!b.any) continue;
-          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle) +
-                           (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
-          // Of two forms that cost the same (通って: 通う or 通る), the one
-          // seen more often in running text.
-          if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
-        }
-        if (chosen && dbest < best)
-          out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
+        const TextCache::Inflected& in =
+            lat.Inflected(any_alt && alt_live && !key_live ? alt : key, len == 1);
+        if (in.cost < best)
+          out.push_back({j + 1, in.cost, EdgeKind::kWord, in.form.form, in.form.classes, &in.form, {}});
       }
       // An ichidan verb's stem of kanji only (見に行く, 居ない) has no ending
       // that deinflection could undo: its dictionary form is the stem and る.
