@@ -118,9 +118,12 @@ struct TextCache {
   std::unordered_map<std::string, Inflected> inflected;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
+  std::unordered_map<std::string, std::vector<QueryHit>> placed;  // entries in a place's order
   std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
   void Bound() {
-    if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() < kMostCached)
+    if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() +
+            placed.size() <
+        kMostCached)
       return;
     first_keys.clear();
     lines.clear();
@@ -128,6 +131,7 @@ struct TextCache {
     inflected.clear();
     forms.clear();
     entries.clear();
+    placed.clear();
   }
 };
 
@@ -741,6 +745,25 @@ std::vector<QueryHit> ChosenByPlace(const QueryIndex& index, const std::vector<Q
   return out;
 }
 
+// ChosenByPlace of a form's entries, kept for the lines after: a word's
+// place is all that its order depends on.
+const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
+                                             TextCache& cache, const std::string& form,
+                                             WordClasses classes, bool kana_surface,
+                                             bool before_noun, std::size_t keep) {
+  std::string id = form;
+  id += '\x01';
+  id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
+  id += kana_surface ? 'k' : '-';
+  id += before_noun ? 'n' : '-';
+  id.append(reinterpret_cast<const char*>(&keep), sizeof keep);
+  auto found = cache.placed.find(id);
+  if (found != cache.placed.end()) return found->second;
+  std::vector<QueryHit> placed =
+      ChosenByPlace(index, EntriesOf(engine, cache, form, classes), kana_surface, before_noun, keep);
+  return cache.placed.emplace(std::move(id), std::move(placed)).first->second;
+}
+
 bool StartsNoun(const std::vector<TextChar>& chars, std::size_t at, std::size_t end) {
   return at < end && (chars[at].cls == TextCharClass::kKanji ||
                       chars[at].cls == TextCharClass::kKatakana);
@@ -810,8 +833,8 @@ std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOpti
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = ChosenByPlace(index_, EntriesOf(engine_, *cache_, edge->form, edge->classes), kana_surface,
-                                  StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        w.entries = PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
+                                    StartsNoun(chars, edge->to, to), options.other_entries + 1);
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
