@@ -180,6 +180,7 @@
   function show(n, answers, keyMark) {
     if (n <= shown) return;
     shown = n;
+    if (keyMark) performance.measure('zelk-text-keystroke-to-answer', keyMark);
     openWord = null;
     const all = document.createDocumentFragment();
     let words = 0, found = 0;
@@ -194,6 +195,7 @@
     out.replaceChildren(all);
     note.textContent = words ? found + ' of ' + words + ' words found in the dictionary.' : '';
     if (keyMark) {
+      performance.measure('zelk-text-keystroke-to-built', keyMark);
       requestAnimationFrame(function () {
         setTimeout(function () {
           performance.measure('zelk-text-keystroke-to-paint', keyMark);
