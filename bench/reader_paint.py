@@ -1,8 +1,10 @@
 """Keystroke to painted reading in Chromium: reader_paint.py URL [ROUNDS].
 Puts a paragraph of 200 characters of everyday Japanese into the reading
-pane, then types one more character at its end, a key at a time (300 ms
-apart, so that each reading is painted before the next key), and prints
-the median and 95th percentile of the page's own measure
+pane, then types one more character at its end and takes it back, a key at
+a time (300 ms apart, so that each reading is painted before the next key),
+then a new sentence after it, a key at a time, each key a text the page has
+not read yet; it prints for each the median and 95th percentile of the
+page's own measure
 (performance.measure 'zelk-text-keystroke-to-paint': from the input event
 to the frame after the reading of the whole paragraph is in the page).
 
@@ -40,6 +42,10 @@ floor.addEventListener('input', function (e) {
 """
 
 
+# Typed after the paragraph a key at a time: every keystroke a new text.
+NEW_SENTENCE = '昨日は友達と駅の近くの店で新しい本を買いました。'
+
+
 def paragraph():
     here = os.path.dirname(os.path.abspath(__file__))
     lines = [l.strip() for l in open(os.path.join(here, 'text_everyday.txt'), encoding='utf-8')
@@ -70,6 +76,7 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     text = paragraph()
     driver = serve_fixture.chromium(1280, 900)
+    phases = []
     try:
         driver.get(url)
         driver.execute_script("document.getElementById('reader').open = true;")
@@ -77,27 +84,31 @@ def main():
         box = driver.find_element(By.ID, 'text')
         floor = driver.find_element(By.ID, 'bench-floor')
         driver.execute_script("arguments[0].value = arguments[1];", box, text)
-        for i in range(rounds):
-            box.send_keys('猫' if i % 2 == 0 else '\b')
-            time.sleep(0.3)
-            floor.send_keys('猫' if i % 2 == 0 else '\b')
-            time.sleep(0.1)
-        paint = durations(driver, 'zelk-text-keystroke-to-paint')
-        answer = durations(driver, 'zelk-text-keystroke-to-answer')
-        built = durations(driver, 'zelk-text-keystroke-to-built')
-        floor_paint = durations(driver, 'bench-floor-keystroke-to-paint')
+        for name, keys in (('one character typed and taken back', ['猫' if i % 2 == 0 else '\b' for i in range(rounds)]),
+                           ('a new sentence typed', list(NEW_SENTENCE))):
+            driver.execute_script("performance.clearMeasures()")
+            for key in keys:
+                box.send_keys(key)
+                time.sleep(0.3)
+                floor.send_keys(key)
+                time.sleep(0.1)
+            phases.append((name, durations(driver, 'zelk-text-keystroke-to-paint'),
+                           durations(driver, 'zelk-text-keystroke-to-answer'),
+                           durations(driver, 'zelk-text-keystroke-to-built'),
+                           durations(driver, 'bench-floor-keystroke-to-paint')))
     finally:
         serve_fixture.quit_chromium(driver)
-    print(f'keystroke-to-painted-reading, {len(text)} characters: {len(paint)} keystrokes, '
-          f'{summary(paint)} (goal: median under 50 ms)')
-    if len(answer) == len(built) == len(paint):
-        print(f'  keystroke to answer: {summary(answer)}')
-        print(f'  answer to nodes built: {summary([b - a for a, b in zip(answer, built)])}')
-        print(f'  built to paint: {summary([p - b for b, p in zip(built, paint)])}')
-    print(f'  floor (a box that only waits for the frame, typed in between): {summary(floor_paint)}')
-    if paint and floor_paint:
-        print(f'  ratio of medians, reading to floor: '
-              f'{statistics.median(paint) / statistics.median(floor_paint):.1f}')
+    for name, paint, answer, built, floor_paint in phases:
+        print(f'keystroke-to-painted-reading, {len(text)} characters, {name}: {len(paint)} keystrokes, '
+              f'{summary(paint)} (goal: median under 50 ms)')
+        if len(answer) == len(built) == len(paint):
+            print(f'  keystroke to answer: {summary(answer)}')
+            print(f'  answer to nodes built: {summary([b - a for a, b in zip(answer, built)])}')
+            print(f'  built to paint: {summary([p - b for b, p in zip(built, paint)])}')
+        print(f'  floor (a box that only waits for the frame, typed in between): {summary(floor_paint)}')
+        if paint and floor_paint:
+            print(f'  ratio of medians, reading to floor: '
+                  f'{statistics.median(paint) / statistics.median(floor_paint):.1f}')
 
 
 if __name__ == '__main__':
