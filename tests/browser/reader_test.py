@@ -1,7 +1,7 @@
 """The reading pane in a real browser: paste a sentence, see furigana over
 its kanji words, open a word's entry with the keyboard and move word to
 word, a hostile dictionary line shown as text, a search with no match read
-as text, ?text= in the address, and no sideways overflow at 360 px."""
+as text, ?text= in the address, and no sideways overflow at 360 px and wider."""
 
 import os
 import shutil
@@ -214,18 +214,26 @@ class ReaderTest(serve_fixture.PageSession):
         self.wait_reading(['猫', 'が', '魚', 'を', '食べた'], 'a sentence in the search box')
 
     def test_narrow_screen_has_no_sideways_overflow(self):
-        narrow = serve_fixture.chromium(width=360, height=800)
-        try:
-            narrow.get(self.server.url + '?text=' + '猫が魚を食べた。' * 6)
-            WebDriverWait(narrow, 10).until(
-                lambda d: len(d.find_elements(By.CSS_SELECTOR, '#reading button.word')) >= 30)
-            narrow.find_elements(By.CSS_SELECTOR, '#reading button.word')[-2].click()
-            WebDriverWait(narrow, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, '.word-entry'))
-            width = narrow.execute_script('return document.documentElement.scrollWidth')
-            inner = narrow.execute_script('return window.innerWidth')
-            self.assertLessEqual(width, inner, 'the page scrolls sideways at 360 px')
-        finally:
-            serve_fixture.quit_chromium(narrow)
+        # 360 px lays a card over the whole reading; wider, a card hangs
+        # under its word, and one near the right edge must not pass it.
+        for width in (360, 500, 800):
+            self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': 800, 'deviceScaleFactor': 1, 'mobile': width < 600})
+            try:
+                self.driver.get(self.server.url + '?text=' + '猫が魚を食べた。' * 6)
+                self.wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#reading button.word')) >= 30)
+                words = self.driver.find_elements(By.CSS_SELECTOR, '#reading button.word')
+                rightmost = max(words, key=lambda b: b.rect['x'] + b.rect['width'])
+                self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', rightmost)
+                rightmost.click()
+                card = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '.word-entry'))[0]
+                wide = self.driver.execute_script(
+                    "return Math.max(document.documentElement.scrollWidth, window.innerWidth)")
+                self.assertLessEqual(wide, width, f'the page scrolls sideways at {width} px')
+                self.assertLessEqual(card.rect['x'] + card.rect['width'], width, f'the card passes the edge at {width} px')
+                self.assertGreaterEqual(card.rect['x'], 0, f'the card passes the left edge at {width} px')
+            finally:
+                self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 if __name__ == '__main__':

@@ -177,8 +177,21 @@
     closeEntry();
     const card = entryCard(button.zelkWord, button.zelkTags);
     button.parentNode.appendChild(card);
+    keepInView(card);
     button.setAttribute('aria-expanded', 'true');
     openWord = button;
+  }
+
+  // A card under a word near the right edge moves left as far as it passes
+  // the edge (never past the reading's own left edge), so that the page does
+  // not scroll sideways and the card is read whole.
+  function keepInView(card) {
+    const margin = 8;
+    const right = card.getBoundingClientRect().right;
+    const edge = document.documentElement.clientWidth - margin;
+    if (right <= edge) return;
+    const room = card.getBoundingClientRect().left - out.getBoundingClientRect().left;
+    card.style.left = -Math.min(right - edge, Math.max(room, 0)) + 'px';
   }
 
   // A span of punctuation, symbols or spaces only: shown as the text it is,
