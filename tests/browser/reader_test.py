@@ -104,6 +104,13 @@ class ReaderTest(serve_fixture.PageSession):
         active.send_keys(Keys.ENTER)
         card = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '.word-entry'))[0]
         self.assertIn('cat', card.text)
+        self.assertEqual(card.find_element(By.CSS_SELECTOR, '.we-reading').text, 'ねこ')
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+        card = self.wait.until(lambda d: [c for c in d.find_elements(By.CSS_SELECTOR, '.word-entry')
+                                          if 'subject marker' in c.text])[0]
+        self.assertEqual(card.find_element(By.CSS_SELECTOR, '.we-headword').text, 'が')
+        self.assertFalse(card.find_elements(By.CSS_SELECTOR, '.we-reading'), 'a kana word said twice')
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
         for _ in range(4):
             self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
         card = self.wait.until(lambda d: [c for c in d.find_elements(By.CSS_SELECTOR, '.word-entry')

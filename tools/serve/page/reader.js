@@ -118,9 +118,11 @@
     const main = word.entries[0];
     const head = el('p', 'we-head');
     head.lang = 'ja';
-    head.appendChild(el('span', 'we-headword', main ? main.headword : word.surface));
+    const headword = main ? main.headword : word.surface;
     const reading = main && main.reading ? main.reading : word.reading;
-    if (reading) head.appendChild(el('span', 'we-reading', reading));
+    head.appendChild(el('span', 'we-headword', headword));
+    // A word of kana is its own reading: said once.
+    if (reading && reading !== headword) head.appendChild(el('span', 'we-reading', reading));
     card.appendChild(head);
     if (word.chain) {
       const chain = el('p', 'chain', word.chain.line || word.surface + ' \u2190 ' + word.form + ' (' + word.chain.text + ')');
