@@ -195,6 +195,28 @@ class ReaderTest(serve_fixture.PageSession):
                          'a key in the text box cleared the search')
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, '#results > .entry'))
 
+    def test_a_word_saved_with_the_sentence_it_was_met_in(self):
+        self.driver.get(self.server.url)
+        self.driver.execute_script("localStorage.clear()")
+        self.open_reader('?text=' + urllib.parse.quote('猫が魚を食べた。魚がある。'))
+        words = self.wait_reading(['猫', 'が', '魚', 'を', '食べた', '魚', 'が', 'ある'], 'the address')
+        self.driver.find_elements(By.CSS_SELECTOR, '#reading button.word')[5].click()
+        card = self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '.word-entry'))[0]
+        save = card.find_element(By.CSS_SELECTOR, '.we-save')
+        save.click()
+        self.assertEqual(save.get_attribute('aria-pressed'), 'true')
+        # Escape in the card closes it and goes back to its word, and
+        # leaves the search alone.
+        save.send_keys(Keys.ESCAPE)
+        self.wait.until(lambda d: not d.find_elements(By.CSS_SELECTOR, '.word-entry'))
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute('aria-label'), '魚 (さかな)')
+        saved = self.driver.execute_script("return JSON.parse(localStorage.getItem('zelk.saved'))")
+        self.assertEqual([(w['headword'], w['reading'], w['sentence']) for w in saved],
+                         [('魚', 'さかな', '魚がある。')])
+        self.driver.get(self.server.url)
+        heads = self.wait.until(lambda d: [e.text for e in d.find_elements(By.CSS_SELECTOR, '#saved-list .saved-head')])
+        self.assertEqual(heads, ['魚 [さかな]'])
+
     def test_other_entries_of_a_kana_word(self):
         self.open_reader('?text=' + '猫がある')
         self.wait_reading(['猫', 'が', 'ある'], 'the address')

@@ -111,7 +111,7 @@
     return glosses;
   }
 
-  function entryCard(word, tags) {
+  function entryCard(word, tags, sentence) {
     const card = el('section', 'word-entry');
     card.setAttribute('role', 'dialog');
     card.setAttribute('aria-label', 'the entry of ' + word.surface);
@@ -124,6 +124,18 @@
     // A word of kana is its own reading: said once.
     if (reading && reading !== headword) head.appendChild(el('span', 'we-reading', reading));
     card.appendChild(head);
+    if (main) {
+      // Saved with the sentence it was met in, for the flashcards' export.
+      const save = el('button', 'we-save', '\u2606 Save with this sentence');
+      save.type = 'button';
+      save.setAttribute('aria-pressed', 'false');
+      save.addEventListener('click', function () {
+        document.dispatchEvent(new CustomEvent('zelk:save', { detail: { entry: main, sentence: sentence.trim() } }));
+        save.textContent = '\u2605 Saved';
+        save.setAttribute('aria-pressed', 'true');
+      });
+      card.appendChild(save);
+    }
     if (word.chain) {
       const chain = el('p', 'chain', word.chain.line || word.surface + ' \u2190 ' + word.form + ' (' + word.chain.text + ')');
       chain.lang = 'ja';
@@ -177,7 +189,8 @@
   function openEntry(button) {
     if (openWord === button) return;
     closeEntry();
-    const card = entryCard(button.zelkWord, button.zelkTags);
+    const holder = button.closest('.reading-sentence');
+    const card = entryCard(button.zelkWord, button.zelkTags, holder ? holder.zelkSentence : '');
     button.parentNode.appendChild(card);
     keepInView(card);
     button.setAttribute('aria-expanded', 'true');
@@ -391,6 +404,15 @@
     if (b) openEntry(b);
   });
   out.addEventListener('keydown', function (e) {
+    // Escape in a card closes it and goes back to its word.
+    if (e.key === 'Escape' && openWord && e.target.closest && e.target.closest('.word-entry')) {
+      e.preventDefault();
+      e.stopPropagation();
+      const word = openWord;
+      closeEntry();
+      word.focus();
+      return;
+    }
     const b = e.target.closest ? e.target.closest('button.word') : null;
     if (!b || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'Enter' || e.key === ' ') {
