@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -73,6 +74,12 @@ class ReaderTest(serve_fixture.PageSession):
         self.driver.get(self.server.url + address)
         self.driver.execute_script("document.getElementById('reader').open = true;")
         return self.driver.find_element(By.ID, 'text')
+
+    def asked(self):
+        """The texts this page has asked the server to read, in order."""
+        return self.driver.execute_script("""
+            return performance.getEntriesByType('resource').map(e => new URL(e.name))
+              .filter(u => u.pathname === '/api/text').map(u => u.searchParams.get('t'));""")
 
     def line_texts(self):
         return self.driver.execute_script(LINES)
@@ -172,10 +179,7 @@ class ReaderTest(serve_fixture.PageSession):
         self.assertTrue(self.driver.execute_script(
             "return document.querySelector('#reading button.word').zelkKept === 1"),
             'the words of the first sentence were built again')
-        asked = self.driver.execute_script("""
-            return performance.getEntriesByType('resource').map(e => new URL(e.name))
-              .filter(u => u.pathname === '/api/text').map(u => u.searchParams.get('t'));""")
-        self.assertEqual(asked, ['猫が魚を食べた。', '猫がある。'])
+        self.assertEqual(self.asked(), ['猫が魚を食べた。', '猫がある。'])
 
     def test_keys_typed_into_the_text_stay_there(self):
         # A search on show, then the text box: "/", the arrows and Escape
@@ -216,6 +220,19 @@ class ReaderTest(serve_fixture.PageSession):
         self.driver.get(self.server.url)
         heads = self.wait.until(lambda d: [e.text for e in d.find_elements(By.CSS_SELECTOR, '#saved-list .saved-head')])
         self.assertEqual(heads, ['魚 [さかな]'])
+
+    def test_nothing_read_while_an_input_method_composes(self):
+        box = self.open_reader()
+        box.click()
+        for text in ('s', 'さ', 'さk', 'さか', 'さかな', '魚'):
+            self.driver.execute_cdp_cmd('Input.imeSetComposition', {
+                'text': text, 'selectionStart': len(text), 'selectionEnd': len(text)})
+            time.sleep(0.15)
+        self.assertEqual(self.asked(), [], 'the text was read mid-composition')
+        self.assertEqual(self.line_texts(), [])
+        self.driver.execute_cdp_cmd('Input.insertText', {'text': '魚'})
+        self.wait_reading(['魚'], 'after the commit')
+        self.assertEqual(self.asked(), ['魚'])
 
     def test_other_entries_of_a_kana_word(self):
         self.open_reader('?text=' + '猫がある')

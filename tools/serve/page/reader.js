@@ -388,7 +388,18 @@
   // address, for Back and reload.
   window.addEventListener('pagehide', function () { if (addressTimer) remember(box.value); });
 
+  // Nothing is read while an input method composes: its text is not yet
+  // what the learner means (ねk), and the commit brings an input of its own.
+  let composing = false;
+  box.addEventListener('compositionstart', function () { composing = true; });
+  box.addEventListener('compositionend', function () {
+    composing = false;
+    rememberSoon();
+    read(box.value);
+  });
+
   box.addEventListener('input', function (e) {
+    if (composing || e.isComposing) return;
     const keyMark = 'zelk-text-key-' + (sent + 1);
     try { performance.mark(keyMark, { startTime: e.timeStamp }); } catch (err) { performance.mark(keyMark); }
     rememberSoon();
