@@ -35,7 +35,8 @@ namespace zelk {
 // ending takes its place (書いた).
 struct ChainStep {
   std::string form;   // EUC-JP
-  std::string label;  // English, no romaji: "past", "completely", "te-form"
+  std::string label;  // EUC-JP, English but for a word's own kana and no romaji:
+                      // "past", "completely", "verb with する"
 };
 
 struct Deinflection {

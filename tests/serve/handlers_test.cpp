@@ -28,6 +28,7 @@ const char* const kLines[] = {
     "喰べる [たべる] /(iK) (v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/",
     "書く [かく] /(v5k,vt) (1) to write/to compose/(v5k,vt) (2) to draw/(P)/",
     "行く [いく] /(v5k-s,vi) (1) to go/(v5k-s,vi) (2) to proceed/(aux-v) (3) to continue/(P)/",
+    "勉強 [べんきょう] /(n,vs) (1) study/(n,vs) (2) diligence/(P)/",
     "水 [みず] /(n) (1) water (esp. cool, fresh water)/(n) (2) fluid (esp. in an animal tissue)/(P)/",
     "<img src=x onerror=alert(1)> [はっく] /(n) hostile <script>alert(2)<\\script> gloss/",
 };
@@ -154,6 +155,13 @@ TEST_F(HandlersTest, InflectedWordsShowTheirChain) {
   EXPECT_EQ(chain["line"], "書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
   ASSERT_EQ(chain["steps"].size(), 3u);
   EXPECT_EQ(chain["steps"][1]["form"], "書いて");
+  // A step's label may hold the kana of する: in UTF-8 like every other
+  // text of the answer.
+  const Json c = Search("/api/search?q=%E5%8B%89%E5%BC%B7%E3%81%97%E3%81%9F");  // 勉強した
+  ASSERT_FALSE(c["entries"].empty());
+  const Json& suru = c["entries"][0]["chain"];
+  ASSERT_TRUE(suru.is_object());
+  EXPECT_EQ(suru["steps"].back()["label"], "verb with する");
 }
 
 // /api/forms: the core's table of forms, the reading's beside each form.

@@ -252,7 +252,7 @@ WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(statu
 void WriteChainSteps(JsonOut& j, std::string_view word, const std::vector<ChainStep>& steps) {
   j.Key("steps").Array();
   for (const ChainStep& step : steps)
-    j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
+    j.Object().Key("form").EucString(step.form).Key("label").EucString(step.label).EndObject();
   j.EndArray().Key("line").EucString(ChainLine(Utf8ToEucDropping(word), steps));
 }
 
