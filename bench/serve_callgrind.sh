@@ -5,14 +5,17 @@
 # the whole process per request (its loops, Beast, the handler), and the
 # share of the engine's search and of writing the JSON in them.
 #
-#   bench/serve_callgrind.sh [BUILD_DIR] [REQUESTS]
+#   bench/serve_callgrind.sh [BUILD_DIR] [REQUESTS] [WORD...]
 #
 # The server runs under valgrind with its instrumentation off while it starts; it is
 # switched on for REQUESTS keep-alive requests (default 200) of one word
-# after 5 unmeasured ones, dumped, and switched off again.
+# after 5 unmeasured ones, dumped, and switched off again. WORDs, when
+# given, take the place of the five.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=$(cd "${1:-$root/build}" && pwd)
 requests=${2:-200}
+words=("${@:3}")
+[ ${#words[@]} -gt 0 ] || words=(cat water go ねこ 日本)
 bench_need serve_callgrind "$build/zelk-serve" "$build/zelk-mkindex"
 for tool in valgrind callgrind_control callgrind_annotate; do
   command -v "$tool" >/dev/null || { echo "serve_callgrind: $tool is missing (Debian's valgrind)" >&2; exit 1; }
@@ -37,15 +40,14 @@ for _ in range(int(sys.argv[3])):
 PY
 }
 
-# The inclusive instructions of the functions whose names match PATTERN
-# (the outermost of them: a match called by a match is not counted twice
-# when callgrind_annotate gives the first one found), from dump FILE.
+# The inclusive instructions of the first function (the most costly) whose
+# line matches PATTERN in dump FILE. Whole output read: an early exit
+# would break the pipe under pipefail.
 share() {
   callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
-    awk -v pat="$2" '$0 ~ pat {gsub(/,/, "", $1); print $1; exit}'
+    awk -v pat="$2" '$0 ~ pat && !n {gsub(/,/, "", $1); n = $1} END {print n}'
 }
 
-words=(cat water go ねこ 日本)
 for mode in fresh cached; do
   args=(--cache 0)
   [ "$mode" = cached ] && args=()
@@ -75,8 +77,8 @@ echo "zelk-serve, instructions per request (callgrind, $requests requests a word
 printf '%-6s %-7s %12s %12s %12s %8s %8s\n' word mode per_request engine json engine% json%
 for mode in fresh cached; do
   for w in "${words[@]}"; do
-    f=$(grep -l "^desc: Trigger: Client Request: $mode-$w\$" "$work"/cg.$mode.* | head -1)
-    total=$(callgrind_annotate "$f" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(/,/, "", $1); print $1; exit}')
+    f=$(grep -l "^desc: Trigger: dump $mode-$w$" "$work"/cg.$mode.* | head -1)
+    total=$(callgrind_annotate "$f" 2>/dev/null | awk '/PROGRAM TOTALS/ && !t {gsub(/,/, "", $1); t = $1} END {print t}')
     engine=$(share "$f" 'zelk::QueryEngine::Search\(')
     json=$(share "$f" 'zelk::SearchJson\(')
     awk -v w="$w" -v m="$mode" -v t="$total" -v e="${engine:-0}" -v j="${json:-0}" -v n="$requests" \

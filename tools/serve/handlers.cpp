@@ -90,8 +90,12 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.Key("headword").EucString(e.Text(e.parts.headword_field));
   j.Key("reading").EucString(e.Text(e.parts.reading_field));
   j.Key("common").Bool(hit.common || e.parts.common);
-  // Whether /api/forms has forms for it: a verb or an adjective.
-  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(hit.text)).empty());
+  // Whether /api/forms has forms for it: a verb or an adjective. The
+  // line's classes are those of all its tags (as LineClasses reads them),
+  // taken from the tags already read rather than by reading the line again.
+  WordClasses classes = 0;
+  for (const EntryTag* tag : e.tags) classes |= tag->word_class;
+  j.Key("inflects").Bool(!ConjugableKinds(classes).empty());
   j.Key("senses").Array();
   for (std::size_t n = 0; n < e.senses.size(); ++n) {
     const EntrySense& s = e.senses[n];
