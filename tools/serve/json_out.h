@@ -52,6 +52,22 @@ class JsonOut {
     first_ = true;
     return *this;
   }
+  // A key written in the source ("headword"): its quotes and colon go in
+  // with it, in one append (the keys of an answer are most of its appends).
+  template <std::size_t N>
+  JsonOut& Key(const char (&key)[N]) {
+    const std::size_t size = std::char_traits<char>::length(key);
+    if (NeedsEscape(std::string_view(key, size))) return Key(std::string_view(key, size));
+    char quoted[N + 2];
+    quoted[0] = '"';
+    std::char_traits<char>::copy(quoted + 1, key, size);
+    quoted[size + 1] = '"';
+    quoted[size + 2] = ':';
+    Separate();
+    out_.append(quoted, size + 3);
+    first_ = true;
+    return *this;
+  }
   JsonOut& String(std::string_view utf8) {
     Separate();
     Quoted(utf8);
