@@ -303,14 +303,29 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   auto executor() { return socket_.get_executor(); }
 
  private:
+  // Each request moves the deadline later (the head's, then the write's),
+  // so the timer is only set again when the new deadline comes before the
+  // wait under way ends: a wait that ends early looks at the deadline and
+  // waits again for what is left. Setting the timer each time would cost
+  // two timer calls into the kernel per request, the most of any kind.
   template <class Duration>
   void SetDeadline(Duration d) {
     timed_out_ = false;
+    deadline_at_ = std::chrono::steady_clock::now() + d;
+    if (waiting_ && wait_ends_ <= deadline_at_) return;
+    WaitForDeadline();
+  }
+  void WaitForDeadline() {
     const unsigned mine = ++deadline_turn_;
-    deadline_.expires_after(d);
+    waiting_ = true;
+    wait_ends_ = deadline_at_;
+    deadline_.expires_at(deadline_at_);
     deadline_.async_wait([self = shared_from_this(), mine](beast::error_code ec) {
-      // A deadline set again since: this wait is over, even if it had fired.
-      if (ec || mine != self->deadline_turn_) return;
+      // A wait set again since: this one is over, even if it had ended.
+      if (mine != self->deadline_turn_) return;
+      self->waiting_ = false;
+      if (ec) return;  // cancelled: the connection is closing
+      if (std::chrono::steady_clock::now() < self->deadline_at_) return self->WaitForDeadline();
       self->timed_out_ = true;
       beast::error_code ignored;
       self->socket_.cancel(ignored);
@@ -452,6 +467,8 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   std::array<char, 8192> buffer_;
   Answer answer_;
   unsigned deadline_turn_ = 0;
+  std::chrono::steady_clock::time_point deadline_at_, wait_ends_;
+  bool waiting_ = false;  // a wait of deadline_ is under way, ending at wait_ends_
   bool reading_ = false, stop_seen_ = false, timed_out_ = false;
   int served_ = 0;
 };
