@@ -164,14 +164,17 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
     key = AnswerKey(*q, limit);
     kept = site.answers->Find(key);
   }
-  WebResponse r = JsonAnswer(200, kept ? *kept : SearchJson(site, *q, limit, &engine_ms));
-  if (site.answers && !kept) site.answers->Offer(key, r.body);
+  WebResponse r = JsonAnswer(200, kept ? std::string() : SearchJson(site, *q, limit, &engine_ms));
+  if (kept)
+    r.kept_body = std::move(kept);
+  else if (site.answers)
+    site.answers->Offer(key, r.body);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   // The whole answer, and the engine's part of it (none when it was kept).
   char timing[96];
   std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
-                kept ? ", cache;desc=hit" : "");
+                r.kept_body ? ", cache;desc=hit" : "");
   r.headers.emplace_back("Server-Timing", timing);
   return r;
 }

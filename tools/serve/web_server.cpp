@@ -19,7 +19,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/error.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cerrno>
 #include <chrono>
@@ -49,16 +49,18 @@ constexpr int kRequestsPerConnection = 10000;
 constexpr int kListenBacklog = 512;
 constexpr unsigned kMostThreads = 16;
 
-using Answer = http::response<http::string_body>;
+// The body is a view: of the answer the session holds while it writes it.
+using Answer = http::response<http::span_body<const char>>;
 
-// The answer the handlers made, as Beast writes it.
-Answer ToAnswer(WebResponse r, bool head_only, bool keep_alive) {
+// The answer the handlers made, as Beast writes it; r must outlive it.
+Answer ToAnswer(const WebResponse& r, bool head_only, bool keep_alive) {
   Answer a{static_cast<http::status>(r.status), 11};
   if (!r.content_type.empty()) a.set(http::field::content_type, r.content_type);
   for (const auto& [name, value] : r.headers) a.insert(name, value);
   a.keep_alive(keep_alive);
-  a.content_length(r.body.size());
-  if (!head_only) a.body() = std::move(r.body);
+  const std::string_view body = r.Body();
+  a.content_length(body.size());
+  if (!head_only) a.body() = http::span_body<const char>::value_type(body.data(), body.size());
   return a;
 }
 
@@ -413,13 +415,17 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   // and could lose the answer).
   void Write(WebResponse r, bool head_only, bool close) {
     try {
-      answer_ = ToAnswer(std::move(r), head_only, !close);
+      held_ = std::move(r);
+      answer_ = ToAnswer(held_, head_only, !close);
     } catch (const std::bad_alloc&) {
+      answer_ = {};
+      held_ = {};
       return WriteMade(server_.memory_answer_);
     }
     SetDeadline(kWriteTime);
     http::async_write(socket_, answer_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
       self->answer_ = {};
+      self->held_ = {};
       if (ec || self->timed_out_) return self->Close();
       if (close) return self->Linger();
       self->BeginHead();
@@ -429,6 +435,7 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   // An answer made at the start (it says "Connection: close"), then the end.
   void WriteMade(const std::string& bytes) {
     answer_ = {};
+    held_ = {};
     pending_ = {};  // what is left to read is never answered: memory back now
     SetDeadline(kWriteTime);
     net::async_write(socket_, net::buffer(bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -465,6 +472,7 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   std::list<std::weak_ptr<Session>>::iterator at_;
   std::string pending_;  // read, not yet answered: a head begun, or pipelined requests
   std::array<char, 8192> buffer_;
+  WebResponse held_;  // the answer being written, which answer_'s body views
   Answer answer_;
   unsigned deadline_turn_ = 0;
   std::chrono::steady_clock::time_point deadline_at_, wait_ends_;
