@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -135,6 +136,13 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.EndObject();
 }
 
+// ms with three decimals, as "%.3f" writes it.
+void AppendMilliseconds(std::string& out, double ms) {
+  char digits[400];  // room for the largest double in full
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, ms, std::chars_format::fixed, 3);
+  if (error == std::errc()) out.append(digits, end);
+}
+
 bool ParseLimit(const std::string& text, std::size_t& limit) {
   if (text.empty() || text.size() > 6) return false;
   std::size_t n = 0;
@@ -172,10 +180,13 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   // The whole answer, and the engine's part of it (none when it was kept).
-  char timing[96];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
-                r.kept_body ? ", cache;desc=hit" : "");
-  r.headers.emplace_back("Server-Timing", timing);
+  // (to_chars: snprintf's float formatting was a twentieth of a kept answer's cost)
+  std::string timing = "search;dur=";
+  AppendMilliseconds(timing, ms);
+  timing += ", engine;dur=";
+  AppendMilliseconds(timing, engine_ms);
+  if (r.kept_body) timing += ", cache;desc=hit";
+  r.headers.emplace_back("Server-Timing", std::move(timing));
   return r;
 }
 
