@@ -17,9 +17,8 @@ requests=${2:-200}
 words=("${@:3}")
 [ ${#words[@]} -gt 0 ] || words=(cat water go ねこ 日本)
 bench_need serve_callgrind "$build/zelk-serve" "$build/zelk-mkindex"
-for tool in valgrind callgrind_control callgrind_annotate; do
-  command -v "$tool" >/dev/null || { echo "serve_callgrind: $tool is missing (Debian's valgrind)" >&2; exit 1; }
-done
+source "$root/scripts/lib.sh"
+command -v callgrind_control >/dev/null || zelk_install bench >&2 || exit 1
 bench_work
 [ -n "${ZELK_KEEP:-}" ] && echo "serve_callgrind: keeping $work" >&2
 pid=
