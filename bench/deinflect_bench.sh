@@ -2,7 +2,7 @@
 # Deinflection on the whole EDICT, as zelk-find -i answers it: for each
 # inflected word of a sample, whether its dictionary form is found and
 # whether it comes first; then the time of one lookup as a process and of
-# hostile words.
+# hostile words (ZELK_BENCH_QUICK=1: the tables only).
 #
 #   bench/deinflect_bench.sh [BUILD_DIR] [SAMPLE.tsv ...]
 #
@@ -20,6 +20,10 @@
 # order (the word itself first when it is an entry of its own, then the
 # deinflected lines: common (P) entries first, then Deinflect()'s candidate
 # order); "first line": also no line of the word itself before it.
+#
+# The sample is split in two parts by a hash of the word (a fifth of it
+# held out, the rest for development); the rules are tuned on the
+# development part only, and only its misses are listed.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 build=${1:-$root/build}
 shift || true
@@ -31,7 +35,7 @@ bench_work
 "$build/tests/zelk-test-index" "$work/edict" "$work/edict.zkx" 2>/dev/null
 
 python3 - "$build/zelk-find" "$work" "${samples[@]}" <<'PY'
-import collections, concurrent.futures, os, random, statistics, subprocess, sys, time
+import collections, concurrent.futures, os, random, statistics, subprocess, sys, time, zlib
 find, work, samples = sys.argv[1], sys.argv[2], sys.argv[3:]
 edict = os.path.join(work, "edict")
 ARROW = " \u2190 "
@@ -52,6 +56,10 @@ def lookup(word):
                 own += 1
             i += 1
     return pairs, own
+
+def part(row):
+    """dev or held-out: a fifth of the sample's words, by a hash of the word."""
+    return "held-out" if zlib.crc32(row[0].encode("utf-8")) % 5 == 0 else "dev"
 
 def judge(row):
     word, form = row[0], row[1]
@@ -85,16 +93,22 @@ for path in samples:
         kinds.append("all")
         if len(row) > 5 and row[5] == "yes":  # the sample: EDICT has a fitting line
             kinds += [k + ", in EDICT" for k in kinds]
+        held = False
+        if len(row) > 5:
+            held = part(row) == "held-out"
+            kinds += [f"{k} ({part(row)})" for k in kinds if k.startswith("verbs and adjectives")]
         for k in kinds:
             s = stats.setdefault(k, [0, 0, 0, 0])
             s[0] += 1; s[1] += r["found"]; s[2] += r["first"]; s[3] += r["first_line"]
+        if held:
+            continue  # nothing is tuned on the held-out part: its misses stay unseen
         if not r["found"]:
             failures[row[3]].append(f"{row[0]} -> {row[1]} ({row[2]}): not found")
         elif not r["first"]:
             failures[row[3]].append(f"{row[0]} -> {row[1]} ({row[2]}): first {r['pairs'][0][0]}")
-    print(f"{'kind':22} {'words':>6} {'found':>7} {'first':>7} {'first line':>11}")
+    print(f"{'kind':40} {'words':>6} {'found':>7} {'first':>7} {'first line':>11}")
     for k, (n, f, fi, fl) in stats.items():
-        print(f"{k:22} {n:>6} {100*f/n:>6.1f}% {100*fi/n:>6.1f}% {100*fl/n:>10.1f}%")
+        print(f"{k:40} {n:>6} {100*f/n:>6.1f}% {100*fi/n:>6.1f}% {100*fl/n:>10.1f}%")
     if wrong:
         print(f"wrong words shown: {len(wrong)}")
         for row in wrong: print("  " + "\t".join(row[:3]))
@@ -108,6 +122,8 @@ for path in samples:
 # Time of one lookup as a process: a random part of the samples, each run a
 # few times, the median of each; and hostile words. Wall time, and the CPU
 # time (user + system) of the process, which a busy machine disturbs less.
+if os.environ.get("ZELK_BENCH_QUICK"):
+    sys.exit(0)  # the tables only
 null = os.open(os.devnull, os.O_WRONLY)
 
 def run_once(argv):
