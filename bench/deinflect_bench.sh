@@ -2,7 +2,8 @@
 # Deinflection on the whole EDICT, as zelk-find -i answers it: for each
 # inflected word of a sample, whether its dictionary form is found and
 # whether it comes first; then the time of one lookup as a process and of
-# hostile words (ZELK_BENCH_QUICK=1: the tables only).
+# hostile words (ZELK_BENCH_QUICK=1: the tables only; ZELK_BENCH_JOBS: lookups
+# at once, by default one a core).
 #
 #   bench/deinflect_bench.sh [BUILD_DIR] [SAMPLE.tsv ...]
 #
@@ -48,8 +49,10 @@ def lookup(word):
     i = 0
     while i < len(lines):
         if ARROW in lines[i] and i + 1 < len(lines):
+            # WORD ← FORM (label) ← ... ← DICTIONARY FORM (label)
             chain = lines[i].split(ARROW, 1)[1]
-            pairs.append((chain.rsplit(" of ", 1)[-1], chain, lines[i + 1]))
+            form = lines[i].rsplit(ARROW, 1)[1].split(" ", 1)[0]
+            pairs.append((form, chain, lines[i + 1]))
             i += 2
         else:
             if not pairs:
@@ -74,7 +77,7 @@ def judge(row):
 for path in samples:
     rows = [l.rstrip("\n").split("\t") for l in open(path, encoding="utf-8")
             if l.strip() and not l.startswith("#")]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=int(os.environ.get("ZELK_BENCH_JOBS", 0)) or os.cpu_count() or 2) as pool:
         results = list(pool.map(judge, rows))
     print(f"== {os.path.basename(path)}: {len(rows)} words")
     stats = collections.OrderedDict()
