@@ -646,6 +646,12 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
       {"論じさされる", "論じる", "v1"},
       {"食べさされた", "食べる", "v1"},
       {"話さされない", "話す", "v5s"},
+      // 来る's irrealis こ takes the negatives only: its causative and
+      // passive have rows of their own (こさせる, こられる)
+      {"こせる", "くる", "vk"},
+      {"来せる", "来る", "vk"},
+      {"こす", "くる", "vk"},
+      {"こはる", "くる", "vk"},
       // Casual endings fuse -ai, -oi and -ui only
       {"たけー", "たけい", "adj-i"},
       {"さみい", "さみい", "adj-i"},
