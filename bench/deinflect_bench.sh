@@ -14,7 +14,8 @@
 # (the sample's sixth field, EDICT, is "yes" when EDICT has a line of the
 # dictionary form with a tag of its class; those words are counted apart too).
 # A DICTIONARY FORM written !FORM is a wrong word: the line passes when no
-# candidate of FORM is shown.
+# candidate of FORM is shown (the words of its parts that zelk-find shows
+# when it reads a word with no line of its own as text are no candidates).
 #
 # "found": a line of the dictionary form is shown as a deinflection of the
 # word. "first": the first deinflected line shown is of it, in zelk-find's
@@ -42,9 +43,9 @@ edict = os.path.join(work, "edict")
 ARROW = " \u2190 "
 
 def lookup(word):
-    out = subprocess.run([find, "-d", edict, "--color=never", "-i", word],
-                         capture_output=True, text=True, errors="replace").stdout
-    lines = out.splitlines()
+    run = subprocess.run([find, "-d", edict, "--color=never", "-i", word],
+                         capture_output=True, text=True, errors="replace")
+    lines = run.stdout.splitlines()
     pairs, own = [], 0
     i = 0
     while i < len(lines):
@@ -58,7 +59,9 @@ def lookup(word):
             if not pairs:
                 own += 1
             i += 1
-    return pairs, own
+    # With no line for the whole word, zelk-find reads it as text: words of
+    # its parts, none of them a candidate of the word.
+    return pairs, own, "reading it as text" in run.stderr
 
 def part(row):
     """dev or held-out: a fifth of the sample's words, by a hash of the word."""
@@ -66,10 +69,10 @@ def part(row):
 
 def judge(row):
     word, form = row[0], row[1]
-    pairs, own = lookup(word)
+    pairs, own, as_text = lookup(word)
     if form.startswith("!"):
         bad = form[1:]
-        return {"ok": not any(f == bad for f, _, _ in pairs), "pairs": pairs}
+        return {"ok": as_text or not any(f == bad for f, _, _ in pairs), "pairs": pairs}
     found = any(f == form for f, _, _ in pairs)
     first = bool(pairs) and pairs[0][0] == form
     return {"found": found, "first": first, "first_line": first and own == 0, "pairs": pairs}
