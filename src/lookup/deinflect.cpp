@@ -186,6 +186,12 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
   return candidates;
 }
 
+bool InflectsFrom(std::string_view word, std::string_view form, WordClasses classes) {
+  for (const Deinflection& d : Deinflect(word))
+    if (d.form == form && (d.classes & classes) != 0) return true;
+  return false;
+}
+
 WordClasses LineClasses(std::string_view line) {
   WordClasses classes = 0;
   EntryParts parts;

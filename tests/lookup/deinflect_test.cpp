@@ -667,6 +667,27 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
   }
 }
 
+// An entry spelled as a form of the verb found (誤って of 誤る) against one
+// that only shares its kana (下 and した, the past of する).
+TEST(Deinflect, InflectsFromTellsAFormOfTheVerbFromAHomophone) {
+  static const struct Case {
+    const char* word;
+    const char* form;
+    const char* tag;
+    bool inflects;
+  } kCases[] = {
+      {"誤って", "誤る", "v5r", true},    {"あやまって", "あやまる", "v5r", true},
+      {"下", "する", "vs-i", false},      {"した", "する", "vs-i", true},
+      {"北", "くる", "vk", false},        {"きた", "くる", "vk", true},
+      {"誤って", "誤る", "v1", false},    // the class must fit too
+      {"誤る", "誤る", "v5r", false},     // a word is no inflection of itself
+      {"書かされる", "書く", "v5k", true}, {"話さされる", "話す", "v5s", false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(InflectsFrom(Euc(c.word), Euc(c.form), TagClass(c.tag)), c.inflects)
+        << c.word << " of " << c.form << " (" << c.tag << ")";
+}
+
 TEST(Deinflect, WordsWithoutAnInflectedEndingGiveNothing) {
   static const char* const kWords[] = {"", "cat", "ねこ", "日本", "ー"};
   for (const char* w : kWords) {
