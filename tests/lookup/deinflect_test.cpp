@@ -443,6 +443,7 @@ const FormCase kForms[] = {
     {"買わす", "買う", "v5u", "causative (short)"},
     {"買わされる", "買う", "v5u", "causative-passive"},
     {"食べさす", "食べる", "v1", "causative (short)"},
+    {"來さす", "來る", "vk", "causative (short)"},
     {"食べよっか", "食べる", "v1", "casual -kka of volitional"},
     {"書こっか", "書く", "v5k", "casual -kka of volitional"},
     {"書きませんかった", "書く", "v5k", "negative past (colloquial) of polite"},
@@ -652,6 +653,7 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
       {"来せる", "来る", "vk"},
       {"こす", "くる", "vk"},
       {"こはる", "くる", "vk"},
+      {"來す", "來る", "vk"},
       // Casual endings fuse -ai, -oi and -ui only
       {"たけー", "たけい", "adj-i"},
       {"さみい", "さみい", "adj-i"},
