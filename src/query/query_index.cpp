@@ -417,7 +417,7 @@ uint64_t ContentCheck(std::string_view bytes) {
 }
 
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
-                     unsigned workers, const WordFrequency* frequency) {
+                     unsigned workers, const WordFrequency* frequency, std::size_t) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
   // The file's bytes: image offsets 1 to the closing newline.
   const uint32_t first = image.size() > 1 ? 1 : static_cast<uint32_t>(image.size());

@@ -148,7 +148,8 @@ struct QueryIndex {
 // frequency, when given, marks each line with how common its word is.
 class WordFrequency;  // query/word_frequency.h
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
-                     unsigned workers = 0, const WordFrequency* frequency = nullptr);
+                     unsigned workers = 0, const WordFrequency* frequency = nullptr,
+                     std::size_t range_records = 0);
 
 // Whether words (count of them) are a query index of the dictionary whose
 // stamp this is: the header, its check, and the sections against count.
