@@ -90,7 +90,7 @@ bool LoadIndexWords(QueryFiles& q, const uint32_t*& words, std::size_t& count, F
   missing = false;
   if (q.read_whole) {
     struct stat st{};
-    std::vector<uint32_t>& owned = q.index.owned;
+    ZeroedVector<uint32_t>& owned = q.index.owned;
     if (!ReadWhole(q.ZKQname, st, [&](std::size_t size) {
           owned.assign((size + 3) / 4, 0);
           return reinterpret_cast<char*>(owned.data());

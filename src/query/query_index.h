@@ -73,6 +73,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/zeroed_vector.h"
+
 namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
@@ -124,7 +126,7 @@ uint64_t ContentCheck(std::string_view bytes);
 struct QueryIndex {
   const uint32_t* words = nullptr;  // the file's words (mapped, or owned below)
   std::size_t count = 0;
-  std::vector<uint32_t> owned;      // the words of an index built in memory
+  ZeroedVector<uint32_t> owned;     // the words of an index built or read in memory
 
   uint32_t lines() const { return words[9]; }
   uint32_t keys() const { return words[10]; }
@@ -148,8 +150,7 @@ struct QueryIndex {
 // frequency, when given, marks each line with how common its word is.
 class WordFrequency;  // query/word_frequency.h
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
-                     unsigned workers = 0, const WordFrequency* frequency = nullptr,
-                     std::size_t range_records = 0);
+                     unsigned workers = 0, const WordFrequency* frequency = nullptr);
 
 // Whether words (count of them) are a query index of the dictionary whose
 // stamp this is: the header, its check, and the sections against count.

@@ -1,6 +1,6 @@
 // The learner index builder's output is a stored format: the same
 // dictionary must give the same bytes however the build is cut into
-// threads and passes, and the same bytes the builder gave before it was
+// threads, and the same bytes the builder gave before it was
 // made to work in bounded memory. "Before" is held as checksums of the
 // words that builder wrote for each fixture below (and for Debian's whole
 // EDICT, when it is installed and is the file they were taken from); a
@@ -109,22 +109,14 @@ std::vector<Fixture> Fixtures() {
   };
 }
 
-struct Setting {
-  unsigned workers;
-  std::size_t range_records;  // 0: the default
-};
-
 TEST(QueryIndexBytes, EqualsTheEarlierBuilderAndDoesNotDependOnHowItIsCut) {
-  const Setting settings[] = {{1, 0}, {3, 0}, {8, 0}, {1, 1}, {4, 7}, {8, 5000}};
   for (const Fixture& f : Fixtures()) {
     const std::string image = ImageOf(f.bytes);
-    for (const Setting& s : settings) {
-      if (f.bytes.size() > (1u << 20) && s.range_records > 0 && s.range_records < 1000) continue;
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
       QueryIndex index;
-      BuildQueryIndex(image, FixedStamp(f.bytes), index, s.workers, nullptr, s.range_records);
+      BuildQueryIndex(image, FixedStamp(f.bytes), index, workers, nullptr);
       EXPECT_EQ(WordsCheck(index), f.check)
-          << f.name << " (workers " << s.workers << ", range records " << s.range_records
-          << "): 0x" << std::hex << WordsCheck(index);
+          << f.name << " (workers " << workers << "): 0x" << std::hex << WordsCheck(index);
     }
   }
 }
