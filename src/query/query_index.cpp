@@ -456,6 +456,14 @@ void ReleasePages(void* from, std::size_t bytes) {
   if (b > a) (void)::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
 }
 
+// Asks for a large block that is filled here and there at once to be kept
+// in small pages, so that what is not yet written takes no memory.
+void UseSmallPages(void* block, std::size_t bytes) {
+#ifdef MADV_NOHUGEPAGE
+  if (!kSanitized && bytes > 0) (void)::madvise(block, bytes, MADV_NOHUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
@@ -530,56 +538,84 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
                                                      cuts.begin() + slot_last[slot], p, PrefixLess) -
                                     cuts.begin());
   };
-  // count[k * buckets + b]: records of part k in bucket b, then where they go.
+  // count[k * buckets + b]: records of part k in bucket b.
   std::vector<std::size_t> count(std::size_t{parts} * buckets, 0);
   RunParts(parts, [&](unsigned k) {
     for (const Record r : out[k].records) ++count[k * buckets + bucket_of(r)];
   });
   std::vector<std::size_t> start(buckets + 1, 0);
-  {
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-      start[b] = at;
-      for (unsigned k = 0; k < parts; ++k) {
-        const std::size_t n = count[k * buckets + b];
-        count[k * buckets + b] = at;
-        at += n;
-      }
-    }
-    start[buckets] = at;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    start[b + 1] = start[b];
+    for (unsigned k = 0; k < parts; ++k) start[b + 1] += count[k * buckets + b];
   }
-  // Each part's records leave it a run at a time as they are scattered,
-  // so that they stand in memory about once.
+  // The records are put in bucket order in two steps, each keeping their
+  // order: into a few groups of buckets first, then each group on its own
+  // into its buckets. Scattered straight into thousands of buckets from
+  // every part at once, they would touch every page of the destination
+  // while the parts still held them all; into a few groups, the
+  // destination fills page by page as the parts give theirs back.
+  constexpr std::size_t kGroups = 64;
+  std::vector<std::size_t> group_first{0};  // the groups' first buckets
+  std::vector<uint32_t> group_of(buckets);
+  for (std::size_t b = 0, target = std::max<std::size_t>(1, records / kGroups); b < buckets; ++b) {
+    if (start[b] - start[group_first.back()] >= target) group_first.push_back(b);
+    group_of[b] = static_cast<uint32_t>(group_first.size() - 1);
+  }
+  const std::size_t groups = group_first.size();
+  group_first.push_back(buckets);
+  std::vector<std::size_t> group_fill(parts * groups);  // where part k's next record of group g goes
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::size_t at = start[group_first[g]];
+    for (unsigned k = 0; k < parts; ++k) {
+      group_fill[k * groups + g] = at;
+      for (std::size_t b = group_first[g]; b < group_first[g + 1]; ++b) at += count[k * buckets + b];
+    }
+  }
   ZeroedVector<Record> all(records);
+  UseSmallPages(all.data(), records * sizeof(Record));
   RunParts(parts, [&](unsigned k) {
-    std::size_t* fill = count.data() + std::size_t{k} * buckets;
+    std::size_t* fill = group_fill.data() + k * groups;
     ZeroedVector<Record>& mine = out[k].records;
-    constexpr std::size_t kRun = std::size_t{1} << 18;  // 2 MB of records
+    constexpr std::size_t kRun = std::size_t{1} << 15;  // 256 KB of records
     for (std::size_t at = 0; at < mine.size(); at += kRun) {
       const std::size_t to = std::min(mine.size(), at + kRun);
-      for (std::size_t i = at; i < to; ++i) all[fill[bucket_of(mine[i])]++] = mine[i];
+      for (std::size_t i = at; i < to; ++i) all[fill[group_of[bucket_of(mine[i])]]++] = mine[i];
       ReleasePages(mine.data() + at, (to - at) * sizeof(Record));
     }
     mine = ZeroedVector<Record>();
   });
   count = {};
+  std::size_t largest = 0;
+  for (std::size_t g = 0; g < groups; ++g)
+    largest = std::max(largest, start[group_first[g + 1]] - start[group_first[g]]);
 
-  // Each bucket sorted, and what it gives counted.
+  // Each group into its buckets, each bucket sorted, and what it gives counted.
   std::vector<BucketCount> given(buckets);
   std::atomic<std::size_t> next{0};
-  RunParts(workers, [&](unsigned) {
-    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
-      Record* begin = all.data() + start[b];
-      Record* end = all.data() + start[b + 1];
-      std::sort(begin, end, [&](Record x, Record y) { return RecordLess(x, y, bytes); });
-      BucketCount& c = given[b];
-      ForEachPosting(begin, end, bytes, [&](Record r, bool new_key) {
-        if (new_key) {
-          ++c.keys;
-          ++c.of_kind[KindOf(r)];
-        }
-        ++c.postings;
-      });
+  RunParts(std::min<std::size_t>(workers, groups), [&](unsigned) {
+    ZeroedVector<Record> scratch;
+    std::vector<std::size_t> fill;
+    for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
+      const std::size_t bf = group_first[g], bl = group_first[g + 1];
+      Record* const region = all.data() + start[bf];
+      const std::size_t n = start[bl] - start[bf];
+      if (scratch.size() < n) scratch.resize(std::max(n, std::min(largest, 2 * scratch.size())));
+      fill.assign(start.begin() + static_cast<std::ptrdiff_t>(bf), start.begin() + static_cast<std::ptrdiff_t>(bl));
+      for (std::size_t i = 0; i < n; ++i) scratch[fill[bucket_of(region[i]) - bf]++ - start[bf]] = region[i];
+      std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n), region);
+      for (std::size_t b = bf; b < bl; ++b) {
+        Record* begin = all.data() + start[b];
+        Record* end = all.data() + start[b + 1];
+        std::sort(begin, end, [&](Record x, Record y) { return RecordLess(x, y, bytes); });
+        BucketCount& c = given[b];
+        ForEachPosting(begin, end, bytes, [&](Record r, bool new_key) {
+          if (new_key) {
+            ++c.keys;
+            ++c.of_kind[KindOf(r)];
+          }
+          ++c.postings;
+        });
+      }
     }
   });
   std::size_t key_count = 0, posting_count = 0;
