@@ -489,6 +489,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   RunParts(parts, [&](unsigned k) {
     // Reserved, not written: a part's records take only the pages they fill.
     out[k].records.reserve((cut[k + 1] - cut[k]) / 2 + 64);
+    UseSmallPages(out[k].records.data(), out[k].records.capacity() * sizeof(Record));
     ReadPart(image, cut[k], cut[k + 1], out[k], frequency);
   });
 
@@ -649,6 +650,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
                     postings_at = keys_at + 2 * (key_count + 1);
   ZeroedVector<uint32_t>& w = index.owned;
   w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
+  UseSmallPages(w.data(), w.size() * sizeof(uint32_t));      // written in many places at once
   {
     std::size_t at = lines_at;
     for (PartOut& p : out) {
@@ -658,21 +660,27 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     }
   }
   const uint32_t* line_table = w.data() + lines_at;
+  // Runs of buckets, so that the pages a run's records fill are given back
+  // whole once it is written (only those at a run's two ends wait).
+  constexpr std::size_t kRunBuckets = 32;
   next = 0;
   RunParts(workers, [&](unsigned) {
-    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
-      uint32_t* key = w.data() + keys_at + 2 * key_at[b];
-      uint32_t* posting = w.data() + postings_at + posting_at[b];
-      uint32_t at = static_cast<uint32_t>(posting_at[b]);
-      ForEachPosting(all.data() + start[b], all.data() + start[b + 1], bytes, [&](Record r, bool new_key) {
-        if (new_key) {
-          *key++ = TextOf(r);
-          *key++ = LenOf(r) | at << 8;
-        }
-        *posting++ = LineAt(line_table, static_cast<uint32_t>(lines), TextOf(r)) | MarksOf(r);
-        ++at;
-      });
-      ReleasePages(all.data() + start[b], (start[b + 1] - start[b]) * sizeof(Record));
+    for (std::size_t from; (from = next.fetch_add(kRunBuckets)) < buckets;) {
+      const std::size_t to = std::min(buckets, from + kRunBuckets);
+      for (std::size_t b = from; b < to; ++b) {
+        uint32_t* key = w.data() + keys_at + 2 * key_at[b];
+        uint32_t* posting = w.data() + postings_at + posting_at[b];
+        uint32_t at = static_cast<uint32_t>(posting_at[b]);
+        ForEachPosting(all.data() + start[b], all.data() + start[b + 1], bytes, [&](Record r, bool new_key) {
+          if (new_key) {
+            *key++ = TextOf(r);
+            *key++ = LenOf(r) | at << 8;
+          }
+          *posting++ = LineAt(line_table, static_cast<uint32_t>(lines), TextOf(r)) | MarksOf(r);
+          ++at;
+        });
+      }
+      ReleasePages(all.data() + start[from], (start[to] - start[from]) * sizeof(Record));
     }
   });
   all = ZeroedVector<Record>();
