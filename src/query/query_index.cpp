@@ -70,7 +70,7 @@ using Record = uint64_t;
 uint32_t TextOf(Record r) { return static_cast<uint32_t>(r); }
 uint32_t LenOf(Record r) { return static_cast<uint32_t>(r >> 32) & 0xFF; }
 uint32_t KindOf(Record r) { return static_cast<uint32_t>(r >> 40) & 3; }
-uint32_t MarksOf(Record r) { return static_cast<uint32_t>(r >> 42) << kPostingSenseShift; }
+uint32_t MarksOf(Record r) { return (static_cast<uint32_t>(r >> 42) & 0x7FF) << kPostingSenseShift; }
 
 Record MakeRecord(uint32_t at, uint32_t len, KeyKind kind, uint32_t posting) {
   return uint64_t{at} | uint64_t{len} << 32 | uint64_t{static_cast<uint32_t>(kind)} << 40 |
@@ -107,30 +107,55 @@ uint32_t PostingOrder(uint32_t posting) {
          ((posting & kPostingFirst) ? 0u : 1u);
 }
 
-int CompareKeys(Record a, Record b, const uint8_t* image) {
-  if (KindOf(a) != KindOf(b)) return KindOf(a) < KindOf(b) ? -1 : 1;
-  return FoldedCompareBytes(image + TextOf(a), LenOf(a), image + TextOf(b), LenOf(b));
-}
-
 bool SameLine(Record a, Record b, const uint8_t* image) {
   const uint32_t x = std::min(TextOf(a), TextOf(b)), y = std::max(TextOf(a), TextOf(b));
   return std::memchr(image + x, '\n', y - x) == nullptr;
 }
+
+// A record as its bucket is sorted: with its prefix at hand.
+struct Sorting {
+  uint64_t p0, p1;  // FoldedPrefix
+  Record r;
+};
 
 // Kind, folded text, line, posting order, posting. Records that tie (one
 // word twice in a line with the same posting) are left in the order the
 // sort gives them, and the first one's text becomes the key's: the index
 // keeps that choice, so the sort, its input order and its buckets are
 // those the index was first built with.
-bool RecordLess(Record a, Record b, const uint8_t* image) {
-  if (const int c = CompareKeys(a, b, image); c != 0) return c < 0;
-  if (TextOf(a) == TextOf(b) || SameLine(a, b, image)) {
-    const uint32_t oa = PostingOrder(MarksOf(a)), ob = PostingOrder(MarksOf(b));
-    if (oa != ob) return oa < ob;
-    return MarksOf(a) < MarksOf(b);
+bool SortingLess(const Sorting& a, const Sorting& b, const uint8_t* image) {
+  if (KindOf(a.r) != KindOf(b.r)) return KindOf(a.r) < KindOf(b.r);
+  if (a.p0 != b.p0) return a.p0 < b.p0;
+  if (a.p1 != b.p1) return a.p1 < b.p1;
+  const uint32_t la = LenOf(a.r), lb = LenOf(b.r);
+  if (la > 16 && lb > 16) {
+    const int c = FoldedCompareBytes(image + TextOf(a.r), la, image + TextOf(b.r), lb);
+    if (c != 0) return c < 0;
+  } else if (la != lb) {
+    return la < lb;
   }
-  return TextOf(a) < TextOf(b);
+  if (TextOf(a.r) == TextOf(b.r) || SameLine(a.r, b.r, image)) {
+    const uint32_t oa = PostingOrder(MarksOf(a.r)), ob = PostingOrder(MarksOf(b.r));
+    if (oa != ob) return oa < ob;
+    return MarksOf(a.r) < MarksOf(b.r);
+  }
+  return TextOf(a.r) < TextOf(b.r);
 }
+
+bool SameKey(const Sorting& a, const Sorting& b, const uint8_t* image) {
+  if (KindOf(a.r) != KindOf(b.r) || a.p0 != b.p0 || a.p1 != b.p1) return false;
+  const uint32_t la = LenOf(a.r), lb = LenOf(b.r);
+  if (la <= 16 || lb <= 16) return la == lb;
+  return FoldedCompareBytes(image + TextOf(a.r), la, image + TextOf(b.r), lb) == 0;
+}
+
+// Marks a sorted record takes for its emission: the first of its key, or
+// one whose line already has the key's posting.
+constexpr Record kNewKey = Record{1} << 63;
+constexpr Record kLineHasIt = Record{1} << 62;
+// While records are put in bucket order: the record's bucket among those of its group.
+constexpr int kInGroupShift = 53;
+constexpr std::size_t kInGroupMask = 0x1FF;
 
 // The lines and key occurrences of one part of the image.
 struct PartOut {
@@ -318,16 +343,6 @@ struct BucketCount {
   std::size_t keys = 0, postings = 0;
   std::size_t of_kind[3] = {0, 0, 0};
 };
-
-// Calls take(record, new_key) for each record that gives a posting.
-template <class Take>
-void ForEachPosting(const Record* begin, const Record* end, const uint8_t* image, Take&& take) {
-  for (const Record* r = begin; r < end; ++r) {
-    const bool new_key = r == begin || CompareKeys(r[-1], *r, image) != 0;
-    if (!new_key && SameLine(r[-1], *r, image)) continue;  // the line's best posting is in
-    take(*r, new_key);
-  }
-}
 
 // The line whose bytes hold image offset at: the last one starting at or before it.
 uint32_t LineAt(const uint32_t* line_table, uint32_t lines, uint32_t at) {
@@ -532,13 +547,13 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     while (j < cuts.size() && slot_of(cuts[j].kind, cuts[j].p0) == slot) ++j;
     slot_last[slot] = j;
   }
-  auto bucket_of = [&](Record r) {
-    const Prefix p = PrefixOf(r, bytes);
+  auto bucket_of_prefix = [&](const Prefix& p) {
     const uint32_t slot = slot_of(p.kind, p.p0);
     return static_cast<std::size_t>(std::upper_bound(cuts.begin() + slot_first[slot],
                                                      cuts.begin() + slot_last[slot], p, PrefixLess) -
                                     cuts.begin());
   };
+  auto bucket_of = [&](Record r) { return bucket_of_prefix(PrefixOf(r, bytes)); };
   // count[k * buckets + b]: records of part k in bucket b.
   std::vector<std::size_t> count(std::size_t{parts} * buckets, 0);
   RunParts(parts, [&](unsigned k) {
@@ -559,7 +574,8 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   std::vector<std::size_t> group_first{0};  // the groups' first buckets
   std::vector<uint32_t> group_of(buckets);
   for (std::size_t b = 0, target = std::max<std::size_t>(1, records / kGroups); b < buckets; ++b) {
-    if (start[b] - start[group_first.back()] >= target) group_first.push_back(b);
+    if (start[b] - start[group_first.back()] >= target || b - group_first.back() > kInGroupMask)
+      group_first.push_back(b);
     group_of[b] = static_cast<uint32_t>(group_first.size() - 1);
   }
   const std::size_t groups = group_first.size();
@@ -580,42 +596,59 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     constexpr std::size_t kRun = std::size_t{1} << 15;  // 256 KB of records
     for (std::size_t at = 0; at < mine.size(); at += kRun) {
       const std::size_t to = std::min(mine.size(), at + kRun);
-      for (std::size_t i = at; i < to; ++i) all[fill[group_of[bucket_of(mine[i])]]++] = mine[i];
+      for (std::size_t i = at; i < to; ++i) {
+        const std::size_t b = bucket_of(mine[i]);
+        const uint32_t g = group_of[b];
+        all[fill[g]++] = mine[i] | Record{b - group_first[g]} << kInGroupShift;
+      }
       ReleasePages(mine.data() + at, (to - at) * sizeof(Record));
     }
     mine = ZeroedVector<Record>();
   });
   count = {};
-  std::size_t largest = 0;
-  for (std::size_t g = 0; g < groups; ++g)
-    largest = std::max(largest, start[group_first[g + 1]] - start[group_first[g]]);
 
   // Each group into its buckets, each bucket sorted, and what it gives counted.
   std::vector<BucketCount> given(buckets);
   std::atomic<std::size_t> next{0};
   RunParts(std::min<std::size_t>(workers, groups), [&](unsigned) {
-    ZeroedVector<Record> scratch;
+    std::vector<Record> scratch;
+    std::vector<Sorting> sorting;
     std::vector<std::size_t> fill;
     for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
       const std::size_t bf = group_first[g], bl = group_first[g + 1];
       Record* const region = all.data() + start[bf];
       const std::size_t n = start[bl] - start[bf];
-      if (scratch.size() < n) scratch.resize(std::max(n, std::min(largest, 2 * scratch.size())));
+      scratch.resize(n);
       fill.assign(start.begin() + static_cast<std::ptrdiff_t>(bf), start.begin() + static_cast<std::ptrdiff_t>(bl));
-      for (std::size_t i = 0; i < n; ++i) scratch[fill[bucket_of(region[i]) - bf]++ - start[bf]] = region[i];
-      std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n), region);
+      for (std::size_t i = 0; i < n; ++i)
+        scratch[fill[region[i] >> kInGroupShift & kInGroupMask]++ - start[bf]] =
+            region[i] & ~(Record{kInGroupMask} << kInGroupShift);
       for (std::size_t b = bf; b < bl; ++b) {
-        Record* begin = all.data() + start[b];
-        Record* end = all.data() + start[b + 1];
-        std::sort(begin, end, [&](Record x, Record y) { return RecordLess(x, y, bytes); });
+        const Record* from = scratch.data() + (start[b] - start[bf]);
+        sorting.resize(start[b + 1] - start[b]);
+        for (Sorting& s : sorting) {
+          const Prefix p = PrefixOf(*from, bytes);
+          s = Sorting{p.p0, p.p1, *from++};
+        }
+        std::sort(sorting.begin(), sorting.end(),
+                  [&](const Sorting& x, const Sorting& y) { return SortingLess(x, y, bytes); });
         BucketCount& c = given[b];
-        ForEachPosting(begin, end, bytes, [&](Record r, bool new_key) {
+        Record* into = all.data() + start[b];
+        for (std::size_t i = 0; i < sorting.size(); ++i, ++into) {
+          const Sorting& s = sorting[i];
+          *into = s.r;
+          const bool new_key = i == 0 || !SameKey(sorting[i - 1], s, bytes);
+          if (!new_key && SameLine(sorting[i - 1].r, s.r, bytes)) {
+            *into |= kLineHasIt;  // the line's best posting is in
+            continue;
+          }
           if (new_key) {
+            *into |= kNewKey;
             ++c.keys;
-            ++c.of_kind[KindOf(r)];
+            ++c.of_kind[KindOf(s.r)];
           }
           ++c.postings;
-        });
+        }
       }
     }
   });
@@ -671,14 +704,16 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
         uint32_t* key = w.data() + keys_at + 2 * key_at[b];
         uint32_t* posting = w.data() + postings_at + posting_at[b];
         uint32_t at = static_cast<uint32_t>(posting_at[b]);
-        ForEachPosting(all.data() + start[b], all.data() + start[b + 1], bytes, [&](Record r, bool new_key) {
-          if (new_key) {
+        for (std::size_t i = start[b]; i < start[b + 1]; ++i) {
+          const Record r = all[i];
+          if (r & kLineHasIt) continue;
+          if (r & kNewKey) {
             *key++ = TextOf(r);
             *key++ = LenOf(r) | at << 8;
           }
           *posting++ = LineAt(line_table, static_cast<uint32_t>(lines), TextOf(r)) | MarksOf(r);
           ++at;
-        });
+        }
       }
       ReleasePages(all.data() + start[from], (start[to] - start[from]) * sizeof(Record));
     }
