@@ -126,6 +126,12 @@ bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& tr
   if (!QueryIndexFits(words, count, stamp)) return false;
   q.index.words = words;
   q.index.count = count;
+  // A record vouches only for an index that zelk-mkindex built, wrote and
+  // read back, or that passed the whole check below: sound either way, as
+  // the file it names still is. So a vouched index is not read through
+  // here, which would touch every page of it at each start.
+  if (QueryRecordVouches(file.record_of, file.dictionary, file.query) && QueryIndexBounded(q.index, q.image))
+    return true;
   if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp, file, rebuilt))
     return true;
   q.index = QueryIndex();

@@ -46,8 +46,11 @@ struct Folder {
 void FoldedPrefix(const uint8_t* text, uint32_t len, uint64_t& p0, uint64_t& p1) {
   Folder fold;
   p0 = p1 = 0;
-  for (uint32_t i = 0; i < 8; ++i) p0 = p0 << 8 | (i < len ? fold(text[i]) : 0);
-  for (uint32_t i = 8; i < 16; ++i) p1 = p1 << 8 | (i < len ? fold(text[i]) : 0);
+  const uint32_t n0 = std::min(len, 8u), n1 = std::min(len, 16u);
+  for (uint32_t i = 0; i < n0; ++i) p0 = p0 << 8 | fold(text[i]);
+  for (uint32_t i = 8; i < n1; ++i) p1 = p1 << 8 | fold(text[i]);
+  if (n0 < 8) p0 = n0 > 0 ? p0 << 8 * (8 - n0) : 0;
+  if (n1 < 16) p1 = n1 > 8 ? p1 << 8 * (16 - n1) : 0;
 }
 
 int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::size_t nb) {
@@ -810,12 +813,15 @@ constexpr unsigned kSoundMostParts = 4;
 
 }  // namespace
 
-bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+bool QueryIndexBounded(const QueryIndex& index, std::string_view image) {
   // Every posting is of a key's word in a line: no more of them than bytes.
   const uint32_t* keys = index.key_table();
-  if (index.postings() > kPostingsPerByte * uint64_t{image.size()} || (keys[1] >> 8) != 0 ||
-      (keys[2 * std::size_t{index.keys()} + 1] >> 8) != index.postings())
-    return false;
+  return index.postings() <= kPostingsPerByte * uint64_t{image.size()} && (keys[1] >> 8) == 0 &&
+         (keys[2 * std::size_t{index.keys()} + 1] >> 8) == index.postings();
+}
+
+bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+  if (!QueryIndexBounded(index, image)) return false;
   const unsigned parts = std::clamp<unsigned>(index.postings() / kSoundPostingsPerPart, 1,
                                               std::min(kSoundMostParts, UsableProcessors()));
   std::atomic<bool> sound{true};

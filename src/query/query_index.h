@@ -171,6 +171,10 @@ constexpr uint64_t kPostingsPerByte = 2;
 // and kind it looks up.
 bool QueryIndexSound(const QueryIndex& index, std::string_view image);
 
+// The part of QueryIndexSound that reads only the header and the key
+// table's two ends: the postings' bound and the ranges' two ends.
+bool QueryIndexBounded(const QueryIndex& index, std::string_view image);
+
 // The check of header words 0 to 16, word 17 of a whole index.
 uint32_t QueryHeaderCheck(const uint32_t* words);
 
