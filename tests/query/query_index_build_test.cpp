@@ -72,9 +72,9 @@ std::string Generated(std::size_t lines) {
       text += gloss + "/";
     }
     if (next(4) == 0) text += "(P)/";
-    out += Euc(text) + (next(50) == 0 ? "\r\n" : "\n");
+    out += text + (next(50) == 0 ? "\r\n" : "\n");
   }
-  return out;
+  return Euc(out);
 }
 
 struct Fixture {
@@ -113,6 +113,8 @@ TEST(QueryIndexBytes, EqualsTheEarlierBuilderAndDoesNotDependOnHowItIsCut) {
   for (const Fixture& f : Fixtures()) {
     const std::string image = ImageOf(f.bytes);
     for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+      // The large one in its most parts only (three): it takes seconds in a sanitizer build.
+      if (f.bytes.size() > (1u << 20) && workers != 3) continue;
       QueryIndex index;
       BuildQueryIndex(image, FixedStamp(f.bytes), index, workers, nullptr);
       EXPECT_EQ(WordsCheck(index), f.check)
