@@ -34,6 +34,36 @@ DictionaryStamp StampFrom(const struct stat& st, std::string_view bytes) {
   return s;
 }
 
+// A stamp whose content check is taken only when it is asked for: an
+// index its build record vouches for needs none (the record names the
+// dictionary as the build read it), and the check reads pages all over it.
+struct LazyStamp {
+  DictionaryStamp stamp;
+  std::string_view bytes;
+  bool content_known = false;
+  const DictionaryStamp& Full() {
+    if (!content_known) stamp.content = ContentCheck(bytes);
+    content_known = true;
+    return stamp;
+  }
+};
+
+LazyStamp StampLater(const struct stat& st, std::string_view bytes) {
+  LazyStamp s;
+  s.stamp.size = static_cast<uint64_t>(st.st_size);
+  s.stamp.mtime_sec = st.st_mtim.tv_sec;
+  s.stamp.mtime_nsec = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  s.bytes = bytes;
+  return s;
+}
+
+LazyStamp StampLater(const MappedFile& file) {
+  struct stat st{};
+  st.st_size = static_cast<off_t>(file.size());
+  st.st_mtim = file.modified();
+  return StampLater(st, {reinterpret_cast<const char*>(file.data()), file.size()});
+}
+
 DictionaryStamp StampFrom(const MappedFile& file) {
   struct stat st{};
   st.st_size = static_cast<off_t>(file.size());
@@ -90,7 +120,7 @@ bool LoadIndexWords(QueryFiles& q, const uint32_t*& words, std::size_t& count, F
   missing = false;
   if (q.read_whole) {
     struct stat st{};
-    std::vector<uint32_t>& owned = q.index.owned;
+    ZeroedVector<uint32_t>& owned = q.index.owned;
     if (!ReadWhole(q.ZKQname, st, [&](std::size_t size) {
           owned.assign((size + 3) / 4, 0);
           return reinterpret_cast<char*>(owned.data());
@@ -117,22 +147,32 @@ bool LoadIndexWords(QueryFiles& q, const uint32_t*& words, std::size_t& count, F
 }
 
 // Takes the index file when it fits the stamp and is trusted.
-bool TakeIndex(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust,
-               QueryIndex& rebuilt, bool& missing) {
+bool TakeIndex(QueryFiles& q, LazyStamp& stamp, const QueryTrust& trust, QueryIndex& rebuilt,
+               bool& missing) {
   const uint32_t* words = nullptr;
   std::size_t count = 0;
   QueryTrust file = trust;
   if (!LoadIndexWords(q, words, count, file.query, missing)) return false;
-  if (!QueryIndexFits(words, count, stamp)) return false;
+  // A record vouches only for an index that zelk-mkindex built, wrote and
+  // read back, or that passed the whole check below, and only while the
+  // dictionary and the index are the very files it names: the index was
+  // sound and the header's content check the dictionary's then, and both
+  // still are. So a vouched index is not read through here (which would
+  // touch every page of it at each start), nor the dictionary sampled.
+  const bool vouched = QueryRecordVouches(file.record_of, file.dictionary, file.query);
+  DictionaryStamp fits = vouched ? stamp.stamp : stamp.Full();
+  if (vouched && count >= kQueryHeaderWords) fits.content = uint64_t{words[7]} | uint64_t{words[8]} << 32;
+  if (!QueryIndexFits(words, count, fits)) return false;
   q.index.words = words;
   q.index.count = count;
-  if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp, file, rebuilt))
+  if (vouched && QueryIndexBounded(q.index, q.image)) return true;
+  if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp.Full(), file, rebuilt))
     return true;
   q.index = QueryIndex();
   return false;
 }
 
-void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& trust, bool build) {
+void TakeOrBuild(QueryFiles& q, LazyStamp stamp, const QueryTrust& trust, bool build) {
   if (IndexIsDictionary(q.Dname, q.ZKQname))
     throw QueryError{q.Dname + ": its query index would be the dictionary file itself; give the "
                      "dictionary a name with another extension"};
@@ -149,7 +189,7 @@ void TakeOrBuild(QueryFiles& q, const DictionaryStamp& stamp, const QueryTrust& 
       q.index = std::move(rebuilt);
       q.index.words = q.index.owned.data();
     } else {
-      BuildQueryIndex(q.image, stamp, q.index, 0, FrequencyFor(q.image));
+      BuildQueryIndex(q.image, stamp.Full(), q.index, 0, FrequencyFor(q.image));
     }
     q.built = true;
   }
@@ -268,7 +308,7 @@ std::unique_ptr<QueryFiles> OpenQueryFilesWhole(const FileNames& names, bool bui
   if (!read) throw QueryError{q->Dname + ": " + WhyNotRead(errno)};
   q->image = q->owned_image;
   trust.dictionary = IdentityOf(st);
-  TakeOrBuild(*q, StampFrom(st, q->image.substr(1, q->image.size() - 2)), trust, build);
+  TakeOrBuild(*q, StampLater(st, q->image.substr(1, q->image.size() - 2)), trust, build);
   return q;
 }
 
@@ -283,7 +323,7 @@ std::unique_ptr<QueryFiles> OpenQueryFiles(const FileNames& names, bool build) {
   q->image = {reinterpret_cast<const char*>(q->dictionary.data()) - 1, q->dictionary.size() + 1};
   trust.record_of = names.ZKXname.empty() ? IndexName(names.Dname) : names.ZKXname;
   trust.dictionary = IdentityOf(q->dictionary.status());
-  TakeOrBuild(*q, StampFrom(q->dictionary), trust, build);
+  TakeOrBuild(*q, StampLater(q->dictionary), trust, build);
   return q;
 }
 
@@ -310,7 +350,10 @@ std::unique_ptr<QueryFiles> OpenQueryImage(std::string_view image, const std::st
   q->Dname = Dname;
   q->ZKQname = ZKQname;
   q->image = image;
-  TakeOrBuild(*q, StampOfImage(image, Dname), trust, build);
+  struct stat st{};
+  if (::stat(Dname.c_str(), &st) != 0) throw QueryError{Dname + ": " + Reason(errno)};
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  TakeOrBuild(*q, StampLater(st, image.size() > size ? image.substr(1, size) : std::string_view()), trust, build);
   return q;
 }
 

@@ -2,6 +2,9 @@
 // its key search. The format is described in query_index.h.
 #include "query/query_index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <numeric>
 
 #include "dict/file_names.h"
+#include "dict/sanitizer.h"
 #include "dict/parts.h"
 #include "query/entry_parts.h"
 #include "query/query.h"
@@ -42,8 +46,11 @@ struct Folder {
 void FoldedPrefix(const uint8_t* text, uint32_t len, uint64_t& p0, uint64_t& p1) {
   Folder fold;
   p0 = p1 = 0;
-  for (uint32_t i = 0; i < 8; ++i) p0 = p0 << 8 | (i < len ? fold(text[i]) : 0);
-  for (uint32_t i = 8; i < 16; ++i) p1 = p1 << 8 | (i < len ? fold(text[i]) : 0);
+  const uint32_t n0 = std::min(len, 8u), n1 = std::min(len, 16u);
+  for (uint32_t i = 0; i < n0; ++i) p0 = p0 << 8 | fold(text[i]);
+  for (uint32_t i = 8; i < n1; ++i) p1 = p1 << 8 | fold(text[i]);
+  if (n0 < 8) p0 = n0 > 0 ? p0 << 8 * (8 - n0) : 0;
+  if (n1 < 16) p1 = n1 > 8 ? p1 << 8 * (16 - n1) : 0;
 }
 
 int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::size_t nb) {
@@ -56,22 +63,46 @@ int FoldedCompareBytes(const uint8_t* a, std::size_t na, const uint8_t* b, std::
   return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
-// One key occurrence of the build: the key's text in the image and the posting.
-struct Record {
-  uint64_t p0, p1;  // FoldedPrefix
-  uint32_t text;
-  uint32_t len_kind;  // length | kind << 24 (kLenMask)
-  uint32_t line;
-  uint32_t posting;   // the posting without its line number
+// One key occurrence of the build in one word: the key's text in the
+// image (bits 0-31), its length (32-39), its kind (40-41) and the posting
+// without its line number (42-52, the posting's bits 21-31). The line is
+// the one whose bytes hold the text: two records of one line have no
+// newline between their texts, and the lines' order is their texts'.
+using Record = uint64_t;
+
+uint32_t TextOf(Record r) { return static_cast<uint32_t>(r); }
+uint32_t LenOf(Record r) { return static_cast<uint32_t>(r >> 32) & 0xFF; }
+uint32_t KindOf(Record r) { return static_cast<uint32_t>(r >> 40) & 3; }
+uint32_t MarksOf(Record r) { return (static_cast<uint32_t>(r >> 42) & 0x7FF) << kPostingSenseShift; }
+
+Record MakeRecord(uint32_t at, uint32_t len, KeyKind kind, uint32_t posting) {
+  return uint64_t{at} | uint64_t{len} << 32 | uint64_t{static_cast<uint32_t>(kind)} << 40 |
+         uint64_t{posting >> kPostingSenseShift} << 42;
+}
+
+// A record's kind and first sixteen folded bytes: what the buckets of the
+// sort are cut by.
+struct Prefix {
+  uint32_t kind;
+  uint64_t p0, p1;
 };
 
-constexpr uint32_t kLenMask = (1u << 24) - 1;
+Prefix PrefixOf(Record r, const uint8_t* image) {
+  Prefix p{KindOf(r), 0, 0};
+  FoldedPrefix(image + TextOf(r), LenOf(r), p.p0, p.p1);
+  return p;
+}
+
+bool PrefixLess(const Prefix& a, const Prefix& b) {
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (a.p0 != b.p0) return a.p0 < b.p0;
+  return a.p1 < b.p1;
+}
 
 // The posting's order among those of one key and line: a gloss as it
 // stands before one with its qualifiers set aside, then the earlier sense,
 // then not demoted, then not marked, then a sense's first gloss. Only the
-// first of them is kept, and the sort is not stable: RecordLess orders the
-// postings of a tie too, so that the one kept never depends on the sort.
+// first of them is kept.
 uint32_t PostingOrder(uint32_t posting) {
   const bool head = (posting >> kPostingFieldShift & 3) == kPostingFieldHead;
   return (head ? 1u << 9 : 0u) | ((posting >> kPostingSenseShift) & kPostingSenseMask) << 3 |
@@ -79,49 +110,66 @@ uint32_t PostingOrder(uint32_t posting) {
          ((posting & kPostingFirst) ? 0u : 1u);
 }
 
-// The order of the kinds and prefixes, which the buckets of the sort follow.
-bool PrefixLess(const Record& a, const Record& b) {
-  if ((a.len_kind >> 24) != (b.len_kind >> 24)) return (a.len_kind >> 24) < (b.len_kind >> 24);
-  if (a.p0 != b.p0) return a.p0 < b.p0;
-  return a.p1 < b.p1;
+bool SameLine(Record a, Record b, const uint8_t* image) {
+  const uint32_t x = std::min(TextOf(a), TextOf(b)), y = std::max(TextOf(a), TextOf(b));
+  return std::memchr(image + x, '\n', y - x) == nullptr;
 }
 
-bool RecordLess(const Record& a, const Record& b, const uint8_t* image) {
-  if ((a.len_kind >> 24) != (b.len_kind >> 24)) return (a.len_kind >> 24) < (b.len_kind >> 24);
+// A record as its bucket is sorted: with its prefix at hand.
+struct Sorting {
+  uint64_t p0, p1;  // FoldedPrefix
+  Record r;
+};
+
+// Kind, folded text, line, posting order, posting. Records that tie (one
+// word twice in a line with the same posting) are left in the order the
+// sort gives them, and the first one's text becomes the key's: the index
+// keeps that choice, so the sort, its input order and its buckets are
+// those the index was first built with.
+bool SortingLess(const Sorting& a, const Sorting& b, const uint8_t* image) {
+  if (KindOf(a.r) != KindOf(b.r)) return KindOf(a.r) < KindOf(b.r);
   if (a.p0 != b.p0) return a.p0 < b.p0;
   if (a.p1 != b.p1) return a.p1 < b.p1;
-  const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
+  const uint32_t la = LenOf(a.r), lb = LenOf(b.r);
   if (la > 16 && lb > 16) {
-    const int c = FoldedCompareBytes(image + a.text, la, image + b.text, lb);
+    const int c = FoldedCompareBytes(image + TextOf(a.r), la, image + TextOf(b.r), lb);
     if (c != 0) return c < 0;
   } else if (la != lb) {
     return la < lb;
   }
-  if (a.line != b.line) return a.line < b.line;
-  const uint32_t oa = PostingOrder(a.posting), ob = PostingOrder(b.posting);
-  if (oa != ob) return oa < ob;
-  return a.posting < b.posting;  // no tie left: the same index from the same lines
+  if (TextOf(a.r) == TextOf(b.r) || SameLine(a.r, b.r, image)) {
+    const uint32_t oa = PostingOrder(MarksOf(a.r)), ob = PostingOrder(MarksOf(b.r));
+    if (oa != ob) return oa < ob;
+    return MarksOf(a.r) < MarksOf(b.r);
+  }
+  return TextOf(a.r) < TextOf(b.r);
 }
 
-bool SameKey(const Record& a, const Record& b, const uint8_t* image) {
-  if (a.len_kind >> 24 != b.len_kind >> 24 || a.p0 != b.p0 || a.p1 != b.p1) return false;
-  const uint32_t la = a.len_kind & kLenMask, lb = b.len_kind & kLenMask;
+bool SameKey(const Sorting& a, const Sorting& b, const uint8_t* image) {
+  if (KindOf(a.r) != KindOf(b.r) || a.p0 != b.p0 || a.p1 != b.p1) return false;
+  const uint32_t la = LenOf(a.r), lb = LenOf(b.r);
   if (la <= 16 || lb <= 16) return la == lb;
-  return FoldedCompareBytes(image + a.text, la, image + b.text, lb) == 0;
+  return FoldedCompareBytes(image + TextOf(a.r), la, image + TextOf(b.r), lb) == 0;
 }
+
+// Marks a sorted record takes for its emission: the first of its key, or
+// one whose line already has the key's posting.
+constexpr Record kNewKey = Record{1} << 63;
+constexpr Record kLineHasIt = Record{1} << 62;
+// While records are put in bucket order: the record's bucket among those of its group.
+constexpr int kInGroupShift = 53;
+constexpr std::size_t kInGroupMask = 0x1FF;
 
 // The lines and key occurrences of one part of the image.
 struct PartOut {
-  std::vector<uint32_t> lines;  // pairs: offset, marks
-  std::vector<Record> records;  // line numbers local to the part
+  std::vector<uint32_t> lines;      // pairs: offset, marks
+  ZeroedVector<Record> records;
 };
 
-void Add(PartOut& out, const uint8_t* image, uint32_t at, uint32_t len, KeyKind kind,
-         uint32_t line, uint32_t posting) {
+void Add(PartOut& out, const uint8_t*, uint32_t at, uint32_t len, KeyKind kind, uint32_t,
+         uint32_t posting) {
   if (len == 0 || len > kKeyMostBytes) return;  // longer glosses are found by their words
-  Record r{0, 0, at, len | static_cast<uint32_t>(kind) << 24, line, posting};
-  FoldedPrefix(image + at, len, r.p0, r.p1);
-  out.records.push_back(r);
+  out.records.push_back(MakeRecord(at, len, kind, posting));
 }
 
 // Whether a headword is katakana only (the long vowel mark and the middle dot allowed).
@@ -292,25 +340,22 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
   }
 }
 
-// The keys and postings of one sorted bucket; first postings counted from
-// the bucket's own.
-struct BucketOut {
-  std::vector<uint32_t> keys;  // pairs, as in the table
-  std::vector<uint8_t> kinds;  // of each key
-  std::vector<uint32_t> postings;
+// What one sorted bucket gives: its keys (and of them, those of each
+// kind) and its postings, one per key and line.
+struct BucketCount {
+  std::size_t keys = 0, postings = 0;
+  std::size_t of_kind[3] = {0, 0, 0};
 };
 
-void EmitBucket(const Record* begin, const Record* end, const uint8_t* image, BucketOut& o) {
-  for (const Record* r = begin; r < end; ++r) {
-    const bool new_key = r == begin || !SameKey(r[-1], *r, image);
-    if (!new_key && r[-1].line == r->line) continue;  // the line's best posting is in
-    if (new_key) {
-      o.keys.push_back(r->text);
-      o.keys.push_back((r->len_kind & 0xFF) | static_cast<uint32_t>(o.postings.size()) << 8);
-      o.kinds.push_back(static_cast<uint8_t>(r->len_kind >> 24));
-    }
-    o.postings.push_back(r->line | r->posting);
+// The line whose bytes hold image offset at: the last one starting at or before it.
+uint32_t LineAt(const uint32_t* line_table, uint32_t lines, uint32_t at) {
+  uint32_t lo = 0, hi = lines;  // line lo starts at or before at
+  while (hi - lo > 1) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (line_table[2 * mid] <= at) lo = mid;
+    else hi = mid;
   }
+  return lo;
 }
 
 // Whether a key is kana only (hiragana, katakana, the long vowel mark).
@@ -416,6 +461,29 @@ uint64_t ContentCheck(std::string_view bytes) {
   return h;
 }
 
+namespace {
+
+// Gives back the whole pages of [from, from + bytes) of a block that is
+// not read again: what is copied out of a large temporary array leaves it
+// page by page, so that the copy and the array never both stand whole.
+void ReleasePages(void* from, std::size_t bytes) {
+  if (kSanitized) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto a = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const auto b = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(page - 1);
+  if (b > a) (void)::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
+// Asks for a large block that is filled here and there at once to be kept
+// in small pages, so that what is not yet written takes no memory.
+void UseSmallPages(void* block, std::size_t bytes) {
+#ifdef MADV_NOHUGEPAGE
+  if (!kSanitized && bytes > 0) (void)::madvise(block, bytes, MADV_NOHUGEPAGE);
+#endif
+}
+
+}  // namespace
+
 void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, QueryIndex& index,
                      unsigned workers, const WordFrequency* frequency) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
@@ -436,7 +504,12 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     cut[k] = nl ? static_cast<uint32_t>(static_cast<const uint8_t*>(nl) - bytes) + 1 : last;
   }
   std::vector<PartOut> out(parts);
-  RunParts(parts, [&](unsigned k) { ReadPart(image, cut[k], cut[k + 1], out[k], frequency); });
+  RunParts(parts, [&](unsigned k) {
+    // Reserved, not written: a part's records take only the pages they fill.
+    out[k].records.reserve((cut[k + 1] - cut[k]) / 2 + 64);
+    UseSmallPages(out[k].records.data(), out[k].records.capacity() * sizeof(Record));
+    ReadPart(image, cut[k], cut[k + 1], out[k], frequency);
+  });
 
   std::size_t lines = 0, records = 0;
   for (const PartOut& p : out) {
@@ -451,15 +524,15 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   // always share a bucket), filled by each part side by side, then each
   // bucket sorted on its own.
   const std::size_t buckets = std::clamp<std::size_t>(records / 2048, 1, 4096);
-  std::vector<Record> cuts;
+  std::vector<Prefix> cuts;
   {
-    std::vector<Record> sample;
+    std::vector<Prefix> sample;
     const std::size_t want = buckets * 8;
     const std::size_t step = std::max<std::size_t>(1, records / want);
     std::size_t i = 0;
     for (const PartOut& p : out)
-      for (const Record& r : p.records)
-        if (i++ % step == 0) sample.push_back(r);
+      for (const Record r : p.records)
+        if (i++ % step == 0) sample.push_back(PrefixOf(r, bytes));
     std::sort(sample.begin(), sample.end(), PrefixLess);
     for (std::size_t b = 1; b < buckets; ++b) cuts.push_back(sample[b * sample.size() / buckets]);
   }
@@ -471,121 +544,186 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   };
   std::vector<uint32_t> slot_first(3u << kSlotBits, 0), slot_last(3u << kSlotBits, 0);
   for (uint32_t slot = 0, i = 0; slot < (3u << kSlotBits); ++slot) {
-    while (i < cuts.size() && slot_of(cuts[i].len_kind >> 24, cuts[i].p0) < slot) ++i;
+    while (i < cuts.size() && slot_of(cuts[i].kind, cuts[i].p0) < slot) ++i;
     slot_first[slot] = i;
     uint32_t j = i;
-    while (j < cuts.size() && slot_of(cuts[j].len_kind >> 24, cuts[j].p0) == slot) ++j;
+    while (j < cuts.size() && slot_of(cuts[j].kind, cuts[j].p0) == slot) ++j;
     slot_last[slot] = j;
   }
-  auto bucket_of = [&](const Record& r) {
-    const uint32_t slot = slot_of(r.len_kind >> 24, r.p0);
+  auto bucket_of_prefix = [&](const Prefix& p) {
+    const uint32_t slot = slot_of(p.kind, p.p0);
     return static_cast<std::size_t>(std::upper_bound(cuts.begin() + slot_first[slot],
-                                                     cuts.begin() + slot_last[slot], r, PrefixLess) -
+                                                     cuts.begin() + slot_last[slot], p, PrefixLess) -
                                     cuts.begin());
   };
-  std::vector<uint32_t> base(parts, 0);
-  for (unsigned k = 1; k < parts; ++k)
-    base[k] = base[k - 1] + static_cast<uint32_t>(out[k - 1].lines.size() / 2);
-  // count[k * buckets + b]: records of part k in bucket b, then where they go.
+  auto bucket_of = [&](Record r) { return bucket_of_prefix(PrefixOf(r, bytes)); };
+  // count[k * buckets + b]: records of part k in bucket b.
   std::vector<std::size_t> count(std::size_t{parts} * buckets, 0);
-  std::vector<std::vector<uint32_t>> bucket(parts);
   RunParts(parts, [&](unsigned k) {
-    bucket[k].resize(out[k].records.size());
-    for (std::size_t i = 0; i < out[k].records.size(); ++i) {
-      const std::size_t b = bucket_of(out[k].records[i]);
-      bucket[k][i] = static_cast<uint32_t>(b);
-      ++count[k * buckets + b];
-    }
+    for (const Record r : out[k].records) ++count[k * buckets + bucket_of(r)];
   });
   std::vector<std::size_t> start(buckets + 1, 0);
-  {
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-      start[b] = at;
-      for (unsigned k = 0; k < parts; ++k) {
-        const std::size_t n = count[k * buckets + b];
-        count[k * buckets + b] = at;
-        at += n;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    start[b + 1] = start[b];
+    for (unsigned k = 0; k < parts; ++k) start[b + 1] += count[k * buckets + b];
+  }
+  // The records are put in bucket order in two steps, each keeping their
+  // order: into a few groups of buckets first, then each group on its own
+  // into its buckets. Scattered straight into thousands of buckets from
+  // every part at once, they would touch every page of the destination
+  // while the parts still held them all; into a few groups, the
+  // destination fills page by page as the parts give theirs back.
+  constexpr std::size_t kGroups = 64;
+  std::vector<std::size_t> group_first{0};  // the groups' first buckets
+  std::vector<uint32_t> group_of(buckets);
+  for (std::size_t b = 0, target = std::max<std::size_t>(1, records / kGroups); b < buckets; ++b) {
+    if (start[b] - start[group_first.back()] >= target || b - group_first.back() > kInGroupMask)
+      group_first.push_back(b);
+    group_of[b] = static_cast<uint32_t>(group_first.size() - 1);
+  }
+  const std::size_t groups = group_first.size();
+  group_first.push_back(buckets);
+  std::vector<std::size_t> group_fill(parts * groups);  // where part k's next record of group g goes
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::size_t at = start[group_first[g]];
+    for (unsigned k = 0; k < parts; ++k) {
+      group_fill[k * groups + g] = at;
+      for (std::size_t b = group_first[g]; b < group_first[g + 1]; ++b) at += count[k * buckets + b];
+    }
+  }
+  ZeroedVector<Record> all(records);
+  UseSmallPages(all.data(), records * sizeof(Record));
+  RunParts(parts, [&](unsigned k) {
+    std::size_t* fill = group_fill.data() + k * groups;
+    ZeroedVector<Record>& mine = out[k].records;
+    constexpr std::size_t kRun = std::size_t{1} << 15;  // 256 KB of records
+    for (std::size_t at = 0; at < mine.size(); at += kRun) {
+      const std::size_t to = std::min(mine.size(), at + kRun);
+      for (std::size_t i = at; i < to; ++i) {
+        const std::size_t b = bucket_of(mine[i]);
+        const uint32_t g = group_of[b];
+        all[fill[g]++] = mine[i] | Record{b - group_first[g]} << kInGroupShift;
+      }
+      ReleasePages(mine.data() + at, (to - at) * sizeof(Record));
+    }
+    mine = ZeroedVector<Record>();
+  });
+  count = {};
+
+  // Each group into its buckets, each bucket sorted, and what it gives counted.
+  std::vector<BucketCount> given(buckets);
+  std::atomic<std::size_t> next{0};
+  RunParts(std::min<std::size_t>(workers, groups), [&](unsigned) {
+    std::vector<Record> scratch;
+    std::vector<Sorting> sorting;
+    std::vector<std::size_t> fill;
+    for (std::size_t g; (g = next.fetch_add(1)) < groups;) {
+      const std::size_t bf = group_first[g], bl = group_first[g + 1];
+      Record* const region = all.data() + start[bf];
+      const std::size_t n = start[bl] - start[bf];
+      scratch.resize(n);
+      fill.assign(start.begin() + static_cast<std::ptrdiff_t>(bf), start.begin() + static_cast<std::ptrdiff_t>(bl));
+      for (std::size_t i = 0; i < n; ++i)
+        scratch[fill[region[i] >> kInGroupShift & kInGroupMask]++ - start[bf]] =
+            region[i] & ~(Record{kInGroupMask} << kInGroupShift);
+      for (std::size_t b = bf; b < bl; ++b) {
+        const Record* from = scratch.data() + (start[b] - start[bf]);
+        sorting.resize(start[b + 1] - start[b]);
+        for (Sorting& s : sorting) {
+          const Prefix p = PrefixOf(*from, bytes);
+          s = Sorting{p.p0, p.p1, *from++};
+        }
+        std::sort(sorting.begin(), sorting.end(),
+                  [&](const Sorting& x, const Sorting& y) { return SortingLess(x, y, bytes); });
+        BucketCount& c = given[b];
+        Record* into = all.data() + start[b];
+        for (std::size_t i = 0; i < sorting.size(); ++i, ++into) {
+          const Sorting& s = sorting[i];
+          *into = s.r;
+          const bool new_key = i == 0 || !SameKey(sorting[i - 1], s, bytes);
+          if (!new_key && SameLine(sorting[i - 1].r, s.r, bytes)) {
+            *into |= kLineHasIt;  // the line's best posting is in
+            continue;
+          }
+          if (new_key) {
+            *into |= kNewKey;
+            ++c.keys;
+            ++c.of_kind[KindOf(s.r)];
+          }
+          ++c.postings;
+        }
       }
     }
-    start[buckets] = at;
-  }
-  // Not zeroed: every record is written by the scatter, the pages on its threads.
-  std::unique_ptr<Record[]> all(new Record[records]);
-  RunParts(parts, [&](unsigned k) {
-    std::size_t* fill = count.data() + std::size_t{k} * buckets;
-    for (std::size_t i = 0; i < out[k].records.size(); ++i) {
-      Record r = out[k].records[i];
-      r.line += base[k];
-      all[fill[bucket[k][i]]++] = r;
-    }
-    out[k].records = {};
-    bucket[k] = {};
   });
-  std::vector<BucketOut> emitted(buckets);
-  std::atomic<std::size_t> next{0};
-  RunParts(workers, [&](unsigned) {
-    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
-      std::sort(all.get() + start[b], all.get() + start[b + 1],
-                [&](const Record& x, const Record& y) { return RecordLess(x, y, bytes); });
-      EmitBucket(all.get() + start[b], all.get() + start[b + 1], bytes, emitted[b]);
-    }
-  });
-
-  // The words: header, lines, keys, postings, each bucket's keys and
-  // postings copied into their place side by side.
   std::size_t key_count = 0, posting_count = 0;
   std::vector<std::size_t> key_at(buckets + 1), posting_at(buckets + 1);
   for (std::size_t b = 0; b < buckets; ++b) {
     key_at[b] = key_count;
     posting_at[b] = posting_count;
-    key_count += emitted[b].kinds.size();
-    posting_count += emitted[b].postings.size();
+    key_count += given[b].keys;
+    posting_count += given[b].postings;
   }
   key_at[buckets] = key_count;
   posting_at[buckets] = posting_count;
   if (posting_count > kQueryMostPostings)
     throw QueryError{"the dictionary has more words than the query index can number"};
-  const std::size_t lines_at = kQueryHeaderWords, keys_at = lines_at + 2 * lines,
-                    postings_at = keys_at + 2 * (key_count + 1);
-  std::vector<uint32_t>& w = index.owned;
-  w.resize(postings_at + posting_count);  // zeroed: the header is filled below
-  {
-    std::size_t at = lines_at;
-    for (const PartOut& p : out) {
-      std::copy(p.lines.begin(), p.lines.end(), w.begin() + static_cast<std::ptrdiff_t>(at));
-      at += p.lines.size();
-    }
-  }
-  next = 0;
-  RunParts(workers, [&](unsigned) {
-    for (std::size_t b; (b = next.fetch_add(1)) < buckets;) {
-      const BucketOut& o = emitted[b];
-      uint32_t* k = w.data() + keys_at + 2 * key_at[b];
-      const uint32_t shift = static_cast<uint32_t>(posting_at[b]) << 8;
-      for (std::size_t i = 0; i < o.kinds.size(); ++i) {
-        k[2 * i] = o.keys[2 * i];
-        k[2 * i + 1] = o.keys[2 * i + 1] + shift;
-      }
-      std::copy(o.postings.begin(), o.postings.end(), w.begin() + static_cast<std::ptrdiff_t>(postings_at + posting_at[b]));
-    }
-  });
   // The first key of each kind; a kind without keys starts where the next one does.
   uint32_t kind_first[3] = {0, static_cast<uint32_t>(key_count), static_cast<uint32_t>(key_count)};
-  for (int kind = 2; kind >= 1; --kind) {
+  for (uint32_t kind = 2; kind >= 1; --kind) {
     for (std::size_t b = 0; b < buckets; ++b) {
-      const BucketOut& o = emitted[b];
-      auto first = std::find_if(o.kinds.begin(), o.kinds.end(), [&](uint8_t k) { return k >= kind; });
-      if (first != o.kinds.end()) {
-        kind_first[kind] = static_cast<uint32_t>(key_at[b] + (first - o.kinds.begin()));
+      std::size_t below = 0, from = 0;
+      for (uint32_t j = 0; j < 3; ++j) (j < kind ? below : from) += given[b].of_kind[j];
+      if (from > 0) {
+        kind_first[kind] = static_cast<uint32_t>(key_at[b] + below);
         break;
       }
     }
   }
+
+  // The words: header, lines, then each bucket's keys and postings written
+  // into their place side by side, the bucket's records given back after.
+  const std::size_t lines_at = kQueryHeaderWords, keys_at = lines_at + 2 * lines,
+                    postings_at = keys_at + 2 * (key_count + 1);
+  ZeroedVector<uint32_t>& w = index.owned;
+  w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
+  UseSmallPages(w.data(), w.size() * sizeof(uint32_t));      // written in many places at once
+  {
+    std::size_t at = lines_at;
+    for (PartOut& p : out) {
+      std::copy(p.lines.begin(), p.lines.end(), w.begin() + static_cast<std::ptrdiff_t>(at));
+      at += p.lines.size();
+      p.lines = {};
+    }
+  }
+  const uint32_t* line_table = w.data() + lines_at;
+  // Runs of buckets, so that the pages a run's records fill are given back
+  // whole once it is written (only those at a run's two ends wait).
+  constexpr std::size_t kRunBuckets = 32;
+  next = 0;
+  RunParts(workers, [&](unsigned) {
+    for (std::size_t from; (from = next.fetch_add(kRunBuckets)) < buckets;) {
+      const std::size_t to = std::min(buckets, from + kRunBuckets);
+      for (std::size_t b = from; b < to; ++b) {
+        uint32_t* key = w.data() + keys_at + 2 * key_at[b];
+        uint32_t* posting = w.data() + postings_at + posting_at[b];
+        uint32_t at = static_cast<uint32_t>(posting_at[b]);
+        for (std::size_t i = start[b]; i < start[b + 1]; ++i) {
+          const Record r = all[i];
+          if (r & kLineHasIt) continue;
+          if (r & kNewKey) {
+            *key++ = TextOf(r);
+            *key++ = LenOf(r) | at << 8;
+          }
+          *posting++ = LineAt(line_table, static_cast<uint32_t>(lines), TextOf(r)) | MarksOf(r);
+          ++at;
+        }
+      }
+      ReleasePages(all.data() + start[from], (start[to] - start[from]) * sizeof(Record));
+    }
+  });
+  all = ZeroedVector<Record>();
   w[keys_at + 2 * key_count] = 0;
   w[keys_at + 2 * key_count + 1] = static_cast<uint32_t>(posting_count) << 8;
-  emitted = {};
-  all.reset();
   MarkCompounds(image, w.data() + keys_at, kind_first[1], w.data() + postings_at,
                 w.data() + lines_at, workers);
 
@@ -675,12 +813,15 @@ constexpr unsigned kSoundMostParts = 4;
 
 }  // namespace
 
-bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+bool QueryIndexBounded(const QueryIndex& index, std::string_view image) {
   // Every posting is of a key's word in a line: no more of them than bytes.
   const uint32_t* keys = index.key_table();
-  if (index.postings() > kPostingsPerByte * uint64_t{image.size()} || (keys[1] >> 8) != 0 ||
-      (keys[2 * std::size_t{index.keys()} + 1] >> 8) != index.postings())
-    return false;
+  return index.postings() <= kPostingsPerByte * uint64_t{image.size()} && (keys[1] >> 8) == 0 &&
+         (keys[2 * std::size_t{index.keys()} + 1] >> 8) == index.postings();
+}
+
+bool QueryIndexSound(const QueryIndex& index, std::string_view image) {
+  if (!QueryIndexBounded(index, image)) return false;
   const unsigned parts = std::clamp<unsigned>(index.postings() / kSoundPostingsPerPart, 1,
                                               std::min(kSoundMostParts, UsableProcessors()));
   std::atomic<bool> sound{true};

@@ -73,6 +73,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/zeroed_vector.h"
+
 namespace zelk {
 
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
@@ -124,7 +126,7 @@ uint64_t ContentCheck(std::string_view bytes);
 struct QueryIndex {
   const uint32_t* words = nullptr;  // the file's words (mapped, or owned below)
   std::size_t count = 0;
-  std::vector<uint32_t> owned;      // the words of an index built in memory
+  ZeroedVector<uint32_t> owned;     // the words of an index built or read in memory
 
   uint32_t lines() const { return words[9]; }
   uint32_t keys() const { return words[10]; }
@@ -168,6 +170,10 @@ constexpr uint64_t kPostingsPerByte = 2;
 // an exact key is one key (FindKeys), so at most the lines for each form
 // and kind it looks up.
 bool QueryIndexSound(const QueryIndex& index, std::string_view image);
+
+// The part of QueryIndexSound that reads only the header and the key
+// table's two ends: the postings' bound and the ranges' two ends.
+bool QueryIndexBounded(const QueryIndex& index, std::string_view image);
 
 // The check of header words 0 to 16, word 17 of a whole index.
 uint32_t QueryHeaderCheck(const uint32_t* words);

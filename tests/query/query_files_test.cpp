@@ -198,7 +198,7 @@ TEST(QueryFiles, HostileSectionsBehindAFittingHeaderNeverFault) {
   const uint32_t kAnywhere[] = {0, 1, 2, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFF00, 100000, 17};
   for (int round = 0; round < 200; ++round) {
     QueryIndex index;
-    index.owned = good;
+    index.owned.assign(good.begin(), good.end());
     for (std::size_t i = 18; i < index.owned.size(); ++i)
       if (rng() % 3 == 0) index.owned[i] = rng() % 2 ? rng() : kAnywhere[rng() % std::size(kAnywhere)];
     if (round % 2) {  // the kinds' bounds too

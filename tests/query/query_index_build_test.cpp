@@ -1,0 +1,152 @@
+// The learner index builder's output is a stored format: the same
+// dictionary must give the same bytes however the build is cut into
+// threads, and the same bytes the builder gave before it was
+// made to work in bounded memory. "Before" is held as checksums of the
+// words that builder wrote for each fixture below (and for Debian's whole
+// EDICT, when it is installed and is the file they were taken from); a
+// change meant to alter the index (with a version bump) renews them, and
+// the test prints the new values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "query/query.h"
+#include "support/euc.h"
+
+namespace zelk::test {
+namespace {
+
+// FNV-1a over the index's words as stored (little-endian).
+uint64_t WordsCheck(const QueryIndex& index) {
+  uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < index.count; ++i)
+    for (int b = 0; b < 4; ++b) h = (h ^ ((index.words[i] >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+// The viewer's image of a dictionary's bytes.
+std::string ImageOf(const std::string& bytes) { return "\n" + bytes + "\n"; }
+
+DictionaryStamp FixedStamp(const std::string& bytes) {
+  DictionaryStamp stamp;
+  stamp.size = bytes.size();
+  stamp.mtime_sec = 1700000000;
+  stamp.mtime_nsec = 5;
+  stamp.content = ContentCheck(bytes);
+  return stamp;
+}
+
+// A dictionary of a few megabytes, so that the build cuts it into parts:
+// headwords and readings drawn from small sets (keys shared by many lines,
+// some lines repeating a word in one gloss), glosses from a small word list.
+std::string Generated(std::size_t lines) {
+  static const char* const kKanji[] = {"猫", "犬", "水", "日", "本", "語", "行", "食", "山", "川"};
+  static const char* const kKana[] = {"ね", "こ", "い", "ぬ", "み", "ず", "に", "ほ", "ん", "ア", "イ", "ー"};
+  static const char* const kWords[] = {"cat", "Cat", "water", "go", "to", "the", "eat", "an", "of",
+                                       "extraordinarily", "mountain", "river", "(n)", "(P)", "at"};
+  uint64_t x = 88172645463325252ull;
+  auto next = [&](uint64_t n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x % n;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::string head, reading, text;
+    for (uint64_t k = 0, n = 1 + next(3); k < n; ++k) head += kKanji[next(std::size(kKanji))];
+    for (uint64_t k = 0, n = 1 + next(4); k < n; ++k) reading += kKana[next(std::size(kKana))];
+    text = head + " [" + reading + "] /";
+    for (uint64_t g = 0, n = 1 + next(4); g < n; ++g) {
+      if (g == 0 && next(2)) text += "(v5k,vt) (1) ";
+      std::string gloss;
+      for (uint64_t w = 0, m = 1 + next(4); w < m; ++w)
+        gloss += (w ? " " : "") + std::string(kWords[next(std::size(kWords))]);
+      if (next(5) == 0) gloss += " " + gloss;  // a word twice in one gloss
+      text += gloss + "/";
+    }
+    if (next(4) == 0) text += "(P)/";
+    out += text + (next(50) == 0 ? "\r\n" : "\n");
+  }
+  return Euc(out);
+}
+
+struct Fixture {
+  const char* name;
+  std::string bytes;
+  uint64_t check;  // of the index the earlier builder wrote
+};
+
+std::vector<Fixture> Fixtures() {
+  return {
+      {"folding and common lines",
+       Euc("猫 [ねこ] /(n) (1) cat (esp. the domestic cat)/(n) (2) shamisen/(P)/\n"
+           "ネコ [ねこ] /(n) Cat/cat/\n"
+           "猫舌 [ねこじた] /(n) dislike of very hot food/cat tongue/\n"
+           "食べる [たべる] /(v1,vt) to eat/(P)/\n"
+           "行く [いく;ゆく] /(v5k-s,vi) (1) to go/to move/(2) to arrive at/(P)/\n"),
+       0x327dc56312e427f2},
+      {"a word twice in its key's first line",
+       Euc("犬 [いぬ] /(n) dog dog/Dog/dog/DOG dog/\n"
+           "狗 [いぬ] /(n) dog/\n"),
+       0x16117af4c3ddb0e8},
+      {"long keys sharing their first sixteen bytes",
+       Euc("長 [ながい] /(n) an extraordinarily long gloss one/an extraordinarily long gloss/"
+           "an extraordinarily long gloss two/AN EXTRAORDINARILY LONG GLOSS/exactly16bytes!!/"
+           "exactly16bytes!/\n"),
+       0x4058ddeaf28f8756},
+      {"line ends, blank lines, a key past 255 bytes, NUL bytes",
+       Euc("空 [から] /(n) empty/\r\n\n\n無 /(n) nothing/\n") + "\xC7\xAD [\xA4\xCD] /" +
+           std::string(300, 'a') + "/b" + std::string(1, '\0') + "c/\n" + "last [x] /no newline/",
+       0xf0f9dfe0bf8f5481},
+      {"a dictionary cut into parts", Generated(60000), 0x2e5a2b477638b0e2},
+  };
+}
+
+TEST(QueryIndexBytes, EqualsTheEarlierBuilderAndDoesNotDependOnHowItIsCut) {
+  for (const Fixture& f : Fixtures()) {
+    const std::string image = ImageOf(f.bytes);
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+      // The large one in its most parts only (three): it takes seconds in a sanitizer build.
+      if (f.bytes.size() > (1u << 20) && workers != 3) continue;
+      QueryIndex index;
+      BuildQueryIndex(image, FixedStamp(f.bytes), index, workers, nullptr);
+      EXPECT_EQ(WordsCheck(index), f.check)
+          << f.name << " (workers " << workers << "): 0x" << std::hex << WordsCheck(index);
+    }
+  }
+}
+
+std::string EdictPath() {
+  const char* path = std::getenv("ZELK_EDICT");
+  return path && *path ? path : "/usr/share/edict/edict";
+}
+
+// The whole EDICT the recorded check was taken from (Debian's edict
+// package), told by its size and content check.
+constexpr uint64_t kEdictSize = 18964712;
+constexpr uint64_t kEdictContent = 0xad3d220088a8e1ee;
+constexpr uint64_t kEdictIndexCheck = 0x9319003fb45aeb7;
+
+TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
+  std::ifstream in(EdictPath(), std::ios::binary);
+  if (!in) GTEST_SKIP() << "no EDICT at " << EdictPath();
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string dictionary = bytes.str();
+  if (dictionary.size() != kEdictSize || ContentCheck(dictionary) != kEdictContent)
+    GTEST_SKIP() << "EDICT at " << EdictPath() << " is another edition (size " << dictionary.size()
+                 << ", content 0x" << std::hex << ContentCheck(dictionary) << ")";
+  QueryIndex index;
+  BuildQueryIndex(ImageOf(dictionary), FixedStamp(dictionary), index, 0, nullptr);
+  EXPECT_EQ(WordsCheck(index), kEdictIndexCheck) << "0x" << std::hex << WordsCheck(index);
+}
+
+}  // namespace
+}  // namespace zelk::test
