@@ -135,6 +135,10 @@ struct RankWeights {
   uint32_t loose_sense = 0;      // the matched sense has more than three glosses
   uint32_t katakana = 15;        // katakana only, found by its headword or reading
   uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
+  // Of a line found by its headword or reading (homophones, mostly):
+  uint32_t input_order = 40;     // each step below an input method's first candidate (SKK)
+  uint32_t rare_kanji = 5;       // each step the rarest kanji is below the top (KANJIDIC)
+  uint32_t input_order_gloss = 0;  // the input method's place, of a line found by its gloss
   uint32_t fewer_senses = 0;     // each sense fewer than eight (not (arch) (obs) (rare))
   uint32_t fewer_compounds = 0;  // each halving of the headwords that begin with this one
 };
