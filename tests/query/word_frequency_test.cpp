@@ -2,30 +2,20 @@
 // method's candidate order, read from small files of each format.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "query/word_frequency.h"
 #include "support/euc.h"
+#include "support/temp_dir.h"
 
 namespace zelk::test {
 namespace {
 
-// A file in a fresh temporary folder, removed with the object.
+// A file of those bytes in a folder of its own, removed with the object.
 struct TempFile {
-  std::string dir, path;
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/zelk_freq_XXXXXX";
-    dir = mkdtemp(name);
-    path = dir + "/f";
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() {
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
-  }
+  TempDir dir;
+  std::string path;
+  explicit TempFile(const std::string& bytes) : path(dir.Write("f", bytes)) {}
 };
 
 TEST(WordFrequency, KanjiLevelIsOfTheRarestKanji) {
