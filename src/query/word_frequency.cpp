@@ -280,6 +280,11 @@ uint32_t WordFrequency::KanjiLevel(std::string_view word) const {
   return std::clamp<uint32_t>(15 - root * 14 / 51, 2, 15);
 }
 
+std::string_view WordFrequency::SkkKey(uint32_t at) const {
+  const std::size_t space = skk_.find(" /", at);
+  return std::string_view(skk_).substr(at, space - at);
+}
+
 bool WordFrequency::ReadSkk(const std::string& file) {
   MappedFile mapped;
   if (!mapped.Open(file)) {
@@ -295,9 +300,12 @@ bool WordFrequency::ReadSkk(const std::string& file) {
     const std::string_view line = bytes.substr(at, end - at);
     const std::size_t space = line.find(" /");
     if (!line.empty() && line[0] != ';' && space != std::string_view::npos && space > 0)
-      skk_line_.try_emplace(line.substr(0, space), static_cast<uint32_t>(at + space + 1));
+      skk_line_.push_back(static_cast<uint32_t>(at));
     at = end + 1;
   }
+  // The first line of a key counts, as a dictionary lists a key once.
+  std::stable_sort(skk_line_.begin(), skk_line_.end(),
+                   [this](uint32_t a, uint32_t b) { return SkkKey(a) < SkkKey(b); });
   return !skk_line_.empty();
 }
 
@@ -330,9 +338,10 @@ uint32_t WordFrequency::InputOrder(std::string_view word, std::string_view readi
   }
   if (keys.empty()) keys.push_back(key);
   for (const std::string& k : keys) {
-    const auto it = skk_line_.find(k);
-    if (it == skk_line_.end()) continue;
-    std::size_t at = it->second + 1;  // past the first "/"
+    const auto it = std::lower_bound(skk_line_.begin(), skk_line_.end(), k,
+                                     [this](uint32_t a, const std::string& key) { return SkkKey(a) < key; });
+    if (it == skk_line_.end() || SkkKey(*it) != k) continue;
+    std::size_t at = *it + k.size() + 2;  // past " /"
     for (int place = 0; at < skk_.size() && skk_[at] != '\n'; ++place) {
       std::size_t end = skk_.find('/', at);
       if (end == std::string::npos) break;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zelk {
 
@@ -61,7 +62,10 @@ class WordFrequency {
   std::unordered_map<uint64_t, int> cost_;  // by a hash of the folded word and reading
   std::unordered_map<uint32_t, uint16_t> kanji_rank_;  // EUC-JP code → F rank (9999 for none)
   std::string skk_;  // the SKK file's bytes
-  std::unordered_map<std::string_view, uint32_t> skk_line_;  // reading key → offset of "/" in skk_
+  // The offsets in skk_ of the lines' keys, sorted by key; each key ends
+  // at " /".
+  std::vector<uint32_t> skk_line_;
+  std::string_view SkkKey(uint32_t at) const;
 };
 
 // Where Debian installs the input method SKK's large dictionary.

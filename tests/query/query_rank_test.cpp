@@ -298,8 +298,12 @@ TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
   for (const auto& c : cases) {
     TempDir dir;
     WordFrequency frequency;
-    if (*c.skk) ASSERT_TRUE(frequency.ReadSkk(dir.Write("skk", Euc(c.skk))));
-    if (*c.kanjidic) ASSERT_TRUE(frequency.ReadKanjidic(dir.Write("kanjidic", Euc(c.kanjidic))));
+    if (*c.skk) {
+      ASSERT_TRUE(frequency.ReadSkk(dir.Write("skk", Euc(c.skk))));
+    }
+    if (*c.kanjidic) {
+      ASSERT_TRUE(frequency.ReadKanjidic(dir.Write("kanjidic", Euc(c.kanjidic))));
+    }
     QueryIndex index;
     BuildQueryIndex(image, {}, index, 1, &frequency);
     QueryEngine engine(image, index);
