@@ -49,7 +49,7 @@ for f in /usr/bin/zelk /usr/bin/zelk-find /usr/bin/zelk-serve /usr/bin/zelk-mkin
   /usr/bin/zelk-mkdict /usr/share/man/man1/zelk.1 /usr/share/man/man1/zelk-find.1 \
   /usr/share/man/man1/zelk-serve.1 /usr/share/man/man1/zelk-mkindex.1 /usr/share/man/man1/zelk-mkfont.1 \
   /usr/share/man/man1/zelk-mkdict.1 /usr/share/zelk/k16jis1.fnt /usr/share/zelk/k16jis2.fnt \
-  /usr/lib/systemd/user/zelk-serve.service; do
+  /usr/lib/systemd/user/zelk-serve.service /usr/share/doc/zelk/copyright; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 dpkg_do -i "$deb" || fail "dpkg -i failed"
