@@ -87,6 +87,9 @@ uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   uint64_t r = std::min<uint64_t>(score, (1u << 18) - 1);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
   put(kLineSensesMask - senses, 6);
+  // Of lines found by a gloss, the input method's place only breaks ties:
+  // across readings it compares too roughly to weigh in the score.
+  put(f.field == QueryField::kGloss && input != 0 ? kLineInputMask - input : 0, 2);
   put(f.loose, 1);
   put(255 - compounds, 8);
   put(kLineFrequencyMask - level, 5);

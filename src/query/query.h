@@ -28,11 +28,14 @@
 // the rarer of "QUERY" and "to QUERY" or a headword not as typed, a noun
 // with suru found through a derived noun, (arch) (obs) (rare) or a spelling
 // tag, a register or affix sense, the deinflection candidate's place, the
-// sense's place, another romaji spelling, a gloss not its sense's first. A
+// sense's place, another romaji spelling, a gloss not its sense's first;
+// of a line found by its headword or reading, its place among an input
+// method's candidates and how common its rarest kanji is. A
 // spelling tag speaks of a spelling: not of a sense marked (uk), nor of a
 // match through the reading, where only (ik) (ok) count; a headword's own
 // tag demotes that headword. Lines of equal score go by more senses (not
-// counting (arch) (obs) (rare) ones), a sense of at most three glosses,
+// counting (arch) (obs) (rare) ones), of a line found by its gloss the
+// input method's place, a sense of at most three glosses,
 // more other headwords that begin with the headword, the word's frequency
 // level in running text (query/word_frequency.h), a shorter gloss list,
 // then dictionary order.

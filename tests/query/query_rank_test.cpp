@@ -278,7 +278,8 @@ TEST(QueryRank, FrequencyBreaksATie) {
 
 // Homophones of equal standing: the input method's first candidate, then
 // the word of more common kanji. A line found by its gloss competes with
-// words of other readings, so neither counts there.
+// words of other readings: there the kanji's rank does not count, and the
+// input method's place only breaks a tie.
 TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
   const std::string image = "\n" + Euc("甲 [こう] /(n) grax/(P)/\n乙 [こう] /(n) grax/(P)/\n") + "\n";
   const struct {
@@ -293,7 +294,9 @@ TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
       {"", "甲 3435 F900\n乙 3235 F100\n", "こう", "乙"},
       {"", "甲 3435 F100\n乙 3235 F900\n", "こう", "甲"},
       {"こう /乙/甲/\n", "甲 3435 F100\n乙 3235 F900\n", "こう", "乙"},  // the input method weighs more
-      {"こう /乙/甲/\n", "甲 3435 F900\n乙 3235 F100\n", "grax", "甲"},  // by gloss: dictionary order
+      // By gloss: the kanji's rank does not weigh; the input method's place breaks the tie.
+      {"こう /乙/甲/\n", "甲 3435 F100\n乙 3235 F900\n", "grax", "乙"},
+      {"", "甲 3435 F900\n乙 3235 F100\n", "grax", "甲"},
   };
   for (const auto& c : cases) {
     TempDir dir;
