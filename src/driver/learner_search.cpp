@@ -46,10 +46,32 @@ bool HasHighBytes(std::string_view text) {
   return false;
 }
 
+// The search line keeps kMaxTyped bytes and drops what is typed past them.
+// A line with no room left for one more character may have been cut: its
+// text may end in the first byte of a character whose rest was dropped.
+bool LineFull(std::string_view typed) { return typed.size() + kKanaBytes > kMaxTyped; }
+
+std::string_view WholeCharacters(std::string_view euc) {
+  std::size_t i = 0;
+  while (i < euc.size()) {
+    const auto c = static_cast<unsigned char>(euc[i]);
+    const std::size_t n = c < 0x80 ? 1 : c == 0x8F ? 3 : 2;  // 0x8F: three-byte JIS X 0212
+    if (i + n > euc.size()) break;
+    i += n;
+  }
+  return euc.substr(0, i);
+}
+
+// Said in the first word's row when the line was full: a learner pasting a
+// sentence is told that only its start was read.
+constexpr char kLineFullNote[] = "(the search line is full at 29 bytes: text past it was not read) ";
+static_assert(kMaxTyped == 29, "kLineFullNote names the line's size");
+
 // A line of Japanese with no match of its own: the chosen entry of each of
 // its words in turn, each after a row naming the word ("猫 ← word 1 of 5",
 // "食べた ← past of 食べる").
-void AddTextWords(const QueryFiles& files, const std::string& euc, std::vector<ListEntry>& list) {
+void AddTextWords(const QueryFiles& files, std::string_view typed, std::vector<ListEntry>& list) {
+  const std::string euc(WholeCharacters(typed));
   std::vector<TextWord> words;
   try {
     words = TextReader(files.image, files.index, *files.engine).Read(Utf8FromEuc(euc));
@@ -79,6 +101,7 @@ void AddTextWords(const QueryFiles& files, const std::string& euc, std::vector<L
       // Without a chain the row only names the word: 猫 ← word 1 of 5.
       entry.chain = surface + " \xA2\xAB word " + std::to_string(n) + " of " + std::to_string(found);
     }
+    if (n == 1 && LineFull(typed)) entry.chain = kLineFullNote + entry.chain;
     list.push_back(std::move(entry));
   }
 }

@@ -82,7 +82,7 @@ constexpr Counter kCounters[] = {
     {U"月", "がつ", 0, 0, false, "し", "しち", "く", ""},
     {U"日", "にち", 0, 0, false, "よん", "しち", "く",
      "1:ついたち 2:ふつか 3:みっか 4:よっか 5:いつか 6:むいか 7:なのか 8:ようか 9:ここのか "
-     "10:とおか 14:じゅうよっか 20:はつか 24:にじゅうよっか"},
+     "10:とおか 20:はつか"},
     {U"つ", "", 0, 0, false, "", "", "",
      "1:ひとつ 2:ふたつ 3:みっつ 4:よっつ 5:いつつ 6:むっつ 7:ななつ 8:やっつ 9:ここのつ 10:とお"},
 };
@@ -173,6 +173,12 @@ std::string WithCounter(unsigned long long value, bool whole, const std::string&
   std::string r = number;
   if (!whole) return r + std::string(c.reading);
   const unsigned last = static_cast<unsigned>(value % 10);
+  // Days keep the native よっか in every number ending in 4 (さんじゅうよっか),
+  // though the other native day readings stop at 10.
+  constexpr std::string_view kNichi = "にち";
+  if (c.reading.substr(0, kNichi.size()) == kNichi && last == 4 && EndsWith(r, "よん"))
+    return r.substr(0, r.size() - std::string_view("よん").size()) + "よっか" +
+           std::string(c.reading.substr(kNichi.size()));
   const bool tens = value % 100 == 10 || (value % 10 == 0 && value % 100 != 0);
   // 4, 7, 9 as the counter reads them.
   if (last == 4 && EndsWith(r, "よん")) ReplaceEnd(r, std::string_view("よん").size(), c.four);

@@ -30,6 +30,7 @@ constexpr int kUnknownCost = 250;
 constexpr int kNumberCost = 60;       // digits with or without a counter: always a number
 constexpr int kKanjiNumberCost = 95;  // kanji numerals: a dictionary word of one spelling wins
 constexpr int kPunctCost = 5;
+constexpr int kWrittenImperativeCost = 100;  // see WrittenImperative
 constexpr int kPhraseCost = 95;  // an expression (exp) is weighed as about two words
 
 // Bounds that keep a line's lattice small whatever it holds.
@@ -103,20 +104,34 @@ struct TextCache {
     bool any = false;
     int extra = 0;
     bool particle = false;
+    uint32_t level = 0;  // the highest frequency level of the lines of that extra cost
   };
   static constexpr std::size_t kMostCached = 1 << 17;
   std::unordered_map<uint32_t, LineFacts> lines;
   std::unordered_map<std::string, Best> best;
-  std::unordered_map<std::string, std::vector<Deinflection>> forms;
+  // A span's cheapest dictionary form: only it is kept of the span's
+  // deinflections, which are many (cost INT_MAX: none is in the dictionary).
+  struct Inflected {
+    int cost = INT_MAX;
+    Deinflection form;
+  };
+  std::unordered_map<std::string, Inflected> inflected;
+  std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
+  std::unordered_map<std::string, std::vector<QueryHit>> placed;  // entries in a place's order
   std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
   void Bound() {
-    if (lines.size() + best.size() + forms.size() + entries.size() < kMostCached) return;
+    if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() +
+            placed.size() <
+        kMostCached)
+      return;
     first_keys.clear();
     lines.clear();
     best.clear();
+    inflected.clear();
     forms.clear();
     entries.clear();
+    placed.clear();
   }
 };
 
@@ -131,6 +146,15 @@ bool KanaUsualLine(std::string_view line) {
     if (AllKana(line.substr(parts.headwords[h].at, parts.headwords[h].end - parts.headwords[h].at)))
       return true;
   return false;
+}
+
+// The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
+// running text a よ after a stem is nearly always the particle (いいよ is
+// いい + よ, not い + 居よ).
+bool WrittenImperative(const Deinflection& df, std::string_view span) {
+  static const std::string kYo = Utf8ToEuc("よ");
+  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
+         span.substr(span.size() - kYo.size()) == kYo;
 }
 
 // The keys of kind kJapanese that begin with a text, [lo, hi).
@@ -259,7 +283,9 @@ class Lattice {
         const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
         if (kana_span && ((by_reading && !f.kana_usual) || !as_written)) x += kKanaOfKanjiCost;
         if (f.phrase && !StartsWithParticle(key)) x += kPhraseCost;
-        if (!best.any || x < best.extra) best.extra = x;
+        const uint32_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
+        if (!best.any || x < best.extra) best.extra = x, best.level = level;
+        else if (x == best.extra) best.level = std::max(best.level, level);
         best.particle = best.particle || f.particle;
         best.any = true;
       }
@@ -268,9 +294,30 @@ class Lattice {
     return best;
   }
 
-  const std::vector<Deinflection>& Forms(const std::string& key) const {
-    auto [it, fresh] = cache_.forms.try_emplace(key);
-    if (fresh) it->second = Deinflect(key);
+  // The cheapest dictionary form of the span key (ending in hiragana) and
+  // its cost as an edge; a span of one kana (one_kana) that is no particle
+  // costs kOneKanaCost more.
+  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana) const {
+    std::string id = key;
+    id += one_kana ? '1' : '-';
+    auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
+    if (!fresh) return it->second;
+    const std::vector<Deinflection> ds = Deinflect(key);
+    int dbest = INT_MAX;
+    uint32_t dlevel = 0;
+    const Deinflection* chosen = nullptr;
+    for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
+      const Deinflection& df = ds[n];
+      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
+      const TextCache::Best b = BestLine(df.form, df.classes, AllKana(df.form));
+      if (!b.any) continue;
+      const int cost = kWordCost + df.cost / 2 + b.extra + (one_kana && !b.particle ? kOneKanaCost : 0) +
+                       (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
+      // Of two forms that cost the same (通って: 通う or 通る), the one
+      // seen more often in running text.
+      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
+    }
+    if (chosen) it->second = {dbest, *chosen};
     return it->second;
   }
 
@@ -376,19 +423,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       // A dictionary form costs at least a common word: none can beat one.
       if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live &&
           best > kWordCost - kCommonBonus) {
-        const std::vector<Deinflection>& ds = lat.Forms(any_alt && alt_live && !key_live ? alt : key);
-        int dbest = INT_MAX;
-        const Deinflection* chosen = nullptr;
-        for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
-          const Deinflection& df = ds[n];
-          if (kWordCost + df.cost / 2 - kCommonBonus >= dbest) continue;
-          const TextCache::Best b = lat.BestLine(df.form, df.classes, AllKana(df.form));
-          if (!b.any) continue;
-          const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(b.particle);
-          if (cost < dbest) dbest = cost, chosen = &df;
-        }
-        if (chosen && dbest < best)
-          out.push_back({j + 1, dbest, EdgeKind::kWord, chosen->form, chosen->classes, chosen, {}});
+        const TextCache::Inflected& in =
+            lat.Inflected(any_alt && alt_live && !key_live ? alt : key, len == 1);
+        if (in.cost < best)
+          out.push_back({j + 1, in.cost, EdgeKind::kWord, in.form.form, in.form.classes, &in.form, {}});
       }
       // An ichidan verb's stem of kanji only (見に行く, 居ない) has no ending
       // that deinflection could undo: its dictionary form is the stem and る.
@@ -514,6 +552,16 @@ bool AlignRuns(std::u32string_view hw, std::u32string_view rd, std::vector<std::
   return false;
 }
 
+// 来る changes its stem's vowel as it inflects (こない, きて, くれば): run,
+// the reading of a kanji run ending in 来 where the dictionary form ends
+// 来る, is made to fit the kana after it.
+void KuruStem(std::u32string_view from_kuru, char32_t next, std::u32string& run) {
+  if (from_kuru != U"来る" || run.empty() || run.back() != U'く') return;
+  const std::u32string_view ko = U"なさらよいこ", ku = U"るれ";
+  if (ko.find(next) != std::u32string_view::npos) run.back() = U'こ';
+  else if (ku.find(next) == std::u32string_view::npos) run.back() = U'き';
+}
+
 // The surface's ruby and reading, from the headword and reading (UTF-8) of
 // the dictionary form that it is, or is an inflection of.
 void Readings(std::u32string_view surface, std::string_view headword, std::string_view reading,
@@ -540,8 +588,10 @@ void Readings(std::u32string_view surface, std::string_view headword, std::strin
           covered = false;
           break;
         }
-        w.ruby.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(k - i), Encode32(runs[r])});
-        out += runs[r++];
+        std::u32string run = runs[r++];
+        if (k < surface.size()) KuruStem(hw.substr(k - 1), surface[k], run);
+        w.ruby.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(k - i), Encode32(run)});
+        out += run;
         i = k;
       } else if (IsKana32(surface[i]) || i >= common) {
         if (!IsKana32(surface[i])) {
@@ -564,6 +614,33 @@ void Readings(std::u32string_view surface, std::string_view headword, std::strin
     w.reading = Encode32(rd);
     w.ruby.push_back({0, static_cast<uint32_t>(surface.size()), w.reading});
   }
+}
+
+// The readings of a word whose inflected ending holds kanji (持って行った of
+// 持つ, して下さい of 為る), which the dictionary form cannot give: the stem
+// up to the first kanji after kana from the form, the ending word by word
+// as read_ending reads it. Nothing when either part has no reading.
+template <typename ReadEnding>
+void KanjiEndingReadings(std::u32string_view surface, std::string_view headword,
+                         std::string_view reading, TextWord& w, ReadEnding read_ending) {
+  std::size_t cut = 1;
+  while (cut < surface.size() && !(IsKana32(surface[cut - 1]) && !IsKana32(surface[cut]))) ++cut;
+  if (cut >= surface.size()) return;
+  TextWord stem;
+  Readings(surface.substr(0, cut), headword, reading, stem);
+  if (stem.reading.empty()) return;
+  std::string out = stem.reading;
+  std::vector<TextRuby> ruby = stem.ruby;
+  for (const TextWord& e : read_ending(surface.substr(cut))) {
+    if (e.reading.empty()) return;
+    out += e.reading;
+    for (TextRuby r : e.ruby) {
+      r.at += static_cast<uint32_t>(cut + e.start);
+      ruby.push_back(std::move(r));
+    }
+  }
+  w.reading = std::move(out);
+  w.ruby = std::move(ruby);
 }
 
 // Whether folded text a equals b (katakana as hiragana).
@@ -622,12 +699,35 @@ const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cac
 // them: before a noun a pre-noun adjective (ある日: 或る), else a predicate or
 // particle first (ある。: 有る); and a word usually written in kana before one
 // that is not. Other words keep the engine's order.
-std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool kana_surface,
-                                    bool before_noun, std::size_t keep) {
+// A word written with kanji that several lines share (本 ほん and もと) takes
+// first a line whose reading is seen in running text far more often than
+// the engine's first one's: kLevelsAhead frequency levels (some 2,500 of
+// IPAdic's cost) or more. Nearer levels say little, as IPAdic counts a
+// kanji's suffix and prefix uses under the same reading.
+constexpr uint32_t kLevelsAhead = 10;
+
+uint32_t FrequencyLevel(const QueryIndex& index, uint32_t line_at) {
+  const uint32_t* table = index.line_table();
+  uint32_t lo = 0, hi = index.lines();
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (table[2 * mid] < line_at) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo >= index.lines() || table[2 * lo] != line_at) return 0;
+  return table[2 * lo + 1] >> kLineFrequencyShift & kLineFrequencyMask;
+}
+
+std::vector<QueryHit> ChosenByPlace(const QueryIndex& index, const std::vector<QueryHit>& entries,
+                                    bool kana_surface, bool before_noun, std::size_t keep) {
   std::vector<std::pair<int, std::size_t>> order;
   order.reserve(entries.size());
+  const uint32_t first_level =
+      entries.empty() || kana_surface ? 0 : FrequencyLevel(index, entries.front().line);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     int s = 0;
+    if (!kana_surface && i > 0 && FrequencyLevel(index, entries[i].line) >= first_level + kLevelsAhead)
+      s = -1;
     if (kana_surface && entries.size() > 1) {
       const QueryHit& h = entries[i];
       const bool adj_pn = h.text.find("adj-pn") != std::string_view::npos;
@@ -645,6 +745,25 @@ std::vector<QueryHit> ChosenByPlace(const std::vector<QueryHit>& entries, bool k
   return out;
 }
 
+// ChosenByPlace of a form's entries, kept for the lines after: a word's
+// place is all that its order depends on.
+const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
+                                             TextCache& cache, const std::string& form,
+                                             WordClasses classes, bool kana_surface,
+                                             bool before_noun, std::size_t keep) {
+  std::string id = form;
+  id += '\x01';
+  id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
+  id += kana_surface ? 'k' : '-';
+  id += before_noun ? 'n' : '-';
+  id.append(reinterpret_cast<const char*>(&keep), sizeof keep);
+  auto found = cache.placed.find(id);
+  if (found != cache.placed.end()) return found->second;
+  std::vector<QueryHit> placed =
+      ChosenByPlace(index, EntriesOf(engine, cache, form, classes), kana_surface, before_noun, keep);
+  return cache.placed.emplace(std::move(id), std::move(placed)).first->second;
+}
+
 bool StartsNoun(const std::vector<TextChar>& chars, std::size_t at, std::size_t end) {
   return at < end && (chars[at].cls == TextCharClass::kKanji ||
                       chars[at].cls == TextCharClass::kKatakana);
@@ -658,9 +777,15 @@ TextReader::TextReader(std::string_view image, const QueryIndex& index, const Qu
 TextReader::~TextReader() = default;
 
 std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions& options) const {
-  const std::vector<TextChar> chars = NormaliseText(line);
   const std::lock_guard<std::mutex> hold(lock_);
   cache_->Bound();
+  return ReadHeld(line, options);
+}
+
+// Read with the lock held: a word's inflected ending written in kanji is
+// read again through here (KanjiEndingReadings).
+std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOptions& options) const {
+  const std::vector<TextChar> chars = NormaliseText(line);
   const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
   words.reserve(chars.size() / 2 + 1);
@@ -708,8 +833,8 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = ChosenByPlace(EntriesOf(engine_, *cache_, edge->form, edge->classes), kana_surface,
-                                  StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        w.entries = PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
+                                    StartsNoun(chars, edge->to, to), options.other_entries + 1);
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
@@ -720,6 +845,10 @@ std::vector<TextWord> TextReader::Read(std::string_view line, const TextOptions&
           FormParts(w.entries.front().text, edge->form, hw, rd);
           w.form = Utf8FromEuc(hw);
           Readings(folded, w.form, Utf8FromEuc(rd), w);
+          if (w.reading.empty())
+            KanjiEndingReadings(folded, w.form, Utf8FromEuc(rd), w, [&](std::u32string_view tail) {
+              return ReadHeld(Encode32(tail), options);
+            });
         }
       }
       // The ruby counted in the characters read, as code points of the surface.

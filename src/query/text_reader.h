@@ -17,7 +17,9 @@
 // Costs of an edge (see EdgeCost in text_reader.cpp):
 //   kWordCost           every word: fewer, longer words win
 //   - kCommonBonus      the entry carries (P)
-//   + chain cost / 2    a deinflected form: fewer inflection steps win
+//   + chain cost / 2    a deinflected form: fewer inflection steps win (of
+//                       two that cost the same, the one running text has more)
+//   + kWrittenImperativeCost  an ichidan imperative in よ (居よ), rare in speech
 //   + kKanaOfKanjiCost  a kana span matching only the reading of a word
 //                       written in kanji and not marked (uk): はあり is は + あり,
 //                       not 羽蟻
@@ -99,6 +101,8 @@ class TextReader {
   std::vector<TextWord> Read(std::string_view line, const TextOptions& options = {}) const;
 
  private:
+  std::vector<TextWord> ReadHeld(std::string_view line, const TextOptions& options) const;
+
   std::string_view image_;
   const QueryIndex& index_;
   const QueryEngine& engine_;

@@ -958,5 +958,38 @@ TEST_F(ZelkRun, LearnerSearchReadsALineWithNoMatchAsItsWords) {
   EXPECT_EQ(z_->list.size(), 5u);
 }
 
+// The search line holds 29 bytes. A longer pasted sentence is read up to
+// its last whole character (the first byte of a cut one is no word), and
+// the first row says that the line was full; a line with room left says
+// nothing of the kind.
+TEST_F(ZelkRun, LearnerSearchSaysALongLineWasCut) {
+  dict_ = dir_.Write("words", test::Euc("昨日 [きのう] /(n) yesterday/(P)/\n友達 [ともだち] /(n) friend/(P)/\n"
+                                        "と /(prt) with/(P)/\n映画 [えいが] /(n) movie/(P)/\n"
+                                        "を /(prt) object marker/(P)/\n見る [みる] /(v1,vt) to see/(P)/\n"
+                                        "に /(prt) to/(P)/\n行く [いく] /(v5k-s,vi) to go/(P)/\n"));
+  PrepareIndex(dict_, dir_.File("words.zkx"));
+  const std::string f2("\0\x3c", 2);
+  struct Case {
+    const char* line;
+    bool full;
+    std::size_t words;
+  };
+  // 16 characters: 14 whole ones (8 words, up to 行きま) and a cut one fit;
+  // 7 characters fit whole.
+  for (const Case& c : {Case{"昨日友達と映画を見に行きました", true, 8}, Case{"昨日友達と映画", false, 4}}) {
+    RecordingScreen screen;
+    ASSERT_EQ(Run(screen, f2 + test::Euc(c.line) + "\rq"), 0) << out_ << err_;
+    const auto& calls = screen.calls();
+    std::string all;
+    for (const std::string& r : ResultRows(calls))
+      for (char ch : r)
+        if (ch != ' ') all += ch;
+    EXPECT_EQ(all.find("searchlineisfull") != std::string::npos, c.full) << c.line << "\n" << all;
+    EXPECT_EQ(z_->list.size(), c.words) << c.line << "\n" << all;
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "outtextxy 239 239 No Match Found"), calls.end())
+        << Dump(calls);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

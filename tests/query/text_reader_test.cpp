@@ -12,6 +12,7 @@
 #include "query/query.h"
 #include "query/text_numbers.h"
 #include "query/text_reader.h"
+#include "query/word_frequency.h"
 #include "support/euc.h"
 
 namespace zelk::test {
@@ -75,6 +76,22 @@ const char kWords[] =
     // One word with two readings, on two lines the engine folds into one.
     "昨日 [きのう] /(n-adv,n-t) yesterday/(P)/\n"
     "昨日 [さくじつ] /(n-adv,n-t) yesterday/(P)/\n"
+    // Two lines of one kanji: the engine ranks the rarer reading first,
+    // running text (the fixture's frequency) the other.
+    "本 [もと] /(n) origin/(P)/\n"
+    // Two dictionary forms of one te-form (通って), and 来る, whose stem
+    // changes its reading as it inflects.
+    "通る [とおる] /(v5r,vi) to pass/(P)/\n"
+    "通う [かよう] /(v5u,vi) to commute/(P)/\n"
+    "来る [くる] /(vk,vi) to come/(P)/\n"
+    // An inflected ending written in kanji: 持って行った is 持つ, and an
+    // expression lets the reader look past 持って.
+    "持つ [もつ] /(v5t) to hold/(P)/\n"
+    "持って行く [もっていく] /(exp,v5k-s) to take/(P)/\n"
+    "下さい [ください] /(exp) (uk) please/(P)/\n"
+    "居 [い] /(n) residence/\n"
+    "良い [いい] /(adj-ix) good/(P)/\n"
+    "よ /(prt) emphasis/(P)/\n"
     // A gloss that is markup: a front end must show it as text.
     "罠 [わな] /(n) <img src=x onerror=alert(1)>/\n";
 
@@ -85,7 +102,13 @@ struct Fixture {
   std::unique_ptr<TextReader> reader;
   Fixture() {
     image = "\n" + Euc(kWords) + "\n";
-    BuildQueryIndex(image, {}, index, 2);
+    // How often running text has a word with a reading (IPAdic's costs).
+    WordFrequency frequency;
+    frequency.Add(Euc("本"), Euc("ホン"), 3000);
+    frequency.Add(Euc("本"), Euc("モト"), 12000);
+    frequency.Add(Euc("通う"), Euc("カヨウ"), 4000);
+    frequency.Add(Euc("通る"), Euc("トオル"), 6000);
+    BuildQueryIndex(image, {}, index, 2, &frequency);
     engine = std::make_unique<QueryEngine>(image, index);
     reader = std::make_unique<TextReader>(image, index, *engine);
   }
@@ -149,6 +172,10 @@ TEST(TextReader, SplitsSentencesAsAWhole) {
       {"ｺｰﾋｰと猫", "ｺｰﾋｰ|と|猫", "コーヒー|と|猫"},
       {"zork と猫！", "zork|と|猫|！", "-|と|猫|-"},
       {"猫、魚。", "猫|、|魚|。", "猫|-|魚|-"},
+      // Of two dictionary forms of a te-form, the one running text has more.
+      {"通っている", "通っている", "通う"},
+      // The imperative in よ is writing: いいよ is いい + よ, not い + 居よ.
+      {"猫がいいよ", "猫|が|いい|よ", "猫|が|良い|よ"},
   };
   for (const Case& c : cases) {
     const std::vector<TextWord> words = Dict().reader->Read(c.text);
@@ -167,6 +194,10 @@ TEST(TextReader, NumbersWithCountersAreOneWordWithTheirReading) {
       {"６本", "ろっぽん"},  {"10分", "じゅっぷん"}, {"1人", "ひとり"},
       {"25.1万円", "にじゅうごてんいちまんえん"},    {"1,500円", "せんごひゃくえん"},
       {"300本", "さんびゃっぽん"},                   {"三ヶ月", "さんかげつ"},
+      // Days ending in 4 keep the native reading past 24.
+      {"34日", "さんじゅうよっか"},                   {"24日", "にじゅうよっか"},
+      {"104日", "ひゃくよっか"},                      {"14日間", "じゅうよっかかん"},
+      {"31日", "さんじゅういちにち"},
   };
   for (const Case& c : cases) {
     const std::vector<TextWord> words = Dict().reader->Read(c.text);
@@ -201,6 +232,37 @@ TEST(TextReader, WordsCarryChainReadingAndOtherEntries) {
   bool other = false;
   for (const QueryHit& h : aru[0].entries) other = other || Utf8FromEuc(h.text).rfind("或", 0) == 0;
   EXPECT_TRUE(other);
+}
+
+// The reading a word gets: of the dictionary form's line that running text
+// reads most, 来る's stem as its ending needs, and an ending in kanji read
+// through its own words.
+TEST(TextReader, ReadingsFitTheWordAsWritten) {
+  struct Case {
+    const char* text;
+    const char* reading;  // of the first word
+    const char* furigana;
+  } cases[] = {
+      {"本", "ほん", "本[ほん]"},
+      {"来て", "きて", "来[き]て"},
+      {"来ない", "こない", "来[こ]ない"},
+      {"来れば", "くれば", "来[く]れば"},
+      {"来ます", "きます", "来[き]ます"},
+      {"持って行った", "もっていった", "持[も]って行[い]った"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TextWord> words = Dict().reader->Read(c.text);
+    ASSERT_FALSE(words.empty()) << c.text;
+    EXPECT_EQ(words[0].reading, c.reading) << c.text << ": " << Split(words);
+    EXPECT_EQ(Furigana(c.text, words), c.furigana) << c.text;
+  }
+  // 持って行った is one word of 持つ, whose ending 行った has its own ruby.
+  const std::vector<TextWord> took = Dict().reader->Read("持って行った");
+  ASSERT_EQ(took.size(), 1u) << Split(took);
+  EXPECT_EQ(took[0].form, "持つ");
+  ASSERT_EQ(took[0].ruby.size(), 2u);
+  EXPECT_EQ(took[0].ruby[1].at, 3u);
+  EXPECT_EQ(took[0].ruby[1].length, 1u);
 }
 
 // A folded entry's text (both readings on one line) is made by the search
