@@ -12,7 +12,7 @@
 #     round trip, interleaved over ROUNDS rounds (default 5) of 1 s each
 #     per word and server; the figure is the median of the rounds' medians;
 #   - 64 keep-alive clients (wrk, 4 threads, SECONDS each, default 5):
-#     requests/s, p99 latency, errors (socket errors and non-2xx answers).
+#     requests/s, p50 and p99 latency (beside the mean, 64 / requests/s), errors (socket errors and non-2xx answers).
 # The goals: round trip within 2x nginx's; under load at least a third of
 # nginx's requests/s, no errors, p99 under 5 ms.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
@@ -116,27 +116,35 @@ for w in "${words[@]}"; do
   i=$((i + 1))
 done
 
-# wrk's figures: requests/s, p99 in ms, errors.
+# wrk's figures: requests/s, p50 and p99 in ms, errors.
 wrk_line() {
   "${pin_client[@]}" wrk -t4 -c64 -d"${seconds}s" --latency "$1" >"$work/wrk.out" 2>&1 || true
   awk '
+    function ms(v,  unit) {unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v);
+                           return unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : v}
     /Requests\/sec:/ {rps = $2}
-    $1 == "99%" {v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v);
-                 p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : v}
+    $1 == "50%" {p50 = ms($2)}
+    $1 == "99%" {p99 = ms($2)}
     /Socket errors:/ {gsub(/,/, ""); errors += $4 + $6 + $8 + $10}
     /Non-2xx/ {errors += $NF}
-    END {printf "%.0f %.3f %d\n", rps, p99, errors}' "$work/wrk.out"
+    END {printf "%.0f %.3f %.3f %d\n", rps, p50, p99, errors}' "$work/wrk.out"
 }
-echo "64 keep-alive clients (wrk, 4 threads, ${seconds} s a run):"
-printf '%-6s %10s %8s %6s %10s %8s %6s %10s %8s %6s %9s %9s\n' word cached p99ms err fresh p99ms err nginx p99ms err cached/n fresh/n
+# Under a closed loop of 64 clients a request waits for the ones before it
+# (Little's law: the mean time is 64 / requests per second), so the p50
+# and p99 are given beside that mean.
+echo "64 keep-alive clients (wrk, 4 threads, ${seconds} s a run; times in ms; mean = 64 / rps):"
+printf '%-6s %-6s %10s %8s %8s %8s %6s %9s\n' word server req/s mean p50 p99 err rps/nginx
 i=0
 for w in "${words[@]}"; do
   q=${target[$w]}
-  read -r cr cp ce < <(wrk_line "${url_cached%/}$q")
-  read -r fr fp fe < <(wrk_line "${url_fresh%/}$q")
-  read -r nr np ne < <(wrk_line "${url_nginx}a$i.json")
-  awk -v w="$w" -v cr="$cr" -v cp="$cp" -v ce="$ce" -v fr="$fr" -v fp="$fp" -v fe="$fe" -v nr="$nr" -v np="$np" -v ne="$ne" \
-    'BEGIN {printf "%-6s %10d %8.3f %6d %10d %8.3f %6d %10d %8.3f %6d %8.2fx %8.2fx\n", w, cr, cp, ce, fr, fp, fe, nr, np, ne, cr / nr, fr / nr}'
+  read -r nr np5 np ne < <(wrk_line "${url_nginx}a$i.json")
+  read -r cr cp5 cp ce < <(wrk_line "${url_cached%/}$q")
+  read -r fr fp5 fp fe < <(wrk_line "${url_fresh%/}$q")
+  for row in "nginx $nr $np5 $np $ne" "cached $cr $cp5 $cp $ce" "fresh $fr $fp5 $fp $fe"; do
+    read -r s r p5 p e <<<"$row"
+    awk -v w="$w" -v s="$s" -v r="$r" -v p5="$p5" -v p="$p" -v e="$e" -v n="$nr" \
+      'BEGIN {printf "%-6s %-6s %10d %8.3f %8.3f %8.3f %6d %8.2fx\n", w, s, r, (r > 0 ? 64000 / r : 0), p5, p, e, (n > 0 ? r / n : 0)}'
+  done
   i=$((i + 1))
 done
 # The same load through the project's own client, which checks every answer.

@@ -88,10 +88,23 @@ void AddStep(const DeinflectRule& rule, const Form& form, bool stem_row, Form* r
   result->stem_hidden = to_stem && !kept_te;
 }
 
+// The rule names of the short causative and of the passive of a godan
+// verb: a short causative has no passive of its own (書かされる is the
+// causative-passive's own rule; 話さされる and 食べさされる are no forms).
+constexpr std::string_view kShortCausative = "causative (short)";
+constexpr std::string_view kPassive = "passive";
+
+// Whether form was reached by undoing a passive: its last named rule is
+// one, and only a stem row (which is silent) came after it.
+bool CameFromPassive(const Form& form) {
+  return !form.chain.empty() && form.chain.back() == kPassive;
+}
+
 // The form that undoing rule on form gives; false when the rule does not apply.
 bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   const std::string& text = form.text;
   if ((rule.in & form.classes) == 0 || !text.ends_with(rule.from)) return false;
+  if (rule.name == kShortCausative && CameFromPassive(form)) return false;
   if (rule.from.empty() && form.steps == 0) return false;  // never to the word as typed
   size_t stem = text.size() - rule.from.size();
   if (!StartsCharacter(text, stem) || stem + rule.to.size() == 0) return false;
@@ -171,6 +184,12 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
          std::move(forms[i].shown)});
   }
   return candidates;
+}
+
+bool InflectsFrom(std::string_view word, std::string_view form, WordClasses classes) {
+  for (const Deinflection& d : Deinflect(word))
+    if (d.form == form && (d.classes & classes) != 0) return true;
+  return false;
 }
 
 WordClasses LineClasses(std::string_view line) {

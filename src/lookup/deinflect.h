@@ -35,7 +35,8 @@ namespace zelk {
 // ending takes its place (書いた).
 struct ChainStep {
   std::string form;   // EUC-JP
-  std::string label;  // English, no romaji: "past", "completely", "te-form"
+  std::string label;  // EUC-JP, English but for a word's own kana and no romaji:
+                      // "past", "completely", "verb with する"
 };
 
 struct Deinflection {
@@ -54,6 +55,13 @@ struct Deinflection {
 // forms, chains of at most twelve rules, and no candidates at all for a word
 // longer than 256 bytes.
 std::vector<Deinflection> Deinflect(std::string_view word);
+
+// Whether word is an inflected form of form as a word of one of classes:
+// a candidate of Deinflect(word). An entry whose headword is itself a form
+// of a verb (誤って, the te-form of 誤る) is the learner's likely meaning of
+// that spelling; an entry that only shares the kana (下 for した, the past
+// of する) is not.
+bool InflectsFrom(std::string_view word, std::string_view form, WordClasses classes);
 
 // The word classes named by the part-of-speech tags of a dictionary line
 // (EUC-JP, EDICT layout: "(v1,vt)" and the like in its glosses), as the

@@ -19,6 +19,7 @@ struct NamedClass {
 // classes come from the tag table.
 constexpr std::array kInternalClasses = {
     NamedClass{"masu", kMasu},     NamedClass{"final", kFinal}, NamedClass{"a-stem", kAStem},
+    NamedClass{"godan-a", kGodanA},
     NamedClass{"i-stem", kIStem},  NamedClass{"te", kTe},
 };
 

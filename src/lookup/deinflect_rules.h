@@ -15,7 +15,10 @@ namespace zelk {
 // here are carried only by forms between two rules and by the word as typed,
 // never by a dictionary line.
 namespace word_class {
-inline constexpr WordClasses kAStem = 1u << 25;  // a godan verb's irrealis stem: 書か(ない)
+inline constexpr WordClasses kAStem = 1u << 25;  // an irrealis stem: 書か(ない), 来る's こ(ない)
+// The irrealis stem as the passive and causative endings join it: a godan
+// verb's only (書か(れる), 書か(せる)); 来る and する have rows of their own.
+inline constexpr WordClasses kGodanA = 1u << 24;
 inline constexpr WordClasses kIStem = 1u << 26;  // a continuative stem: 書き(ます), 食べ(たい)
 inline constexpr WordClasses kTe = 1u << 27;     // a te-form: 書いて(いる), 読んで(しまう)
 inline constexpr WordClasses kMasu = 1u << 28;   // a polite form in ます
@@ -24,11 +27,11 @@ inline constexpr WordClasses kFinal = 1u << 29;  // takes no further inflection
 // an ending to the stem of one word class; its name is part of the chain
 // only when it is the outermost rule (休み ← continuative of 休む), not
 // under the ending that needs the stem (休みます ← polite of 休む).
-inline constexpr WordClasses kStems = kAStem | kIStem | kTe;
+inline constexpr WordClasses kStems = kAStem | kGodanA | kIStem | kTe;
 inline constexpr WordClasses kAny = ~WordClasses{0};
 // The word as typed may be of any class but an irrealis stem, which is never
 // a word of its own (書か).
-inline constexpr WordClasses kTyped = kAny & ~kAStem;
+inline constexpr WordClasses kTyped = kAny & ~kAStem & ~kGodanA;
 }  // namespace word_class
 
 // Bounds that keep the search small whatever the input.

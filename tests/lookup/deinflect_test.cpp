@@ -443,6 +443,7 @@ const FormCase kForms[] = {
     {"買わす", "買う", "v5u", "causative (short)"},
     {"買わされる", "買う", "v5u", "causative-passive"},
     {"食べさす", "食べる", "v1", "causative (short)"},
+    {"來さす", "來る", "vk", "causative (short)"},
     {"食べよっか", "食べる", "v1", "casual -kka of volitional"},
     {"書こっか", "書く", "v5k", "casual -kka of volitional"},
     {"書きませんかった", "書く", "v5k", "negative past (colloquial) of polite"},
@@ -452,6 +453,43 @@ const FormCase kForms[] = {
     {"食べへん", "食べる", "v1", "negative (Kansai)"},
     {"せえへん", "する", "vs-i", "negative (Kansai)"},
     {"けえへん", "くる", "vk", "negative (Kansai)"},
+    // Casual adjective endings: -ai and -oi as a long e, -ui as a long i
+    {"すげえ", "すごい", "adj-i", "casual"},
+    {"あけぇ", "あかい", "adj-i", "casual"},
+    {"たけー", "たかい", "adj-i", "casual"},
+    {"いてえ", "いたい", "adj-i", "casual"},
+    {"ちっちぇえ", "ちっちゃい", "adj-i", "casual"},
+    {"さみい", "さむい", "adj-i", "casual"},
+    {"わりぃ", "わるい", "adj-i", "casual"},
+    {"知らねえ", "知る", "v5r", "casual of negative"},
+    {"食べてえ", "食べる", "v1", "casual of tai-form"},
+    // Polite conditionals and the polite negative volitional
+    {"来ましたら", "来る", "vk", "conditional -tara of polite"},
+    {"書きましたら", "書く", "v5k", "conditional -tara of polite"},
+    {"食べませんでしたら", "食べる", "v1", "negative conditional -tara of polite"},
+    {"しますれば", "する", "vs-i", "conditional -ba (formal) of polite"},
+    {"作りますまい", "作る", "v5r", "negative volitional of polite"},
+    // Kansai: the negatives and their past, the past negative なんだ, はる
+    {"見いひん", "見る", "v1", "negative (Kansai)"},
+    {"来えへん", "来る", "vk", "negative (Kansai)"},
+    {"こおへん", "くる", "vk", "negative (Kansai)"},
+    {"食べへんかった", "食べる", "v1", "past of negative (Kansai)"},
+    {"行かなんだ", "行く", "v5k-s", "negative past -nanda (Kansai)"},
+    {"食べなんだ", "食べる", "v1", "negative past -nanda (Kansai)"},
+    {"せなんだ", "する", "vs-i", "negative past -nanda (Kansai)"},
+    {"行かはる", "行く", "v5k-s", "honorific -haru (Kansai)"},
+    {"行かはった", "行く", "v5k-s", "past of honorific -haru (Kansai)"},
+    {"食べはる", "食べる", "v1", "honorific -haru (Kansai)"},
+    {"しはる", "する", "vs-i", "honorific -haru (Kansai)"},
+    {"書いてはる", "書く", "v5k", "honorific -te haru (Kansai)"},
+    // The old honorific たまう after the continuative; のたまう inflects as itself
+    {"書きたまう", "書く", "v5k", "honorific -tamau"},
+    {"書き給う", "書く", "v5k", "honorific -tamau"},
+    {"見たまえ", "見る", "v1", "imperative of honorific -tamau"},
+    {"読み給え", "読む", "v5m", "imperative of honorific -tamau"},
+    {"教えたもう", "教える", "v1", "honorific -tamau"},
+    {"のたまわない", "のたまう", "v5u", "negative"},
+    {"のたまった", "のたまう", "v5u", "past"},
     // 來る and 為る, the variant kanji, in every form
     {"來ない", "來る", "vk", "negative"},
     {"來た", "來る", "vk", "past"},
@@ -594,6 +632,31 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
       {"為ない", "為る", "v5r"},
       {"論ぜず", "論ずる", "v1"},
       {"書かれ", "書かれる", "v5r"},
+      // The short causative takes no passive: a contracted causative-passive
+      // exists for godan verbs not in す alone
+      {"話さされる", "話す", "v5s"},
+      {"はなさされる", "はなす", "v5s"},
+      {"食べさされる", "食べる", "v1"},
+      {"見さされる", "見る", "v1"},
+      {"さされる", "する", "vs-i"},
+      {"さされる", "する", "vs-s"},
+      {"愛さされる", "愛する", "vs-s"},
+      {"来さされる", "来る", "vk"},
+      {"こさされる", "くる", "vk"},
+      {"論じさされる", "論ずる", "vz"},
+      {"論じさされる", "論じる", "v1"},
+      {"食べさされた", "食べる", "v1"},
+      {"話さされない", "話す", "v5s"},
+      // 来る's irrealis こ takes the negatives only: its causative and
+      // passive have rows of their own (こさせる, こられる)
+      {"こせる", "くる", "vk"},
+      {"来せる", "来る", "vk"},
+      {"こす", "くる", "vk"},
+      {"こはる", "くる", "vk"},
+      {"來す", "來る", "vk"},
+      // Casual endings fuse -ai, -oi and -ui only
+      {"たけー", "たけい", "adj-i"},
+      {"さみい", "さみい", "adj-i"},
   };
   for (const Case& c : kCases) {
     const std::vector<Deinflection> got = Deinflect(Euc(c.word));
@@ -604,6 +667,27 @@ TEST(Deinflect, NoCandidateOfAWrongClass) {
           << c.word << " must not give " << c.form << " as " << c.tag << " (" << ChainText(d)
           << ")";
   }
+}
+
+// An entry spelled as a form of the verb found (誤って of 誤る) against one
+// that only shares its kana (下 and した, the past of する).
+TEST(Deinflect, InflectsFromTellsAFormOfTheVerbFromAHomophone) {
+  static const struct Case {
+    const char* word;
+    const char* form;
+    const char* tag;
+    bool inflects;
+  } kCases[] = {
+      {"誤って", "誤る", "v5r", true},    {"あやまって", "あやまる", "v5r", true},
+      {"下", "する", "vs-i", false},      {"した", "する", "vs-i", true},
+      {"北", "くる", "vk", false},        {"きた", "くる", "vk", true},
+      {"誤って", "誤る", "v1", false},    // the class must fit too
+      {"誤る", "誤る", "v5r", false},     // a word is no inflection of itself
+      {"書かされる", "書く", "v5k", true}, {"話さされる", "話す", "v5s", false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(InflectsFrom(Euc(c.word), Euc(c.form), TagClass(c.tag)), c.inflects)
+        << c.word << " of " << c.form << " (" << c.tag << ")";
 }
 
 TEST(Deinflect, WordsWithoutAnInflectedEndingGiveNothing) {

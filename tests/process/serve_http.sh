@@ -45,6 +45,18 @@ grep -qi '^Cache-Control: no-store' "$work/headers" || fail "API answers may be 
   fail "an answer was compressed"
 [ -z "$(curl -s -I "$url" | tr -d '\r' | sed -n '/^$/,$p' | tr -d '\n')" ] || fail "HEAD has a body"
 
+# An answer kept by the cache (from its second ask) is sent from where it
+# is kept: the same bytes as when it was written, and a HEAD of it gives
+# its length and no body.
+kept_url="${url}api/search?q=cat&limit=3"
+curl -s -o "$work/written" "$kept_url"
+curl -s -o /dev/null "$kept_url"
+curl -s -D "$work/kept_headers" -o "$work/kept" "$kept_url"
+tr -d '\r' <"$work/kept_headers" | grep -qi '^Server-Timing:.*cache;desc=hit' || fail "the third ask was not kept: $(cat "$work/kept_headers")"
+cmp -s "$work/written" "$work/kept" || fail "the kept answer differs from the one written"
+curl -s -I "$kept_url" | tr -d '\r' >"$work/kept_head"
+grep -qi "^Content-Length: $(stat -c %s "$work/written")\$" "$work/kept_head" || fail "HEAD of a kept answer: $(cat "$work/kept_head")"
+
 # Two requests in one write, on one connection: both answered, in order.
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET /api/search?q=cat HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /api/search?q=dog HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3

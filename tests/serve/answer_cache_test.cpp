@@ -106,7 +106,7 @@ TEST(AnswerCache, AnswersAreThoseWrittenWithoutIt) {
       const WebResponse want = Respond(plain, get);
       const WebResponse got = Respond(cached, get);
       ASSERT_EQ(got.status, 200);
-      EXPECT_EQ(got.body, want.body);
+      EXPECT_EQ(got.Body(), want.Body());
       EXPECT_EQ(got.content_type, want.content_type);
       const bool hit = got.Header("Server-Timing").find("cache;desc=hit") != std::string::npos;
       EXPECT_EQ(hit, round == 2);

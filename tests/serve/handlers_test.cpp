@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "handlers.h"
+#include "lookup/conjugate.h"
+#include "lookup/deinflect.h"
 #include "page_assets.h"
 #include "serve.h"
 #include "support/euc.h"
@@ -28,6 +30,7 @@ const char* const kLines[] = {
     "喰べる [たべる] /(iK) (v1,vt) (1) to eat/(v1,vt) (2) to live on (e.g. a salary)/",
     "書く [かく] /(v5k,vt) (1) to write/to compose/(v5k,vt) (2) to draw/(P)/",
     "行く [いく] /(v5k-s,vi) (1) to go/(v5k-s,vi) (2) to proceed/(aux-v) (3) to continue/(P)/",
+    "勉強 [べんきょう] /(n,vs) (1) study/(n,vs) (2) diligence/(P)/",
     "水 [みず] /(n) (1) water (esp. cool, fresh water)/(n) (2) fluid (esp. in an animal tissue)/(P)/",
     "<img src=x onerror=alert(1)> [はっく] /(n) hostile <script>alert(2)<\\script> gloss/",
 };
@@ -154,6 +157,13 @@ TEST_F(HandlersTest, InflectedWordsShowTheirChain) {
   EXPECT_EQ(chain["line"], "書いてしまった ← 書いてしまう (past) ← 書いて (completely) ← 書く (te-form)");
   ASSERT_EQ(chain["steps"].size(), 3u);
   EXPECT_EQ(chain["steps"][1]["form"], "書いて");
+  // A step's label may hold the kana of する: in UTF-8 like every other
+  // text of the answer.
+  const Json c = Search("/api/search?q=%E5%8B%89%E5%BC%B7%E3%81%97%E3%81%9F");  // 勉強した
+  ASSERT_FALSE(c["entries"].empty());
+  const Json& suru = c["entries"][0]["chain"];
+  ASSERT_TRUE(suru.is_object());
+  EXPECT_EQ(suru["steps"].back()["label"], "verb with する");
 }
 
 // /api/forms: the core's table of forms, the reading's beside each form.
@@ -399,6 +409,47 @@ TEST(KanjidicServed, EntriesAreKanji) {
   EXPECT_EQ(e["senses"][0]["glosses"], Json({"cat"}));
   EXPECT_EQ(e["kanji"]["strokes"], 11);
   EXPECT_EQ(e["kanji"]["on"], Json({"ビョウ"}));
+}
+
+// "inflects" says whether the entry has forms to show: a verb or adjective
+// class in any tag of any sense, as the core reads the classes of a line
+// (a tag in a later sense only, more tags in one group than a gloss keeps).
+TEST(ServedEntries, InflectsFollowsTheClassesOfEveryTag) {
+  static const struct {
+    const char* line;
+    const char* q;
+    bool inflects;
+  } kCases[] = {
+      {"勉強 [べんきょう] /(n) (1) study/(vs) (2) diligence/(P)/", "study", true},
+      {"赤い [あかい] /(adj-i) red/(P)/", "red", true},
+      {"静か [しずか] /(adj-na) quiet/(P)/", "quiet", true},
+      {"机 [つくえ] /(n) desk/(P)/", "desk", false},
+      {"本 [ほん] /(n) (1) book/(ctr) (2) counter for long things/(P)/", "book", false},
+      {"走る [はしる] /(n,adj-no,uk,abbr,arch,col,hon,male,v5r) to run/", "run", true},
+      {"灯 [ひ] /(n,adj-no,uk,abbr,arch,col,hon,male,fem) a lamp/", "lamp", false},
+  };
+  TempDir dir;
+  std::string text;
+  for (const auto& c : kCases) text += Euc(c.line) + "\n";
+  const ServedDictionary served(dir.Write("words", text), true);
+  const ServeSite site = SiteOver(served, nullptr, HostRule{"127.0.0.1", 8423});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::string euc = Euc(c.line);
+    EXPECT_EQ(!ConjugableKinds(LineClasses(euc)).empty(), c.inflects) << "the table disagrees with the core";
+    const WebResponse r = Respond(
+        site, WebRequest{"GET", std::string("/api/search?q=") + c.q, "HTTP/1.1", true, "127.0.0.1", {}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    const Json a = Json::parse(r.body);
+    const std::string headword = std::string(c.line).substr(0, std::string(c.line).find(' '));
+    bool seen = false;
+    for (const Json& e : a["entries"]) {
+      if (e["headword"] != headword) continue;
+      seen = true;
+      EXPECT_EQ(e["inflects"], c.inflects);
+    }
+    EXPECT_TRUE(seen) << "no entry " << headword << " for " << c.q;
+  }
 }
 
 }  // namespace

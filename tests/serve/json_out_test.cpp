@@ -37,5 +37,52 @@ TEST(JsonOut, EucStringsReadBackAsTheirText) {
   }
 }
 
+// Keys written from the source and keys given at run time, beside numbers:
+// the exact text, commas and all (a key with a quote, a backslash or a
+// control character is escaped however it is given).
+TEST(JsonOut, KeysAndNumbersAreWrittenExactly) {
+  const std::string runtime_quote = "say \"hi\"";
+  const std::string runtime_plain = "plain";
+  struct Case {
+    const char* name;
+    void (*write)(JsonOut&, const std::string&, const std::string&);
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"source keys",
+       [](JsonOut& j, const std::string&, const std::string&) {
+         j.Object().Key("headword").Number(0).Key("total").Number(12345).EndObject();
+       },
+       R"({"headword":0,"total":12345})"},
+      {"source keys to escape",
+       [](JsonOut& j, const std::string&, const std::string&) {
+         j.Object().Key("a\"b").Bool(true).Key("back\\").Null().Key("tab\t").Number(1).EndObject();
+       },
+       R"({"a\"b":true,"back\\":null,"tab\u0009":1})"},
+      {"empty key",
+       [](JsonOut& j, const std::string&, const std::string&) { j.Object().Key("").String("").EndObject(); },
+       R"({"":""})"},
+      {"run-time keys",
+       [](JsonOut& j, const std::string& quote, const std::string& plain) {
+         j.Object().Key(quote).Number(7).Key(plain).Array().Number(1).Number(2).EndArray().EndObject();
+       },
+       R"({"say \"hi\"":7,"plain":[1,2]})"},
+      {"nested, and the largest count",
+       [](JsonOut& j, const std::string&, const std::string&) {
+         j.Object().Key("o").Object().Key("n").Number(18446744073709551615u).EndObject();
+         j.Key("e").Array().EndArray().EndObject();
+       },
+       R"({"o":{"n":18446744073709551615},"e":[]})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    JsonOut j(out);
+    c.write(j, runtime_quote, runtime_plain);
+    EXPECT_EQ(out, c.want);
+    EXPECT_TRUE(nlohmann::json::accept(out));
+  }
+}
+
 }  // namespace
 }  // namespace zelk::test

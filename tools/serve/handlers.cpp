@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -90,8 +91,12 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.Key("headword").EucString(e.Text(e.parts.headword_field));
   j.Key("reading").EucString(e.Text(e.parts.reading_field));
   j.Key("common").Bool(hit.common || e.parts.common);
-  // Whether /api/forms has forms for it: a verb or an adjective.
-  j.Key("inflects").Bool(!ConjugableKinds(LineClasses(hit.text)).empty());
+  // Whether /api/forms has forms for it: a verb or an adjective. The
+  // line's classes are those of all its tags (as LineClasses reads them),
+  // taken from the tags already read rather than by reading the line again.
+  WordClasses classes = 0;
+  for (const EntryTag* tag : e.tags) classes |= tag->word_class;
+  j.Key("inflects").Bool(!ConjugableKinds(classes).empty());
   j.Key("senses").Array();
   for (std::size_t n = 0; n < e.senses.size(); ++n) {
     const EntrySense& s = e.senses[n];
@@ -131,6 +136,13 @@ void WriteEntry(JsonOut& j, const QueryHit& hit, const std::string& word, std::s
   j.EndObject();
 }
 
+// ms with three decimals, as "%.3f" writes it.
+void AppendMilliseconds(std::string& out, double ms) {
+  char digits[400];  // room for the largest double in full
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, ms, std::chars_format::fixed, 3);
+  if (error == std::errc()) out.append(digits, end);
+}
+
 bool ParseLimit(const std::string& text, std::size_t& limit) {
   if (text.empty() || text.size() > 6) return false;
   std::size_t n = 0;
@@ -160,15 +172,21 @@ WebResponse SearchAnswer(const ServeSite& site, const ParsedTarget& target) {
     key = AnswerKey(*q, limit);
     kept = site.answers->Find(key);
   }
-  WebResponse r = JsonAnswer(200, kept ? *kept : SearchJson(site, *q, limit, &engine_ms));
-  if (site.answers && !kept) site.answers->Offer(key, r.body);
+  WebResponse r = JsonAnswer(200, kept ? std::string() : SearchJson(site, *q, limit, &engine_ms));
+  if (kept)
+    r.kept_body = std::move(kept);
+  else if (site.answers)
+    site.answers->Offer(key, r.body);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   // The whole answer, and the engine's part of it (none when it was kept).
-  char timing[96];
-  std::snprintf(timing, sizeof timing, "search;dur=%.3f, engine;dur=%.3f%s", ms, engine_ms,
-                kept ? ", cache;desc=hit" : "");
-  r.headers.emplace_back("Server-Timing", timing);
+  // (to_chars: snprintf's float formatting was a twentieth of a kept answer's cost)
+  std::string timing = "search;dur=";
+  AppendMilliseconds(timing, ms);
+  timing += ", engine;dur=";
+  AppendMilliseconds(timing, engine_ms);
+  if (r.kept_body) timing += ", cache;desc=hit";
+  r.headers.emplace_back("Server-Timing", std::move(timing));
   return r;
 }
 
@@ -252,7 +270,7 @@ WebResponse JsonResponse(int status, std::string body) { return JsonAnswer(statu
 void WriteChainSteps(JsonOut& j, std::string_view word, const std::vector<ChainStep>& steps) {
   j.Key("steps").Array();
   for (const ChainStep& step : steps)
-    j.Object().Key("form").EucString(step.form).Key("label").String(step.label).EndObject();
+    j.Object().Key("form").EucString(step.form).Key("label").EucString(step.label).EndObject();
   j.EndArray().Key("line").EucString(ChainLine(Utf8ToEucDropping(word), steps));
 }
 

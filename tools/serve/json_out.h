@@ -3,6 +3,8 @@
 // document tree would allocate and free one by one.
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +12,22 @@
 #include "query/euc_utf8.h"
 
 namespace zelk {
+
+namespace json_detail {
+// The bytes a JSON string cannot hold as they are: the control characters,
+// the quote and the backslash.
+constexpr std::array<bool, 256> kMustEscape = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+inline bool NeedsEscape(std::string_view s) {
+  for (char ch : s)
+    if (kMustEscape[static_cast<unsigned char>(ch)]) return true;
+  return false;
+}
+}  // namespace json_detail
 
 // Values follow keys or one another; commas are placed here. Strings must
 // be UTF-8 (the EUC-JP ones are converted, and what does not convert is
@@ -31,6 +49,22 @@ class JsonOut {
     Separate();
     Quoted(key);
     out_ += ':';
+    first_ = true;
+    return *this;
+  }
+  // A key written in the source ("headword"): its quotes and colon go in
+  // with it, in one append (the keys of an answer are most of its appends).
+  template <std::size_t N>
+  JsonOut& Key(const char (&key)[N]) {
+    const std::size_t size = std::char_traits<char>::length(key);
+    if (NeedsEscape(std::string_view(key, size))) return Key(std::string_view(key, size));
+    char quoted[N + 2];
+    quoted[0] = '"';
+    std::char_traits<char>::copy(quoted + 1, key, size);
+    quoted[size + 1] = '"';
+    quoted[size + 2] = ':';
+    Separate();
+    out_.append(quoted, size + 3);
     first_ = true;
     return *this;
   }
@@ -56,7 +90,9 @@ class JsonOut {
   }
   JsonOut& Number(std::size_t n) {
     Separate();
-    out_ += std::to_string(n);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, end);
     return *this;
   }
   JsonOut& Bool(bool b) {
@@ -81,23 +117,22 @@ class JsonOut {
     if (!first_) out_ += ',';
     first_ = false;
   }
-  static bool NeedsEscape(std::string_view s) {
-    for (char ch : s) {
-      const unsigned char c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c == '"' || c == '\\') return true;
-    }
-    return false;
-  }
+  static bool NeedsEscape(std::string_view s) { return json_detail::NeedsEscape(s); }
+  // Most strings (every key, nearly every value) hold nothing to escape:
+  // those are appended whole.
   void Quoted(std::string_view s) {
     out_ += '"';
-    Escaped(s);
+    if (NeedsEscape(s))
+      Escaped(s);
+    else
+      out_.append(s);
     out_ += '"';
   }
   void Escaped(std::string_view s) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      if (!json_detail::kMustEscape[c]) continue;
       out_.append(s.data() + plain, i - plain);
       plain = i + 1;
       if (c == '"' || c == '\\') {

@@ -2,7 +2,9 @@
 // sockets, so that every handler runs in a test as it runs in the server.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,12 @@ struct WebResponse {
   int status = 200;
   std::string content_type;
   std::string body;
+  // When set, the body in place of body: an answer kept by the answer
+  // cache, sent from where it is kept rather than copied for each request.
+  std::shared_ptr<const std::string> kept_body;
   std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type and -Length
+
+  std::string_view Body() const { return kept_body ? std::string_view(*kept_body) : std::string_view(body); }
 
   // The value of header name (compared without letter case), or empty.
   std::string Header(const std::string& name) const;

@@ -19,7 +19,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/error.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cerrno>
 #include <chrono>
@@ -49,16 +49,18 @@ constexpr int kRequestsPerConnection = 10000;
 constexpr int kListenBacklog = 512;
 constexpr unsigned kMostThreads = 16;
 
-using Answer = http::response<http::string_body>;
+// The body is a view: of the answer the session holds while it writes it.
+using Answer = http::response<http::span_body<const char>>;
 
-// The answer the handlers made, as Beast writes it.
-Answer ToAnswer(WebResponse r, bool head_only, bool keep_alive) {
+// The answer the handlers made, as Beast writes it; r must outlive it.
+Answer ToAnswer(const WebResponse& r, bool head_only, bool keep_alive) {
   Answer a{static_cast<http::status>(r.status), 11};
   if (!r.content_type.empty()) a.set(http::field::content_type, r.content_type);
   for (const auto& [name, value] : r.headers) a.insert(name, value);
   a.keep_alive(keep_alive);
-  a.content_length(r.body.size());
-  if (!head_only) a.body() = std::move(r.body);
+  const std::string_view body = r.Body();
+  a.content_length(body.size());
+  if (!head_only) a.body() = http::span_body<const char>::value_type(body.data(), body.size());
   return a;
 }
 
@@ -303,14 +305,29 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   auto executor() { return socket_.get_executor(); }
 
  private:
+  // Each request moves the deadline later (the head's, then the write's),
+  // so the timer is only set again when the new deadline comes before the
+  // wait under way ends: a wait that ends early looks at the deadline and
+  // waits again for what is left. Setting the timer each time would cost
+  // two timer calls into the kernel per request, the most of any kind.
   template <class Duration>
   void SetDeadline(Duration d) {
     timed_out_ = false;
+    deadline_at_ = std::chrono::steady_clock::now() + d;
+    if (waiting_ && wait_ends_ <= deadline_at_) return;
+    WaitForDeadline();
+  }
+  void WaitForDeadline() {
     const unsigned mine = ++deadline_turn_;
-    deadline_.expires_after(d);
+    waiting_ = true;
+    wait_ends_ = deadline_at_;
+    deadline_.expires_at(deadline_at_);
     deadline_.async_wait([self = shared_from_this(), mine](beast::error_code ec) {
-      // A deadline set again since: this wait is over, even if it had fired.
-      if (ec || mine != self->deadline_turn_) return;
+      // A wait set again since: this one is over, even if it had ended.
+      if (mine != self->deadline_turn_) return;
+      self->waiting_ = false;
+      if (ec) return;  // cancelled: the connection is closing
+      if (std::chrono::steady_clock::now() < self->deadline_at_) return self->WaitForDeadline();
       self->timed_out_ = true;
       beast::error_code ignored;
       self->socket_.cancel(ignored);
@@ -398,13 +415,17 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   // and could lose the answer).
   void Write(WebResponse r, bool head_only, bool close) {
     try {
-      answer_ = ToAnswer(std::move(r), head_only, !close);
+      held_ = std::move(r);
+      answer_ = ToAnswer(held_, head_only, !close);
     } catch (const std::bad_alloc&) {
+      answer_ = {};
+      held_ = {};
       return WriteMade(server_.memory_answer_);
     }
     SetDeadline(kWriteTime);
     http::async_write(socket_, answer_, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
       self->answer_ = {};
+      self->held_ = {};
       if (ec || self->timed_out_) return self->Close();
       if (close) return self->Linger();
       self->BeginHead();
@@ -414,6 +435,7 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   // An answer made at the start (it says "Connection: close"), then the end.
   void WriteMade(const std::string& bytes) {
     answer_ = {};
+    held_ = {};
     pending_ = {};  // what is left to read is never answered: memory back now
     SetDeadline(kWriteTime);
     net::async_write(socket_, net::buffer(bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -450,8 +472,11 @@ class WebServer::Impl::Session : public std::enable_shared_from_this<Session> {
   std::list<std::weak_ptr<Session>>::iterator at_;
   std::string pending_;  // read, not yet answered: a head begun, or pipelined requests
   std::array<char, 8192> buffer_;
+  WebResponse held_;  // the answer being written, which answer_'s body views
   Answer answer_;
   unsigned deadline_turn_ = 0;
+  std::chrono::steady_clock::time_point deadline_at_, wait_ends_;
+  bool waiting_ = false;  // a wait of deadline_ is under way, ending at wait_ends_
   bool reading_ = false, stop_seen_ = false, timed_out_ = false;
   int served_ = 0;
 };

@@ -30,35 +30,63 @@
     return e;
   }
 
-  // The text in parts of at most kPart characters, each of whole lines
-  // where a line fits.
-  function parts(text) {
+  // The text's lines cut into sentences, each after its closing mark
+  // (。！？ and the like), a line longer than kPart characters further after
+  // a comma or a space where it can be. The reader finds no word across
+  // such a mark, so each sentence is read on its own, and one already read
+  // is neither asked for nor built again.
+  function sentencesOf(line) {
+    const result = [];
+    let chars = Array.from(line);
+    while (chars.length) {
+      let cut = chars.length;
+      for (let i = 0; i < chars.length; ++i) {
+        if ('。．！？!?'.includes(chars[i])) {
+          while (i + 1 < chars.length && '。．！？!?」』）)'.includes(chars[i + 1])) ++i;
+          cut = i + 1;
+          break;
+        }
+      }
+      if (cut > kPart) {
+        cut = kPart;
+        for (let i = kPart; i > kPart / 2; --i) {
+          if ('、，, '.includes(chars[i - 1])) { cut = i; break; }
+        }
+      }
+      result.push(chars.slice(0, cut).join(''));
+      chars = chars.slice(cut);
+    }
+    return result;
+  }
+
+  // Sentences to ask for, in requests of at most kPart characters, one
+  // sentence a line of the request.
+  function requests(sentences) {
     const result = [];
     let current = [];
     let size = 0;
-    function flush() {
-      if (current.length) result.push(current.join('\n'));
-      current = [];
-      size = 0;
-    }
-    for (const line of text.split('\n')) {
-      let chars = Array.from(line);
-      while (chars.length > kPart) {
-        let cut = kPart;
-        for (let i = kPart; i > kPart / 2; --i) {
-          if ('。、．，！？ .,!?'.includes(chars[i - 1])) { cut = i; break; }
-        }
-        flush();
-        result.push(chars.slice(0, cut).join(''));
-        chars = chars.slice(cut);
+    for (const s of sentences) {
+      const length = Array.from(s).length + 1;
+      if (current.length && size + length > kPart) {
+        result.push(current);
+        current = [];
+        size = 0;
       }
-      const rest = chars.join('');
-      if (size + chars.length + 1 > kPart) flush();
-      current.push(rest);
-      size += chars.length + 1;
+      current.push(s);
+      size += length;
     }
-    flush();
+    if (current.length) result.push(current);
     return result;
+  }
+
+  // The words of each sentence read so far, with the tag meanings of its
+  // answer; dropped whole when it grows past kRemembered sentences.
+  const kRemembered = 2000;
+  let readings = new Map();
+
+  function remembered(sentence, reading) {
+    if (readings.size >= kRemembered) readings = new Map();
+    readings.set(sentence, reading);
   }
 
   // A word's surface with <ruby> over the parts that have a reading.
@@ -83,19 +111,33 @@
     return glosses;
   }
 
-  function entryCard(word, tags) {
+  function entryCard(word, tags, sentence) {
     const card = el('section', 'word-entry');
     card.setAttribute('role', 'dialog');
     card.setAttribute('aria-label', 'the entry of ' + word.surface);
     const main = word.entries[0];
     const head = el('p', 'we-head');
     head.lang = 'ja';
-    head.appendChild(el('span', 'we-headword', main ? main.headword : word.surface));
+    const headword = main ? main.headword : word.surface;
     const reading = main && main.reading ? main.reading : word.reading;
-    if (reading) head.appendChild(el('span', 'we-reading', reading));
+    head.appendChild(el('span', 'we-headword', headword));
+    // A word of kana is its own reading: said once.
+    if (reading && reading !== headword) head.appendChild(el('span', 'we-reading', reading));
     card.appendChild(head);
+    if (main) {
+      // Saved with the sentence it was met in, for the flashcards' export.
+      const save = el('button', 'we-save', '\u2606 Save with this sentence');
+      save.type = 'button';
+      save.setAttribute('aria-pressed', 'false');
+      save.addEventListener('click', function () {
+        document.dispatchEvent(new CustomEvent('zelk:save', { detail: { entry: main, sentence: sentence.trim() } }));
+        save.textContent = '\u2605 Saved';
+        save.setAttribute('aria-pressed', 'true');
+      });
+      card.appendChild(save);
+    }
     if (word.chain) {
-      const chain = el('p', 'chain', word.surface + ' \u2190 ' + word.chain.text + ' of ' + word.form);
+      const chain = el('p', 'chain', word.chain.line || word.surface + ' \u2190 ' + word.form + ' (' + word.chain.text + ')');
       chain.lang = 'ja';
       card.appendChild(chain);
     }
@@ -147,20 +189,44 @@
   function openEntry(button) {
     if (openWord === button) return;
     closeEntry();
-    const card = entryCard(button.zelkWord, button.zelkTags);
+    const holder = button.closest('.reading-sentence');
+    const card = entryCard(button.zelkWord, button.zelkTags, holder ? holder.zelkSentence : '');
     button.parentNode.appendChild(card);
+    keepInView(card);
     button.setAttribute('aria-expanded', 'true');
     openWord = button;
   }
 
-  // One line of an answer: the words, and the text between them as it was.
-  function lineNode(text, words, tags) {
-    const p = el('p', 'reading-line');
-    p.lang = 'ja';
+  // A card under a word near the right edge moves left as far as it passes
+  // the edge (never past the reading's own left edge), so that the page does
+  // not scroll sideways and the card is read whole.
+  function keepInView(card) {
+    const margin = 8;
+    const right = card.getBoundingClientRect().right;
+    const edge = document.documentElement.clientWidth - margin;
+    if (right <= edge) return;
+    const room = card.getBoundingClientRect().left - out.getBoundingClientRect().left;
+    card.style.left = -Math.min(right - edge, Math.max(room, 0)) + 'px';
+  }
+
+  // A span of punctuation, symbols or spaces only: shown as the text it is,
+  // neither a word to open nor one to count.
+  function isPunctuation(word) {
+    return !word.entries.length && /^[\p{P}\p{S}\p{Z}\s]+$/u.test(word.surface);
+  }
+
+  // One sentence as nodes: its words, and the text between them as it was.
+  function sentenceNodes(text, reading) {
+    const nodes = [];
     const chars = Array.from(text);
     let at = 0;
-    for (const w of words) {
-      if (w.start > at) p.appendChild(document.createTextNode(chars.slice(at, w.start).join('')));
+    for (const w of reading.words) {
+      if (w.start > at) nodes.push(document.createTextNode(chars.slice(at, w.start).join('')));
+      at = w.start + w.length;
+      if (isPunctuation(w)) {
+        nodes.push(document.createTextNode(w.surface));
+        continue;
+      }
       const holder = el('span', 'word-holder');
       const b = el('button', 'word ' + w.kind + (w.entries.length ? '' : ' none'));
       b.type = 'button';
@@ -168,32 +234,75 @@
       b.setAttribute('aria-expanded', 'false');
       b.setAttribute('aria-label', w.surface + (w.reading && w.reading !== w.surface ? ' (' + w.reading + ')' : ''));
       b.zelkWord = w;
-      b.zelkTags = tags;
+      b.zelkTags = reading.tags;
       holder.appendChild(b);
-      p.appendChild(holder);
-      at = w.start + w.length;
+      nodes.push(holder);
     }
-    if (at < chars.length) p.appendChild(document.createTextNode(chars.slice(at).join('')));
-    return p;
+    if (at < chars.length) nodes.push(document.createTextNode(chars.slice(at).join('')));
+    return nodes;
   }
 
-  function show(n, answers, keyMark) {
+  // A sentence as one span of the line, which knows its text.
+  function sentenceSpan(text, reading) {
+    const span = el('span', 'reading-sentence');
+    for (const node of sentenceNodes(text, reading)) span.appendChild(node);
+    span.zelkSentence = text;
+    return span;
+  }
+
+  // Makes line p hold these sentences, keeping in place each span whose
+  // sentence is the same: the browser then lays out and paints only what
+  // changed, where a line built anew costs it every ruby of the text again.
+  // A sentence typed into, added or taken away is one span replaced, added
+  // or removed.
+  function fitLine(p, sentences, known) {
+    let cur = p.firstChild;
+    for (const s of sentences) {
+      if (cur && cur.zelkSentence === s) {
+        cur = cur.nextSibling;
+        continue;
+      }
+      if (cur && cur.nextSibling && cur.nextSibling.zelkSentence === s) {
+        const gone = cur;
+        cur = cur.nextSibling.nextSibling;
+        gone.remove();
+        continue;
+      }
+      p.insertBefore(sentenceSpan(s, known.get(s)), cur);
+    }
+    while (cur) {
+      const next = cur.nextSibling;
+      cur.remove();
+      cur = next;
+    }
+  }
+
+  function show(n, lines, known, keyMark) {
     if (n <= shown) return;
     shown = n;
-    openWord = null;
-    const all = document.createDocumentFragment();
+    if (keyMark) performance.measure('zelk-text-keystroke-to-answer', keyMark);
+    closeEntry();
     let words = 0, found = 0;
-    for (const a of answers) {
-      const lines = a.text.split('\n');
-      a.lines.forEach(function (line, i) {
-        all.appendChild(lineNode(lines[i].replace(/\r$/, ''), line.words, a.tags || {}));
-        words += line.words.length;
-        for (const w of line.words) if (w.entries.length) found += 1;
-      });
-    }
-    out.replaceChildren(all);
+    lines.forEach(function (sentences, i) {
+      let p = out.children[i];
+      if (!p) {
+        p = el('p', 'reading-line');
+        p.lang = 'ja';
+        out.appendChild(p);
+      }
+      fitLine(p, sentences, known);
+      for (const s of sentences) {
+        for (const w of known.get(s).words) {
+          if (isPunctuation(w)) continue;
+          words += 1;
+          if (w.entries.length) found += 1;
+        }
+      }
+    });
+    while (out.children.length > lines.length) out.lastElementChild.remove();
     note.textContent = words ? found + ' of ' + words + ' words found in the dictionary.' : '';
     if (keyMark) {
+      performance.measure('zelk-text-keystroke-to-built', keyMark);
       requestAnimationFrame(function () {
         setTimeout(function () {
           performance.measure('zelk-text-keystroke-to-paint', keyMark);
@@ -207,26 +316,62 @@
     const n = ++sent;
     if (!text.trim()) {
       shown = n;
+      closeEntry();
       out.replaceChildren();
       note.textContent = '';
       return;
     }
-    Promise.all(parts(text).map(function (part) {
-      return fetch('/api/text?t=' + encodeURIComponent(part), { headers: { Accept: 'application/json' } })
-        .then(function (r) { return r.json(); });
+    const lines = text.split('\n').map(function (line) { return sentencesOf(line.replace(/\r$/, '')); });
+    // The readings of this text's sentences, kept here too, so that the
+    // memory's dropping its sentences meanwhile loses none of them.
+    const known = new Map();
+    const missing = [];
+    for (const sentences of lines) {
+      for (const s of sentences) {
+        if (known.has(s)) continue;
+        const reading = readings.get(s);
+        known.set(s, reading);
+        if (!reading) missing.push(s);
+      }
+    }
+    Promise.all(requests(missing).map(function (part) {
+      return fetch('/api/text?t=' + encodeURIComponent(part.join('\n')), { headers: { Accept: 'application/json' } })
+        .then(function (r) { return r.json(); })
+        .then(function (a) {
+          if (a.error) return a;
+          part.forEach(function (s, i) {
+            const line = a.lines[i];
+            const reading = { words: line ? line.words : [], tags: a.tags || {} };
+            known.set(s, reading);
+            remembered(s, reading);
+          });
+          return a;
+        });
     })).then(function (answers) {
       const refused = answers.find(function (a) { return a.error; });
       if (refused) {
-        if (n > shown) { shown = n; out.replaceChildren(); note.textContent = refused.error + '.'; }
+        if (n > shown) {
+          shown = n;
+          closeEntry();
+          out.replaceChildren();
+          note.textContent = refused.error + '.';
+        }
         return;
       }
-      show(n, answers, keyMark);
+      show(n, lines, known, keyMark);
     }).catch(function () {
       if (n > shown) { shown = n; note.textContent = 'The server does not answer.'; }
     });
   }
 
+  // The text goes into the address once typing pauses: a new address at
+  // every key costs the browser a frame's time and more with a long text.
+  const kAddressPause = 300;  // ms
+  let addressTimer = 0;
+
   function remember(text) {
+    clearTimeout(addressTimer);
+    addressTimer = 0;
     const params = new URLSearchParams(location.search);
     if (text) params.set('text', text);
     else params.delete('text');
@@ -234,10 +379,30 @@
     history.replaceState(history.state, '', location.pathname + (search ? '?' + search : ''));
   }
 
+  function rememberSoon() {
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(function () { remember(box.value); }, kAddressPause);
+  }
+
+  // Leaving the page before the pause is over still leaves the text in the
+  // address, for Back and reload.
+  window.addEventListener('pagehide', function () { if (addressTimer) remember(box.value); });
+
+  // Nothing is read while an input method composes: its text is not yet
+  // what the learner means (ねk), and the commit brings an input of its own.
+  let composing = false;
+  box.addEventListener('compositionstart', function () { composing = true; });
+  box.addEventListener('compositionend', function () {
+    composing = false;
+    rememberSoon();
+    read(box.value);
+  });
+
   box.addEventListener('input', function (e) {
+    if (composing || e.isComposing) return;
     const keyMark = 'zelk-text-key-' + (sent + 1);
     try { performance.mark(keyMark, { startTime: e.timeStamp }); } catch (err) { performance.mark(keyMark); }
-    remember(box.value);
+    rememberSoon();
     read(box.value, keyMark);
   });
 
@@ -250,6 +415,15 @@
     if (b) openEntry(b);
   });
   out.addEventListener('keydown', function (e) {
+    // Escape in a card closes it and goes back to its word.
+    if (e.key === 'Escape' && openWord && e.target.closest && e.target.closest('.word-entry')) {
+      e.preventDefault();
+      e.stopPropagation();
+      const word = openWord;
+      closeEntry();
+      word.focus();
+      return;
+    }
     const b = e.target.closest ? e.target.closest('button.word') : null;
     if (!b || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === 'Enter' || e.key === ' ') {

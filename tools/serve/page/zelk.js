@@ -784,6 +784,14 @@
   document.addEventListener('keydown', function (e) {
     if (e.altKey || e.ctrlKey || e.metaKey || e.isComposing || composing) return;
     const active = document.activeElement;
+    // Keys typed into another field (the text to read, a stroke count) are
+    // that field's own: "/" is a character there, the arrows move its caret,
+    // and Escape closes no more than a kanji's panel the field is in.
+    if (active && active !== box && active.matches &&
+        active.matches('input, textarea, select, [contenteditable]:not([contenteditable="false"])')) {
+      if (e.key === 'Escape' && window.ZelkKanji) window.ZelkKanji.closeFocused(active);
+      return;
+    }
     const entry = active && active.closest ? active.closest('#results > .entry') : null;
     if (e.key === '/' && active !== box) {
       e.preventDefault();
