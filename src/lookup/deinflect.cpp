@@ -166,7 +166,7 @@ std::vector<Form> Reach(std::string_view word) {
   waiting.push({0, 0});
   std::set<std::pair<std::string, WordClasses>> taken;
   std::vector<Form> forms;
-  forms.reserve(kMaxDeinflectForms);
+  forms.reserve(16);
   std::pair<std::string, WordClasses> key;  // a form's (text, classes), before it is made
   while (!waiting.empty() && forms.size() < kMaxDeinflectForms) {
     const size_t next = waiting.top().seq;
@@ -185,7 +185,7 @@ std::vector<Form> Reach(std::string_view word) {
       if (taken.count(key)) continue;
       if (pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
       Form result;
-      result.text = key.first;
+      result.text = std::move(key.first);
       Undo(*rule, current, &result);
       waiting.push({result.cost, pool.size()});
       pool.push_back(std::move(result));
