@@ -161,7 +161,9 @@ constexpr size_t kPoolPerForm = 24;
 // the first is word itself.
 std::vector<Form> Reach(std::string_view word) {
   const RuleIndex& index = Rules();
-  std::vector<Form> pool{{std::string(word), word_class::kTyped, {}, {}, false, 0, 0}};
+  std::vector<Form> pool;
+  pool.reserve(32);
+  pool.push_back({std::string(word), word_class::kTyped, {}, {}, false, 0, 0});
   std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
   waiting.push({0, 0});
   std::set<std::pair<std::string, WordClasses>> taken;
@@ -200,6 +202,7 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
   std::vector<Deinflection> candidates;
   if (word.empty() || word.size() > kMaxDeinflectWordBytes) return candidates;
   std::vector<Form> forms = Reach(word);
+  candidates.reserve(forms.size());
   std::set<std::pair<std::string, WordClasses>> given;
   for (size_t i = 1; i < forms.size(); ++i) {
     WordClasses classes = forms[i].classes & word_class::kDictionary;
