@@ -2,7 +2,8 @@
 # Learner search on the whole EDICT: for each row of a table of basic
 # vocabulary, whether the first line of zelk-find's default output is one of
 # the headwords a learner expects. Prints the share of rows that pass, for
-# each kind of query and in all, then every failing row.
+# each kind of query and in all, the share with one of them in the first
+# three lines, then every failing row.
 #
 #   bench/learner_eval.sh [BUILD_DIR] [TABLE.tsv]
 #
@@ -13,7 +14,7 @@
 #   QUERY <tab> HEADWORD[|HEADWORD...] <tab> KIND
 # KIND is en, kana or romaji; lines starting with # are comments. A row
 # passes when the first line printed by
-#   zelk-find -d DICT --tsv -n 1 QUERY
+#   zelk-find -d DICT --tsv -n 3 QUERY
 # has one of the HEADWORDs as its headword.
 #
 # Each query is one process, four at a time, each bounded by a timeout
@@ -55,42 +56,45 @@ for n, line in enumerate(open(table, encoding="utf-8"), 1):
 
 start = time.monotonic()
 def first_line(query):
-    """The first line zelk-find prints for QUERY as (headword, reading), or a
-    note in parentheses when nothing was printed."""
+    """The first three lines zelk-find prints for QUERY as (headword, reading)
+    pairs, or a note in parentheses when nothing was printed."""
     if time.monotonic() - start > budget:
         return None
     try:
-        run = subprocess.run([find, "-d", edict, "--tsv", "-n", "1", "--", query],
+        run = subprocess.run([find, "-d", edict, "--tsv", "-n", "3", "--", query],
                              capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return ("(timed out)", "")
-    out = run.stdout.decode("utf-8", "replace").split("\n", 1)[0]
-    if not out:
-        return ("(nothing, status %d)" % run.returncode, "")
-    fields = out.split("\t")
-    return (fields[0], fields[1] if len(fields) > 1 else "")
+        return [("(timed out)", "")]
+    lines = [l for l in run.stdout.decode("utf-8", "replace").split("\n") if l][:3]
+    if not lines:
+        return [("(nothing, status %d)" % run.returncode, "")]
+    return [(f[0], f[1] if len(f) > 1 else "") for f in (l.split("\t") for l in lines)]
 
 with concurrent.futures.ThreadPoolExecutor(4) as pool:
     got = list(pool.map(first_line, [r[0] for r in rows]))
 elapsed = time.monotonic() - start
 
-passed, total, notrun, failures = collections.Counter(), collections.Counter(), 0, []
+passed, three, total, notrun, failures = collections.Counter(), collections.Counter(), collections.Counter(), 0, []
 for (query, expected, kind), result in zip(rows, got):
     if result is None:
         notrun += 1
         continue
     total[kind] += 1
     total["all"] += 1
-    if result[0] in expected:
+    if any(head in expected for head, _ in result):
+        three[kind] += 1
+        three["all"] += 1
+    if result[0][0] in expected:
         passed[kind] += 1
         passed["all"] += 1
     else:
-        failures.append((kind, query, "|".join(expected), result))
+        failures.append((kind, query, "|".join(expected), result[0]))
 
 print(f"learner vocabulary, first line is an expected headword ({elapsed:.1f} s):")
 for kind in ("en", "kana", "romaji", "all"):
     if total[kind]:
-        print(f"  {kind:7} {passed[kind]:4}/{total[kind]:<4} {100.0 * passed[kind] / total[kind]:5.1f}%")
+        print(f"  {kind:7} {passed[kind]:4}/{total[kind]:<4} {100.0 * passed[kind] / total[kind]:5.1f}%"
+              f"   first three {100.0 * three[kind] / total[kind]:5.1f}%")
 if notrun:
     print(f"  not run (time budget spent): {notrun}")
 print(f"failing rows ({len(failures)}): kind, query, expected, got")

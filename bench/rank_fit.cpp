@@ -60,19 +60,21 @@ std::vector<Row> ReadTable(const std::string& name) {
   return rows;
 }
 
-bool Passes(const zelk::QueryEngine& engine, const Row& row) {
+// Whether one of the first `within` lines has an expected headword.
+bool Passes(const zelk::QueryEngine& engine, const Row& row, std::size_t within = 1) {
   zelk::QueryRequest request;
   request.text = row.query;
-  request.limit = 1;
+  request.limit = within;
   const zelk::QueryResult result = engine.Search(request);
-  if (result.hits.empty()) return false;
-  zelk::EntryParts parts;
-  const std::string_view text = result.hits[0].text;
-  zelk::ReadEntry(text, parts, [](const zelk::GlossPart&) {});
-  for (int k = 0; k < parts.headword_count; ++k) {
-    const std::string_view h = text.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at);
-    for (const std::string& e : row.expected)
-      if (h == e) return true;
+  for (std::size_t i = 0; i < result.hits.size() && i < within; ++i) {
+    zelk::EntryParts parts;
+    const std::string_view text = result.hits[i].text;
+    zelk::ReadEntry(text, parts, [](const zelk::GlossPart&) {});
+    for (int k = 0; k < parts.headword_count; ++k) {
+      const std::string_view h = text.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at);
+      for (const std::string& e : row.expected)
+        if (h == e) return true;
+    }
   }
   return false;
 }
@@ -85,13 +87,16 @@ int Passed(const zelk::QueryEngine& engine, const std::vector<Row>& rows) {
 
 void Report(const zelk::QueryEngine& engine, const std::string& name, const std::vector<Row>& rows) {
   for (const char* kind : {"en", "kana", "romaji", "all"}) {
-    int passed = 0, total = 0;
+    int passed = 0, three = 0, total = 0;
     for (const Row& r : rows) {
       if (std::string(kind) != "all" && r.kind != kind) continue;
       ++total;
       passed += Passes(engine, r);
+      three += Passes(engine, r, 3);
     }
-    if (total) std::printf("  %-28s %-7s %4d/%-4d %5.1f%%\n", name.c_str(), kind, passed, total, 100.0 * passed / total);
+    if (total)
+      std::printf("  %-28s %-7s %4d/%-4d %5.1f%%  first three %5.1f%%\n", name.c_str(), kind, passed, total,
+                  100.0 * passed / total, 100.0 * three / total);
   }
 }
 
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> dev, held, sets;
   int rounds = 2;
+  bool failures = false;  // list the development rows that fail, with what came first
   std::vector<std::string>* into = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
     else if (a == "--held") into = &held;
     else if (a == "--rounds" && i + 1 < argc) rounds = std::stoi(argv[++i]);
     else if (a == "--set") into = &sets;
+    else if (a == "--failures") failures = true;
     else if (into) into->push_back(a);
   }
   zelk::FileNames names;
@@ -146,7 +153,8 @@ int main(int argc, char** argv) {
       {"variant", &RankWeights::variant},         {"later_gloss", &RankWeights::later_gloss},
       {"loose_sense", &RankWeights::loose_sense}, {"katakana", &RankWeights::katakana},
       {"rarity", &RankWeights::rarity},           {"fewer_senses", &RankWeights::fewer_senses},
-      {"fewer_compounds", &RankWeights::fewer_compounds}};
+      {"fewer_compounds", &RankWeights::fewer_compounds}, {"rare_kanji", &RankWeights::rare_kanji},
+      {"input_order", &RankWeights::input_order}, {"input_order_gloss", &RankWeights::input_order_gloss}};
   for (const std::string& set : sets) {
     const std::size_t eq = set.find('=');
     const std::string name = set.substr(0, eq);
@@ -199,6 +207,19 @@ int main(int argc, char** argv) {
   for (const Knob& k : knobs) std::printf(" %s %u", k.name, w.*k.field);
   std::printf("\ndevelopment tables:\n");
   for (const auto& [name, rows] : dev_tables) Report(engine, name, rows);
+  if (failures) {
+    std::printf("failing development rows: query, expected, first line\n");
+    for (const Row& r : dev_rows) {
+      if (Passes(engine, r)) continue;
+      zelk::QueryRequest request;
+      request.text = r.query;
+      request.limit = 1;
+      const zelk::QueryResult result = engine.Search(request);
+      const std::string_view first = result.hits.empty() ? std::string_view("(none)") : result.hits[0].text;
+      std::printf("  %s\t%s\t%s\t%s\n", r.kind.c_str(), zelk::Utf8FromEuc(r.query).c_str(),
+                  zelk::Utf8FromEuc(r.expected[0]).c_str(), zelk::Utf8FromEuc(first.substr(0, 60)).c_str());
+    }
+  }
   std::printf("held-out tables:\n");
   for (const auto& [name, rows] : held_tables) Report(engine, name, rows);
   return 0;

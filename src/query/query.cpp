@@ -43,6 +43,8 @@ struct Found {
 
 // The level a word IPAdic does not know counts as.
 constexpr uint64_t kUnknownLevel = 8;
+// The steps below the top a headword without a known kanji counts as.
+constexpr uint64_t kUnknownKanji = 4;
 
 // The rank of a found line as one number, lower better: the weighted score
 // (RankWeights, query.h), then the dictionary's own hints of how common a
@@ -51,8 +53,10 @@ constexpr uint64_t kUnknownLevel = 8;
 uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   const bool common = marks & kLineCommon;
   const uint64_t katakana = (marks & kLineKatakana) ? 1 : 0;
-  const uint64_t senses = marks >> kLineSensesShift & 0xFF;
-  const uint64_t glosses = marks >> kLineGlossesShift & 0xFF;
+  const uint64_t senses = marks >> kLineSensesShift & kLineSensesMask;
+  const uint64_t glosses = marks >> kLineGlossesShift & kLineGlossesMask;
+  const uint64_t kanji = marks >> kLineKanjiShift & kLineKanjiMask;
+  const uint64_t input = marks >> kLineInputShift & kLineInputMask;
   const uint64_t compounds = marks >> kLineCompoundsShift;
   uint64_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
   if (level == 0) level = kUnknownLevel;
@@ -70,15 +74,26 @@ uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   if (f.loose) score += w.loose_sense;
   score += (f.field == QueryField::kGloss ? w.loanword : w.katakana) * katakana;
   score += w.rarity * (kLineFrequencyMask - level);
+  // A word of no kanji KANJIDIC knows, or one whose place the input method
+  // cannot tell, counts as in the middle.
+  // Both tell homophones apart: a line found by its gloss competes with
+  // words of other readings, whose places do not compare.
+  if (f.field != QueryField::kGloss)
+    score += w.rare_kanji * (kanji == 0 ? kUnknownKanji : kLineKanjiMask - kanji);
+  score += (f.field == QueryField::kGloss ? w.input_order_gloss : w.input_order) *
+           (input == 0 ? 1 : kLineInputMask - input);
   score += w.fewer_senses * (8 - std::min<uint64_t>(senses, 8));
   score += w.fewer_compounds * ((255 - compounds) / 16);
   uint64_t r = std::min<uint64_t>(score, (1u << 18) - 1);
   auto put = [&r](uint64_t value, int bits) { r = r << bits | value; };
-  put(255 - senses, 8);
+  put(kLineSensesMask - senses, 6);
+  // Of lines found by a gloss, the input method's place only breaks ties:
+  // across readings it compares too roughly to weigh in the score.
+  put(f.field == QueryField::kGloss && input != 0 ? kLineInputMask - input : 0, 2);
   put(f.loose, 1);
   put(255 - compounds, 8);
   put(kLineFrequencyMask - level, 5);
-  put(glosses, 8);
+  put(glosses, 4);
   return r;
 }
 

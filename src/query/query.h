@@ -28,11 +28,14 @@
 // the rarer of "QUERY" and "to QUERY" or a headword not as typed, a noun
 // with suru found through a derived noun, (arch) (obs) (rare) or a spelling
 // tag, a register or affix sense, the deinflection candidate's place, the
-// sense's place, another romaji spelling, a gloss not its sense's first. A
+// sense's place, another romaji spelling, a gloss not its sense's first;
+// of a line found by its headword or reading, its place among an input
+// method's candidates and how common its rarest kanji is. A
 // spelling tag speaks of a spelling: not of a sense marked (uk), nor of a
 // match through the reading, where only (ik) (ok) count; a headword's own
 // tag demotes that headword. Lines of equal score go by more senses (not
-// counting (arch) (obs) (rare) ones), a sense of at most three glosses,
+// counting (arch) (obs) (rare) ones), of a line found by its gloss the
+// input method's place, a sense of at most three glosses,
 // more other headwords that begin with the headword, the word's frequency
 // level in running text (query/word_frequency.h), a shorter gloss list,
 // then dictionary order.
@@ -135,6 +138,10 @@ struct RankWeights {
   uint32_t loose_sense = 0;      // the matched sense has more than three glosses
   uint32_t katakana = 15;        // katakana only, found by its headword or reading
   uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
+  // Of a line found by its headword or reading (homophones, mostly):
+  uint32_t input_order = 40;     // each step below an input method's first candidate (SKK)
+  uint32_t rare_kanji = 5;       // each step the rarest kanji is below the top (KANJIDIC)
+  uint32_t input_order_gloss = 0;  // the input method's place, of a line found by its gloss
   uint32_t fewer_senses = 0;     // each sense fewer than eight (not (arch) (obs) (rare))
   uint32_t fewer_compounds = 0;  // each halving of the headwords that begin with this one
 };

@@ -261,6 +261,28 @@ uint32_t FrequencyOf(const WordFrequency* frequency, std::string_view text, cons
   return level;
 }
 
+// How common the first headword's rarest kanji is.
+uint32_t KanjiLevelOf(const WordFrequency* frequency, std::string_view text, const EntryParts& parts) {
+  if (!frequency || parts.headword_count == 0) return 0;
+  return std::min(frequency->KanjiLevel(text.substr(parts.headwords[0].at,
+                                                    parts.headwords[0].end - parts.headwords[0].at)),
+                  kLineKanjiMask);
+}
+
+// The first headword's best place among an input method's candidates for
+// any of its readings.
+uint32_t InputOrderOf(const WordFrequency* frequency, std::string_view text, const EntryParts& parts) {
+  if (!frequency || parts.headword_count == 0) return 0;
+  const std::string_view word =
+      text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at);
+  if (parts.reading_count == 0) return std::min(frequency->InputOrder(word, word), kLineInputMask);
+  uint32_t order = 0;
+  for (int k = 0; k < parts.reading_count; ++k)
+    order = std::max(order, frequency->InputOrder(word, text.substr(parts.readings[k].at,
+                                                                    parts.readings[k].end - parts.readings[k].at)));
+  return std::min(order, kLineInputMask);
+}
+
 void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
               const WordFrequency* frequency) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
@@ -325,11 +347,13 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
             KeyKind::kJapanese, line,
             jp | (parts.reading_spelling[k] || parts.kana_spelling ? kPostingDemoted : 0) |
                 static_cast<uint32_t>(QueryField::kReading) << kPostingFieldShift);
-      uint32_t marks = std::min<uint32_t>(parts.live_senses, 255) << kLineSensesShift |
-                       std::min<uint32_t>(parts.glosses, 255) << kLineGlossesShift;
+      uint32_t marks = std::min<uint32_t>(parts.live_senses, kLineSensesMask) << kLineSensesShift |
+                       std::min<uint32_t>(parts.glosses, kLineGlossesMask) << kLineGlossesShift;
       if (parts.common) marks |= kLineCommon;
       if (TakesSuru(text)) marks |= kLineVerbalNoun;
       marks |= FrequencyOf(frequency, text, parts) << kLineFrequencyShift;
+      marks |= KanjiLevelOf(frequency, text, parts) << kLineKanjiShift;
+      marks |= InputOrderOf(frequency, text, parts) << kLineInputShift;
       if (parts.headword_count > 0 &&
           KatakanaOnly(text.substr(parts.headwords[0].at, parts.headwords[0].end - parts.headwords[0].at)))
         marks |= kLineKatakana;

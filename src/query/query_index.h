@@ -24,10 +24,14 @@
 //             (bit 0 common "(P)", bit 1 a headword of katakana only, bit 2
 //             a noun used with suru "(vs)", bits 3-7 how common the word is
 //             in running text (WordFrequency: 0 unknown, 31 the most), bits
-//             8-15 the senses not (arch) (obs) (rare), bits 16-23 the glosses, bits 24-31 the
-//             compounds: the Japanese keys that begin with its headword,
-//             as 16 log2(count + 1), none for a headword of kana only;
-//             each at most 255)
+//             8-13 the senses not (arch) (obs) (rare) (at most 63), bits
+//             14-17 the glosses (at most 15), bits 18-21 how common the
+//             headword's rarest kanji is (WordFrequency::KanjiLevel), bits
+//             22-23 its place among an input method's candidates
+//             (WordFrequency::InputOrder), bits 24-31 the compounds: the
+//             Japanese keys that begin with its headword, as
+//             16 log2(count + 1), none for a headword of kana only, at
+//             most 255)
 //   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
 //             the image offset of the key's text (in the first line that
 //             has it); its length (bits 0-7: a key is at most 255 bytes,
@@ -80,7 +84,7 @@ namespace zelk {
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 // Raised whenever the index says something else of the same line: a format
 // change, or a tag that the entry reader now knows (entry_tags.cpp).
-constexpr uint32_t kQueryIndexVersion = 4;
+constexpr uint32_t kQueryIndexVersion = 5;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
@@ -104,7 +108,13 @@ constexpr int kLineFrequencyShift = 3;
 constexpr uint32_t kLineFrequencyMask = 31;
 constexpr uint32_t kPostingFieldHead = 3;  // the field of a gloss with its qualifiers set aside
 constexpr int kLineSensesShift = 8;
-constexpr int kLineGlossesShift = 16;
+constexpr uint32_t kLineSensesMask = 63;
+constexpr int kLineGlossesShift = 14;
+constexpr uint32_t kLineGlossesMask = 15;
+constexpr int kLineKanjiShift = 18;
+constexpr uint32_t kLineKanjiMask = 15;
+constexpr int kLineInputShift = 22;
+constexpr uint32_t kLineInputMask = 3;
 constexpr int kLineCompoundsShift = 24;
 // Keys.
 constexpr uint32_t kKeyMostBytes = 255;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zelk {
 
@@ -35,18 +36,48 @@ class WordFrequency {
   // 31 (among the most often seen).
   uint32_t Level(std::string_view word, std::string_view reading) const;
 
-  bool empty() const { return cost_.empty(); }
+  bool empty() const { return cost_.empty() && kanji_rank_.empty() && skk_line_.empty(); }
+
+  // Reads KANJIDIC (EUC-JP, one kanji a line): each kanji's place among the
+  // 2,500 most frequent in newspapers (its F field). False when unreadable.
+  bool ReadKanjidic(const std::string& file);
+
+  // How common the rarest kanji of word is, from KANJIDIC's newspaper
+  // ranks: 0 when word has no kanji KANJIDIC knows, else 1 (a kanji outside
+  // the 2,500) to 15 (every kanji among the first hundred or so).
+  uint32_t KanjiLevel(std::string_view word) const;
+
+  // Reads an SKK dictionary (EUC-JP; "reading /candidate/candidate;note/"
+  // a line, okurigana as one romaji letter after the reading): an input
+  // method's candidates for each reading, the most used first.
+  bool ReadSkk(const std::string& file);
+
+  // Where the input method puts word among the candidates of its reading
+  // (a verb or adjective by its stem and okurigana): 0 when that cannot be
+  // told (a word of kana only, no input method read), 1 not a candidate,
+  // 2 a later candidate, 3 the first.
+  uint32_t InputOrder(std::string_view word, std::string_view reading) const;
 
  private:
   std::unordered_map<uint64_t, int> cost_;  // by a hash of the folded word and reading
+  std::unordered_map<uint32_t, uint16_t> kanji_rank_;  // EUC-JP code → F rank (9999 for none)
+  std::string skk_;  // the SKK file's bytes
+  // The offsets in skk_ of the lines' keys, sorted by key; each key ends
+  // at " /".
+  std::vector<uint32_t> skk_line_;
+  std::string_view SkkKey(uint32_t at) const;
 };
+
+// Where Debian installs the input method SKK's large dictionary.
+constexpr char kPackagedSkk[] = "/usr/share/skk/SKK-JISYO.L";
 
 // The levels cut the costs into steps of this many, from kFrequencyTopCost down.
 constexpr int kFrequencyTopCost = 1500;
 constexpr int kFrequencyStep = 250;
 
-// IPAdic as Debian installs it (or the folder in ZELK_IPADIC), read once on
-// the first call; empty when it is not installed.
+// IPAdic, KANJIDIC and SKK as Debian installs them (or the folder in
+// ZELK_IPADIC, the files in ZELK_KANJIDIC and ZELK_SKK), read once on
+// the first call; each part empty when not installed.
 const WordFrequency& PackagedWordFrequency();
 
 // The frequency an index of a dictionary image is built with: the packaged

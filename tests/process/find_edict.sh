@@ -67,6 +67,12 @@ jozu|上手
 byoin|病院
 shimpai|心配
 konnichiwa|今日は
+かく|書く
+kaku|書く
+きょう|今日
+こうえん|公園
+そうじ|掃除
+はる|春
 CASES
 [ "$failures" -eq 0 ] || fail "$failures first lines"
 

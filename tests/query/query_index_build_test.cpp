@@ -5,7 +5,8 @@
 // words that builder wrote for each fixture below (and for Debian's whole
 // EDICT, when it is installed and is the file they were taken from); a
 // change meant to alter the index (with a version bump) renews them, and
-// the test prints the new values.
+// the test prints the new values. The values here are of index version 5,
+// taken from the earlier builder with version 5's line marks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,21 +92,21 @@ std::vector<Fixture> Fixtures() {
            "猫舌 [ねこじた] /(n) dislike of very hot food/cat tongue/\n"
            "食べる [たべる] /(v1,vt) to eat/(P)/\n"
            "行く [いく;ゆく] /(v5k-s,vi) (1) to go/to move/(2) to arrive at/(P)/\n"),
-       0x327dc56312e427f2},
+       0x78f984c284645a24},
       {"a word twice in its key's first line",
        Euc("犬 [いぬ] /(n) dog dog/Dog/dog/DOG dog/\n"
            "狗 [いぬ] /(n) dog/\n"),
-       0x16117af4c3ddb0e8},
+       0x3d3a55e2bcda0731},
       {"long keys sharing their first sixteen bytes",
        Euc("長 [ながい] /(n) an extraordinarily long gloss one/an extraordinarily long gloss/"
            "an extraordinarily long gloss two/AN EXTRAORDINARILY LONG GLOSS/exactly16bytes!!/"
            "exactly16bytes!/\n"),
-       0x4058ddeaf28f8756},
+       0xf618124b20b3e82b},
       {"line ends, blank lines, a key past 255 bytes, NUL bytes",
        Euc("空 [から] /(n) empty/\r\n\n\n無 /(n) nothing/\n") + "\xC7\xAD [\xA4\xCD] /" +
            std::string(300, 'a') + "/b" + std::string(1, '\0') + "c/\n" + "last [x] /no newline/",
-       0xf0f9dfe0bf8f5481},
-      {"a dictionary cut into parts", Generated(60000), 0x2e5a2b477638b0e2},
+       0xaef0bcc1ee4cb8ab},
+      {"a dictionary cut into parts", Generated(60000), 0xf9d88dd4e9dec7de},
   };
 }
 
@@ -132,7 +133,7 @@ std::string EdictPath() {
 // package), told by its size and content check.
 constexpr uint64_t kEdictSize = 18964712;
 constexpr uint64_t kEdictContent = 0xad3d220088a8e1ee;
-constexpr uint64_t kEdictIndexCheck = 0x9319003fb45aeb7;
+constexpr uint64_t kEdictIndexCheck = 0x571e16a00080f410;
 
 TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   std::ifstream in(EdictPath(), std::ios::binary);

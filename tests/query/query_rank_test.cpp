@@ -9,6 +9,7 @@
 #include "query/query.h"
 #include "query/word_frequency.h"
 #include "support/euc.h"
+#include "support/temp_dir.h"
 
 namespace zelk::test {
 namespace {
@@ -272,6 +273,48 @@ TEST(QueryRank, FrequencyBreaksATie) {
     const QueryResult result = engine.Search(request);
     ASSERT_EQ(result.hits.size(), 2u);
     EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), second_common ? "乙" : "甲");
+  }
+}
+
+// Homophones of equal standing: the input method's first candidate, then
+// the word of more common kanji. A line found by its gloss competes with
+// words of other readings: there the kanji's rank does not count, and the
+// input method's place only breaks a tie.
+TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
+  const std::string image = "\n" + Euc("甲 [こう] /(n) grax/(P)/\n乙 [こう] /(n) grax/(P)/\n") + "\n";
+  const struct {
+    const char* skk;
+    const char* kanjidic;
+    const char* query;
+    const char* first;
+  } cases[] = {
+      {"こう /乙/甲/\n", "", "こう", "乙"},
+      {"こう /甲/乙/\n", "", "こう", "甲"},
+      {"こう /乙/\n", "", "kou", "乙"},  // a later candidate before one not listed; romaji alike
+      {"", "甲 3435 F900\n乙 3235 F100\n", "こう", "乙"},
+      {"", "甲 3435 F100\n乙 3235 F900\n", "こう", "甲"},
+      {"こう /乙/甲/\n", "甲 3435 F100\n乙 3235 F900\n", "こう", "乙"},  // the input method weighs more
+      // By gloss: the kanji's rank does not weigh; the input method's place breaks the tie.
+      {"こう /乙/甲/\n", "甲 3435 F100\n乙 3235 F900\n", "grax", "乙"},
+      {"", "甲 3435 F900\n乙 3235 F100\n", "grax", "甲"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WordFrequency frequency;
+    if (*c.skk) {
+      ASSERT_TRUE(frequency.ReadSkk(dir.Write("skk", Euc(c.skk))));
+    }
+    if (*c.kanjidic) {
+      ASSERT_TRUE(frequency.ReadKanjidic(dir.Write("kanjidic", Euc(c.kanjidic))));
+    }
+    QueryIndex index;
+    BuildQueryIndex(image, {}, index, 1, &frequency);
+    QueryEngine engine(image, index);
+    QueryRequest request;
+    request.text = Euc(c.query);
+    const QueryResult result = engine.Search(request);
+    ASSERT_EQ(result.hits.size(), 2u) << c.skk << c.kanjidic << c.query;
+    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), c.first) << c.skk << c.kanjidic << c.query;
   }
 }
 
