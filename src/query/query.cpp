@@ -601,13 +601,26 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   }
 
   // Each line once, at its best rank, then in rank order.
+  // Sorting line numbers and places (one word each) in place of the hits
+  // themselves; of hits of one line and rank, the first found stays.
   for (Found& f : s.found) f.rank = RankOf(f, s.Marks(f.line_no), weights_);
-  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
-    return a.line_no != b.line_no ? a.line_no < b.line_no : a.rank < b.rank;
-  });
-  s.found.erase(std::unique(s.found.begin(), s.found.end(),
-                            [](const Found& a, const Found& b) { return a.line_no == b.line_no; }),
-                s.found.end());
+  {
+    std::vector<uint64_t> by_line(s.found.size());
+    for (std::size_t i = 0; i < s.found.size(); ++i) by_line[i] = uint64_t{s.found[i].line_no} << 32 | i;
+    std::sort(by_line.begin(), by_line.end());
+    std::vector<Found> each;
+    for (std::size_t i = 0; i < by_line.size();) {
+      const Found* best = &s.found[by_line[i] & UINT32_MAX];
+      std::size_t j = i + 1;
+      for (; j < by_line.size() && by_line[j] >> 32 == by_line[i] >> 32; ++j) {
+        const Found& f = s.found[by_line[j] & UINT32_MAX];
+        if (f.rank < best->rank) best = &f;
+      }
+      each.push_back(*best);
+      i = j;
+    }
+    s.found = std::move(each);
+  }
   // Ranks and line numbers order the lines wholly, so sorting only as far
   // as the limit gives the same first lines as a whole sort.
   auto sort_to = [&](std::size_t n) {
