@@ -51,21 +51,39 @@ uint32_t LastCharacter(std::string_view s) {
   return code;
 }
 
-// The rules by the last character of their FROM, each list in table order,
-// so that only the rules that can match a form's ending are tried.
+// The rules by the last character of their FROM, each list in table order
+// and holding the rules without an ending too, so that only the rules that
+// can match a form's ending are tried; and each rule's label, by its place
+// in the table.
 struct RuleIndex {
   std::unordered_map<uint32_t, std::vector<const DeinflectRule*>> by_last;
   std::vector<const DeinflectRule*> without_ending;
+  std::vector<std::string> labels;
+  const DeinflectRule* first = nullptr;
+
+  const std::vector<const DeinflectRule*>& Candidates(std::string_view text) const {
+    auto bucket = by_last.find(LastCharacter(text));
+    return bucket != by_last.end() ? bucket->second : without_ending;
+  }
+  const std::string& Label(const DeinflectRule& rule) const { return labels[&rule - first]; }
 };
 
 const RuleIndex& Rules() {
   static const RuleIndex index = [] {
     RuleIndex r;
-    for (const DeinflectRule& rule : DeinflectRules()) {
+    const std::vector<DeinflectRule>& table = DeinflectRules();
+    r.first = table.data();
+    r.labels.reserve(table.size());
+    for (const DeinflectRule& rule : table) {
+      r.labels.push_back(ChainLabel(rule.name));
       if (rule.from.empty())
         r.without_ending.push_back(&rule);
       else
         r.by_last[LastCharacter(rule.from)].push_back(&rule);
+    }
+    for (auto& [last, rules] : r.by_last) {
+      rules.insert(rules.end(), r.without_ending.begin(), r.without_ending.end());
+      std::sort(rules.begin(), rules.end());  // the table is one array: its order
     }
     return r;
   }();
@@ -77,11 +95,12 @@ const RuleIndex& Rules() {
 // that an ending replaced) takes no step: the stem row after it carries
 // the step on to the form it comes from.
 void AddStep(const DeinflectRule& rule, const Form& form, bool stem_row, Form* result) {
+  result->shown.reserve(form.shown.size() + 1);
   result->shown = form.shown;
   if (stem_row && form.stem_hidden && !result->shown.empty()) {
     result->shown.back().form = result->text;
   } else {
-    result->shown.push_back({result->text, ChainLabel(rule.name)});
+    result->shown.push_back({result->text, Rules().Label(rule)});
   }
   const bool to_stem = (rule.out & ~word_class::kStems) == 0;
   const bool kept_te = (rule.out & word_class::kTe) && rule.to.empty();
@@ -100,16 +119,22 @@ bool CameFromPassive(const Form& form) {
   return !form.chain.empty() && form.chain.back() == kPassive;
 }
 
-// The form that undoing rule on form gives; false when the rule does not apply.
-bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
+// The stem left when rule is undone on form (its text before rule.from);
+// npos when the rule does not apply.
+size_t UndoneStem(const DeinflectRule& rule, const Form& form) {
   const std::string& text = form.text;
-  if ((rule.in & form.classes) == 0 || !text.ends_with(rule.from)) return false;
-  if (rule.name == kShortCausative && CameFromPassive(form)) return false;
-  if (rule.from.empty() && form.steps == 0) return false;  // never to the word as typed
+  if ((rule.in & form.classes) == 0 || !text.ends_with(rule.from)) return std::string::npos;
+  if (rule.name == kShortCausative && CameFromPassive(form)) return std::string::npos;
+  if (rule.from.empty() && form.steps == 0) return std::string::npos;  // never to the word as typed
   size_t stem = text.size() - rule.from.size();
-  if (!StartsCharacter(text, stem) || stem + rule.to.size() == 0) return false;
-  result->text = text.substr(0, stem) + rule.to;
+  if (!StartsCharacter(text, stem) || stem + rule.to.size() == 0) return std::string::npos;
+  return stem;
+}
+
+// The form that undoing rule on form gives, its text already in result.
+void Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   result->classes = rule.out;
+  result->chain.reserve(form.chain.size() + 1);
   result->chain = form.chain;
   // A stem row is named only as the outermost rule (see IsStemRule), where
   // it is a step of its own.
@@ -118,7 +143,6 @@ bool Undo(const DeinflectRule& rule, const Form& form, Form* result) {
   AddStep(rule, form, stem_row, result);
   result->cost = form.cost + rule.cost + (form.steps == 0 && stem_row ? kOutermostStemCost : 0);
   result->steps = form.steps + 1;
-  return true;
 }
 
 // A form waiting in the search: cheapest first, then first found.
@@ -137,12 +161,15 @@ constexpr size_t kPoolPerForm = 24;
 // the first is word itself.
 std::vector<Form> Reach(std::string_view word) {
   const RuleIndex& index = Rules();
-  std::vector<Form> pool{{std::string(word), word_class::kTyped, {}, {}, false, 0, 0}};
+  std::vector<Form> pool;
+  pool.reserve(32);
+  pool.push_back({std::string(word), word_class::kTyped, {}, {}, false, 0, 0});
   std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
   waiting.push({0, 0});
   std::set<std::pair<std::string, WordClasses>> taken;
   std::vector<Form> forms;
-  std::vector<const DeinflectRule*> candidates;
+  forms.reserve(16);
+  std::pair<std::string, WordClasses> key;  // a form's (text, classes), before it is made
   while (!waiting.empty() && forms.size() < kMaxDeinflectForms) {
     const size_t next = waiting.top().seq;
     waiting.pop();
@@ -151,16 +178,17 @@ std::vector<Form> Reach(std::string_view word) {
     const Form& current = forms.back();
     if (current.steps >= kMaxDeinflectDepth) continue;
     // The rules that may match, in table order.
-    candidates.clear();
-    auto bucket = index.by_last.find(LastCharacter(current.text));
-    if (bucket != index.by_last.end()) candidates = bucket->second;
-    candidates.insert(candidates.end(), index.without_ending.begin(), index.without_ending.end());
-    std::sort(candidates.begin(), candidates.end());  // the table is one array
-    for (const DeinflectRule* rule : candidates) {
-      Form result;
-      if (!Undo(*rule, current, &result)) continue;
-      if (taken.count({result.text, result.classes})) continue;
+    for (const DeinflectRule* rule : index.Candidates(current.text)) {
+      const size_t stem = UndoneStem(*rule, current);
+      if (stem == std::string::npos) continue;
+      key.first.assign(current.text, 0, stem);
+      key.first += rule->to;
+      key.second = rule->out;
+      if (taken.count(key)) continue;
       if (pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
+      Form result;
+      result.text = std::move(key.first);
+      Undo(*rule, current, &result);
       waiting.push({result.cost, pool.size()});
       pool.push_back(std::move(result));
     }
@@ -174,6 +202,7 @@ std::vector<Deinflection> Deinflect(std::string_view word) {
   std::vector<Deinflection> candidates;
   if (word.empty() || word.size() > kMaxDeinflectWordBytes) return candidates;
   std::vector<Form> forms = Reach(word);
+  candidates.reserve(forms.size());
   std::set<std::pair<std::string, WordClasses>> given;
   for (size_t i = 1; i < forms.size(); ++i) {
     WordClasses classes = forms[i].classes & word_class::kDictionary;

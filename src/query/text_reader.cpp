@@ -94,11 +94,14 @@ bool AllKana(std::string_view euc) {
 // deinflected, and the entries of the words it has chosen. Emptied at the
 // start of a line once it holds more than kMostCached items.
 struct TextCache {
+  // classes and kana_usual are read from the line only when first asked.
   struct LineFacts {
     WordClasses classes = 0;
     bool kana_usual = false;  // a headword of kana, or a first sense marked (uk)
     bool particle = false;
     bool phrase = false;
+    bool have_classes = false;
+    bool have_kana_usual = false;
   };
   struct Best {
     bool any = false;
@@ -233,15 +236,23 @@ class Lattice {
     return {r.lo, e};
   }
 
-  const TextCache::LineFacts& Facts(uint32_t line_no, std::string_view text) const {
+  TextCache::LineFacts& Facts(uint32_t line_no, std::string_view text) const {
     auto [it, fresh] = cache_.lines.try_emplace(line_no);
     if (fresh) {
-      it->second.classes = LineClasses(text);
-      it->second.kana_usual = KanaUsualLine(text);
       it->second.particle = IsParticleLine(text);
       it->second.phrase = IsPhraseLine(text);
     }
     return it->second;
+  }
+
+  static WordClasses Classes(TextCache::LineFacts& f, std::string_view text) {
+    if (!f.have_classes) f.classes = LineClasses(text), f.have_classes = true;
+    return f.classes;
+  }
+
+  static bool KanaUsual(TextCache::LineFacts& f, std::string_view text) {
+    if (!f.have_kana_usual) f.kana_usual = KanaUsualLine(text), f.have_kana_usual = true;
+    return f.kana_usual;
   }
 
   // The cheapest extra cost of a line that has key as a headword or reading
@@ -269,8 +280,8 @@ class Lattice {
         const uint32_t line_no = *b & kPostingLineMask;
         const std::string_view text = LineText(line_no);
         if (text.empty()) continue;
-        const TextCache::LineFacts& f = Facts(line_no, text);
-        if (classes != 0 && (f.classes & classes) == 0) continue;
+        TextCache::LineFacts& f = Facts(line_no, text);
+        if (classes != 0 && (Classes(f, text) & classes) == 0) continue;
         const uint32_t marks = index_.line_table()[2 * line_no + 1];
         int x = 0;
         if (marks & kLineCommon) x -= kCommonBonus;
@@ -281,7 +292,7 @@ class Lattice {
         // kind of kana, spells (がさ as ガサ) is a reading of last resort.
         const std::size_t fields = std::min(text.find('/'), text.size());
         const bool as_written = text.substr(0, fields).find(key) != std::string_view::npos;
-        if (kana_span && ((by_reading && !f.kana_usual) || !as_written)) x += kKanaOfKanjiCost;
+        if (kana_span && ((by_reading && !KanaUsual(f, text)) || !as_written)) x += kKanaOfKanjiCost;
         if (f.phrase && !StartsWithParticle(key)) x += kPhraseCost;
         const uint32_t level = marks >> kLineFrequencyShift & kLineFrequencyMask;
         if (!best.any || x < best.extra) best.extra = x, best.level = level;

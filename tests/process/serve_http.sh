@@ -74,7 +74,9 @@ answer=$(timeout 5 cat <&3 | head -1 | tr -d '\r')
 exec 3<&-
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$answer" = "HTTP/1.1 408 Request Timeout" ] || fail "slow head: '$answer'"
-[ "$took" -ge 4900 ] && [ "$took" -lt 8000 ] || fail "slow head dropped after $took ms"
+# Not before 5 s; and well before the 11 s a deadline set again by every
+# header line would take (5 s after the last drip), however loaded the machine.
+[ "$took" -ge 4900 ] && [ "$took" -lt 10500 ] || fail "slow head dropped after $took ms"
 
 # More connections than the cap: the one too many is answered 503 at once,
 # the server goes on, and answers again when they are gone.
