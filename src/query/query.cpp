@@ -491,10 +491,45 @@ std::string WithAllReadings(std::string_view line, const std::vector<std::string
          std::string(line.substr(f.readings_at + f.readings.size()));
 }
 
-// Whether a word may be an inflected form: inflections end in hiragana.
+// Whether a word may be an inflected form: inflections end in hiragana, or
+// in the long-vowel mark of spoken endings (すげー, たけー).
 bool EndsInHiragana(std::string_view w) {
-  return w.size() >= 2 && static_cast<unsigned char>(w[w.size() - 2]) == 0xA4 &&
-         static_cast<unsigned char>(w.back()) >= 0xA1;
+  if (w.size() < 2) return false;
+  const unsigned char lead = static_cast<unsigned char>(w[w.size() - 2]);
+  const unsigned char last = static_cast<unsigned char>(w.back());
+  return (lead == 0xA4 && last >= 0xA1) || (lead == 0xA1 && last == 0xBC);
+}
+
+// The entries the found lines make once every line that may fold has folded,
+// however many are shown: the same as folding with no limit. Each line is
+// held against the better lines of its own headword only, best first.
+std::size_t EntriesAfterFolding(const Searcher& s) {
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_headword;
+  by_headword.reserve(s.found.size());
+  for (std::size_t i = 0; i < s.found.size(); ++i) {
+    const std::string_view line = s.LineText(s.found[i].line_no);
+    by_headword[line.substr(0, line.find(' '))].push_back(i);
+  }
+  std::size_t gone = 0;
+  std::vector<std::size_t> kept;
+  for (auto& [headword, lines] : by_headword) {
+    if (lines.size() < 2) continue;
+    std::sort(lines.begin(), lines.end(), [&](std::size_t x, std::size_t y) {
+      const Found& a = s.found[x];
+      const Found& b = s.found[y];
+      return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+    });
+    kept.clear();
+    for (std::size_t i : lines) {
+      const std::string_view line = s.LineText(s.found[i].line_no);
+      bool folds = false;
+      for (std::size_t k = 0; k < kept.size() && !folds; ++k)
+        folds = SameWordOtherReading(s.LineText(s.found[kept[k]].line_no), line);
+      if (folds) ++gone;
+      else kept.push_back(i);
+    }
+  }
+  return s.found.size() - gone;
 }
 
 // The text as the index compares it: spaces trimmed and single.
@@ -621,6 +656,9 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     }
     s.found = std::move(each);
   }
+  // With every line shown, the fold below leaves the entries themselves.
+  const bool all_shown = request.limit >= s.found.size();
+  if (!all_shown) result.total = EntriesAfterFolding(s);
   // Ranks and line numbers order the lines wholly, so sorting only as far
   // as the limit gives the same first lines as a whole sort.
   auto sort_to = [&](std::size_t n) {
@@ -680,7 +718,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     kept_folded.resize(n);
     folded = std::move(kept_folded);
   }
-  result.total = s.found.size();
+  if (all_shown) result.total = s.found.size();
   // The kana searched: of the spelling the best line was found through.
   if (n > 0 && s.forms[s.found[0].form].variant) {
     result.kana = s.forms[s.found[0].form].text;

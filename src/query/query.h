@@ -104,7 +104,7 @@ std::string RequestTextOf(const std::string& word);
 
 struct QueryResult {
   std::vector<QueryHit> hits;   // in rank order
-  std::size_t total = 0;        // hits found, before the limit
+  std::size_t total = 0;        // entries found, folded, before the limit
   std::string kana;             // EUC-JP: the kana the letters converted to, when tried;
                                 // of another spelling when the first hit came through it
   bool variant = false;         // kana is of another spelling than the letters as typed

@@ -80,6 +80,7 @@ const char kWords[] =
     "見る [みる] /(v1,vt) to see/(P)/\n"
     "見られる [みられる] /(exp,v1) to be seen/\n"
     "たべ /(n) a noun that no verb ending comes from/\n"
+    "凄い [すごい] /(adj-i) (uk) terrific/(P)/\n"
     // A spelling tag speaks of a spelling: not of a (uk) sense, nor of a reading.
     "為す [なす] /(oK) (v5s) (1) (uk) to zork/(P)/\n"
     "刷す [なす] /(v5s) (1) to print/to zork/(P)/\n"
@@ -115,7 +116,14 @@ const char kWords[] =
     "逝く [いく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
     "逝く [ゆく] /(v5k-s,vi) to blorpgo/to die/(P)/\n"
     "逝く [ゆく] /(v5k-s,vi) to blorpgo/\n"
-    "鮓 [すし] /(n) (arch) sushi/\n";
+    "鮓 [すし] /(n) (arch) sushi/\n"
+    // Past the best line, two words of two readings each, whose lines fold
+    // into each other only.
+    "歌う [うたう] /(v5u) to blorpsing/(P)/\n"
+    "唄う [うたう] /(v5u) to blorpsing/\n"
+    "唄う [うとう] /(v5u) to blorpsing/\n"
+    "謡う [うたう] /(v5u) to blorpsing/\n"
+    "謡う [うとう] /(v5u) to blorpsing/\n";
 
 // The demoting tags, each against a plain line of its own word.
 const char* const kDemoting[] = {"arch", "obs", "rare", "iK", "ik", "oK", "ok"};
@@ -234,6 +242,7 @@ TEST(QueryRank, EachRuleOrdersItsLines) {
       {"romaji typed: a deinflected form of fitting class", "tabeta", false, {"食べる 2r"}},
       {"the word as typed before its dictionary form", "見られる", false,
        {"見られる 0", "見る 2"}},
+      {"a spoken ending in the long-vowel mark", "すげー", false, {"凄い 2"}},
       {"nothing at all", "zzyzx", true, {}},
       {"a group in front set aside: a common line before an uncommon exact one", "zorbpark",
        false, {"公園 1", "園 0"}},
@@ -359,6 +368,28 @@ TEST(QueryRank, OneWordWithTwoReadingsIsOneEntry) {
   const QueryResult one = Words().engine->Search(request);
   ASSERT_EQ(one.hits.size(), 1u);
   EXPECT_EQ(one.total, 2u);
+}
+
+TEST(QueryRank, TheTotalCountsEntriesFoldedPastTheLimit) {
+  QueryRequest request;
+  request.text = "to blorpsing";
+  const QueryResult all = Words().engine->Search(request);
+  ASSERT_EQ(all.hits.size(), 3u);
+  EXPECT_EQ(all.total, 3u);
+  const struct {
+    std::size_t limit;
+    std::vector<std::size_t> folded;  // lines folded into each hit shown
+  } cases[] = {{1, {0}}, {2, {0, 1}}, {3, {0, 1, 1}}};
+  for (const auto& c : cases) {
+    request.limit = c.limit;
+    const QueryResult got = Words().engine->Search(request);
+    EXPECT_EQ(got.total, all.total) << "limit " << c.limit;
+    ASSERT_EQ(got.hits.size(), c.limit);
+    for (std::size_t i = 0; i < c.limit; ++i) {
+      EXPECT_EQ(got.hits[i].text, all.hits[i].text) << "limit " << c.limit << ", hit " << i;
+      EXPECT_EQ(got.hits[i].folded.size(), c.folded[i]) << "limit " << c.limit << ", hit " << i;
+    }
+  }
 }
 
 TEST(QueryRank, ALineFoundTwiceComesOnceAtItsBestRank) {
