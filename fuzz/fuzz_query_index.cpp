@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto which = data[0] % (std::size(zelk::test::kAttacks) + 1);
   const uint32_t grow = (data[1] | data[2] << 8) % 20000;
   zelk::QueryIndex hostile;
-  hostile.owned = which < std::size(zelk::test::kAttacks)
-                      ? zelk::test::MakeHostile(good, zelk::test::kAttacks[which], grow)
-                      : good;
-  std::vector<uint32_t>& w = hostile.owned;
+  const std::vector<uint32_t> made = which < std::size(zelk::test::kAttacks)
+                                         ? zelk::test::MakeHostile(good, zelk::test::kAttacks[which], grow)
+                                         : good;
+  hostile.owned.assign(made.begin(), made.end());
+  auto& w = hostile.owned;
   for (size_t at = 3; at + 8 <= size; at += 8) {
     uint32_t where, what;
     std::memcpy(&where, data + at, 4);

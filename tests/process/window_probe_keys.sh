@@ -13,13 +13,19 @@ map_text 'ねこ😀'
 
 # The X keys to send, and the bytes they must give.
 send_keys() {
+  # A first key, waited for: by then the window has taken the focus, where
+  # SDL reads the keyboard's state afresh. Keys sent earlier could be read
+  # late, with the Ctrl of a key sent after them held (seen on a loaded
+  # machine: ctrl+c before the c of 'cat').
+  xdotool type --delay 10 'x'
+  wait_for "$work/window.out" '^key' 1
   xdotool type --delay 10 'cat'
   xdotool key --delay 10 F1 F3 F10 Up Down Left Right Home End Prior Next Insert Delete
   xdotool key --delay 10 KP_Up KP_Delete ctrl+c ctrl+a ctrl+z Return BackSpace Escape Tab KP_Enter
   xdotool type --delay 10 'ねこ'
   xdotool type --delay 10 '😀A~\'
 }
-bytes='cat\0\x3b\0\x3d\0\x44\0\x48\0\x50\0\x4b\0\x4d\0\x47\0\x4f\0\x49\0\x51\0\x52\0\x53'
+bytes='xcat\0\x3b\0\x3d\0\x44\0\x48\0\x50\0\x4b\0\x4d\0\x47\0\x4f\0\x49\0\x51\0\x52\0\x53'
 bytes+='\0\x48\0\x53\x03\x01\x1a\r\x08\x1b\t\r\xa4\xcd\xa4\xb3A~\\'
 expected_keys=$(printf "$bytes" | od -An -v -tu1 | tr -s ' \n' '\n\n' | sed '/^$/d;s/^/key /')
 count=$(echo "$expected_keys" | wc -l)
