@@ -80,8 +80,13 @@ uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   // words of other readings, whose places do not compare.
   if (f.field != QueryField::kGloss)
     score += w.rare_kanji * (kanji == 0 ? kUnknownKanji : kLineKanjiMask - kanji);
-  score += (f.field == QueryField::kGloss ? w.input_order_gloss : w.input_order) *
-           (input == 0 ? 1 : kLineInputMask - input);
+  // A place the input method tells weighs for a line found by its reading
+  // only: the lines of one headword have other readings, whose places do
+  // not compare (昨日 is second of きのう but first of さくじつ). A word
+  // whose place cannot be told (a kana headword) counts as in the middle.
+  if (f.field != QueryField::kHeadword || input == 0)
+    score += (f.field == QueryField::kGloss ? w.input_order_gloss : w.input_order) *
+             (input == 0 ? 1 : kLineInputMask - input);
   score += w.fewer_senses * (8 - std::min<uint64_t>(senses, 8));
   score += w.fewer_compounds * ((255 - compounds) / 16);
   uint64_t r = std::min<uint64_t>(score, (1u << 18) - 1);

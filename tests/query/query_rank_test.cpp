@@ -327,6 +327,27 @@ TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
   }
 }
 
+
+// Found by its headword, a word's lines differ in their readings, under
+// which the input method's places do not compare: 昨日 is a later
+// candidate of きのう and the first of さくじつ, and that must not decide.
+TEST(QueryRank, InputMethodPlaceDoesNotWeighForAHeadwordMatch) {
+  const std::string image =
+      "\n" + Euc("昨日 [きのう] /(n) yesterday/(P)/\n昨日 [さくじつ] /(n) yesterday (formal)/(P)/\n") + "\n";
+  TempDir dir;
+  WordFrequency frequency;
+  ASSERT_TRUE(frequency.ReadSkk(dir.Write("skk", Euc("きのう /機能/昨日/\nさくじつ /昨日/\n"))));
+  QueryIndex index;
+  BuildQueryIndex(image, {}, index, 1, &frequency);
+  const QueryEngine engine(image, index);
+  QueryRequest request;
+  request.text = Euc("昨日");
+  const QueryResult result = engine.Search(request);
+  ASSERT_EQ(result.hits.size(), 2u);
+  EXPECT_NE(Utf8(std::string(result.hits[0].text)).find("きのう"), std::string::npos)
+      << Utf8(std::string(result.hits[0].text));
+}
+
 // The engine says which kana it searched when another spelling found the line.
 TEST(QueryRank, TheKanaOfTheSpellingThatFoundTheLine) {
   QueryRequest request;
