@@ -23,6 +23,9 @@ make_words() {
 # for its address, on a loaded machine), sets server_pid,
 # url and port from the line it prints.
 start_server() {
+  # Emptied here, not by the redirection below: the background start may
+  # open the file only after the loop has read the last server's address.
+  : >"$work/server.out"
   "$bin" "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 1200); do
