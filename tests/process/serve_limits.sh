@@ -64,6 +64,9 @@ with_memory() {
 # once it has printed its address (server_pid and url set), false when it
 # ended first (status set).
 started() {
+  # Emptied first: the background start may open the file only after the
+  # loop below has read the last server's address from it.
+  : >"$work/out"
   "$@" >"$work/out" 2>"$work/err" &
   server_pid=$!
   for _ in $(seq 1200); do

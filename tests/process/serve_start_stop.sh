@@ -103,6 +103,7 @@ done
 
 # Off loopback: a warning line, and the address printed as given.
 status=0
+: >"$work/out"  # not an earlier run's lines, read before this start opens the file
 "$bin" -d "$work/words" --port 0 --listen 0.0.0.0 >"$work/out" 2>"$work/err" &
 server_pid=$!
 for _ in $(seq 100); do [ "$(wc -l <"$work/out")" -gt 0 ] && break; sleep 0.05; done
