@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 
 #include "input/half_width.h"
 #include "input/romaji.h"
@@ -39,6 +38,7 @@ struct Found {
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
   uint64_t rank = 0;       // RankOf, once all is known
+  uint64_t head = 0;       // HeadwordKey of its line, once each line is found once
 };
 
 // The level a word IPAdic does not know counts as.
@@ -505,34 +505,48 @@ bool EndsInHiragana(std::string_view w) {
   return (lead == 0xA4 && last >= 0xA1) || (lead == 0xA1 && last == 0xBC);
 }
 
+// A hash of a line's headword field (its bytes up to the first space).
+// Lines that fold share their headword, so only lines of one key need be
+// held against each other; lines of two headwords that share a key never
+// fold (SameWordOtherReading compares the headwords themselves).
+uint64_t HeadwordKey(std::string_view line) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : line.substr(0, line.find(' '))) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return h;
+}
+
+bool RanksBefore(const Found& a, const Found& b) {
+  return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
+}
+
 // The entries the found lines make once every line that may fold has folded,
 // however many are shown: the same as folding with no limit. Each line is
 // held against the better lines of its own headword only, best first.
 std::size_t EntriesAfterFolding(const Searcher& s) {
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_headword;
-  by_headword.reserve(s.found.size());
-  for (std::size_t i = 0; i < s.found.size(); ++i) {
-    const std::string_view line = s.LineText(s.found[i].line_no);
-    by_headword[line.substr(0, line.find(' '))].push_back(i);
-  }
+  std::vector<std::pair<uint64_t, uint32_t>> by_head(s.found.size());
+  for (std::size_t i = 0; i < s.found.size(); ++i) by_head[i] = {s.found[i].head, static_cast<uint32_t>(i)};
+  std::sort(by_head.begin(), by_head.end());
   std::size_t gone = 0;
-  std::vector<std::size_t> kept;
-  for (auto& [headword, lines] : by_headword) {
-    if (lines.size() < 2) continue;
-    std::sort(lines.begin(), lines.end(), [&](std::size_t x, std::size_t y) {
-      const Found& a = s.found[x];
-      const Found& b = s.found[y];
-      return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
-    });
-    kept.clear();
-    for (std::size_t i : lines) {
-      const std::string_view line = s.LineText(s.found[i].line_no);
-      bool folds = false;
-      for (std::size_t k = 0; k < kept.size() && !folds; ++k)
-        folds = SameWordOtherReading(s.LineText(s.found[kept[k]].line_no), line);
-      if (folds) ++gone;
-      else kept.push_back(i);
+  std::vector<uint32_t> lines, kept;
+  for (std::size_t a = 0; a < by_head.size();) {
+    std::size_t b = a + 1;
+    while (b < by_head.size() && by_head[b].first == by_head[a].first) ++b;
+    if (b - a >= 2) {
+      lines.clear();
+      for (std::size_t k = a; k < b; ++k) lines.push_back(by_head[k].second);
+      std::sort(lines.begin(), lines.end(),
+                [&](uint32_t x, uint32_t y) { return RanksBefore(s.found[x], s.found[y]); });
+      kept.clear();
+      for (uint32_t i : lines) {
+        const std::string_view line = s.LineText(s.found[i].line_no);
+        bool folds = false;
+        for (std::size_t k = 0; k < kept.size() && !folds; ++k)
+          folds = SameWordOtherReading(s.LineText(s.found[kept[k]].line_no), line);
+        if (folds) ++gone;
+        else kept.push_back(i);
+      }
     }
+    a = b;
   }
   return s.found.size() - gone;
 }
@@ -661,6 +675,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     }
     s.found = std::move(each);
   }
+  for (Found& f : s.found) f.head = HeadwordKey(s.LineText(f.line_no));
   // With every line shown, the fold below leaves the entries themselves.
   const bool all_shown = request.limit >= s.found.size();
   if (!all_shown) result.total = EntriesAfterFolding(s);
@@ -680,22 +695,24 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   for (int pass = 0; pass < 4 && n > 0; ++pass) {
     std::vector<bool> gone(s.found.size(), false);
     bool any = false;
-    // The first n lines by headword, so that each line is held against
-    // those of its own headword only.
-    std::unordered_multimap<std::string_view, std::size_t> shown;
-    shown.reserve(n);
-    for (std::size_t t = 0; t < n; ++t) {
-      const std::string_view line = s.LineText(s.found[t].line_no);
-      shown.emplace(line.substr(0, line.find(' ')), t);
-    }
+    // The first n lines by headword key, so that each line is held against
+    // those of its own headword only; of one key, the better first.
+    std::vector<std::pair<uint64_t, uint32_t>> shown(n);
+    for (std::size_t t = 0; t < n; ++t) shown[t] = {s.found[t].head, static_cast<uint32_t>(t)};
+    std::sort(shown.begin(), shown.end());
     for (std::size_t i = 0; i < s.found.size(); ++i) {
-      const std::string_view line = s.LineText(s.found[i].line_no);
-      const auto [from, to] = shown.equal_range(line.substr(0, line.find(' ')));
+      const uint64_t head = s.found[i].head;
+      std::string_view line;
       std::size_t into = SIZE_MAX;
-      for (auto it = from; it != to; ++it) {
+      for (auto it = std::lower_bound(shown.begin(), shown.end(), std::pair<uint64_t, uint32_t>{head, 0});
+           it != shown.end() && it->first == head && it->second < i; ++it) {
         const std::size_t t = it->second;
-        if (t < i && t < into && !gone[t] && SameWordOtherReading(s.LineText(s.found[t].line_no), line))
+        if (gone[t]) continue;
+        if (line.empty()) line = s.LineText(s.found[i].line_no);
+        if (SameWordOtherReading(s.LineText(s.found[t].line_no), line)) {
           into = t;
+          break;
+        }
       }
       if (into != SIZE_MAX) {
         folded[into].push_back(s.found[i].line_no);
