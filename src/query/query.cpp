@@ -38,7 +38,7 @@ struct Found {
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
   int form = 0;            // which looked-up form: into Search's forms
   uint64_t rank = 0;       // RankOf, once all is known
-  uint64_t head = 0;       // HeadwordKey of its line, once each line is found once
+  uint32_t fold = 0;       // the index's fold key of its line (0: it never folds)
 };
 
 // The level a word IPAdic does not know counts as.
@@ -252,6 +252,9 @@ class Searcher {
   uint32_t Marks(uint32_t line_no) const {
     return line_no < index_.lines() ? index_.line_table()[2 * line_no + 1] : 0;
   }
+  uint32_t FoldKey(uint32_t line_no) const {
+    return line_no < index_.lines() ? index_.fold_keys()[line_no] : 0;
+  }
 
   // Every posting of the keys of kind equal to (or beginning with) key.
   template <class Take>
@@ -272,9 +275,11 @@ class Searcher {
   bool Add(uint32_t posting, QueryTier tier, int form, bool minor = false) {
     Found f;
     f.line_no = posting & kPostingLineMask;
-    // A line that starts outside the image's text holds nothing (a hostile index).
+    // A line that starts outside the image's text holds nothing (a hostile
+    // index). Of an index as built, every line starts a line of text: its
+    // page is not touched here for that.
     const uint32_t start = index_.line_table()[2 * f.line_no];
-    if (start == 0 || start >= image_.size() || image_[start] == '\n') return false;
+    if (start == 0 || start >= image_.size() || (!index_.as_built && image_[start] == '\n')) return false;
     f.tier = tier;
     f.how = tier == QueryTier::kExact ? How::kEqual
             : tier == QueryTier::kWord ? How::kWord
@@ -442,29 +447,6 @@ class Searcher {
   const QueryIndex& index_;
 };
 
-// The headword field, the readings and the glosses of a line:
-// "HEADWORD [READINGS] /GLOSSES/"; readings empty when it has none.
-struct LineFields {
-  std::string_view headword, readings, glosses;
-  std::size_t readings_at = 0;  // where the readings begin in the line
-};
-
-LineFields FieldsOf(std::string_view line) {
-  LineFields f;
-  const std::size_t space = line.find(' ');
-  const std::size_t slash = line.find('/');
-  if (space == std::string_view::npos || slash == std::string_view::npos || slash < space) return f;
-  f.headword = line.substr(0, space);
-  f.glosses = line.substr(slash);
-  const std::size_t open = line.find('[', space);
-  const std::size_t close = line.find(']', space);
-  if (open != std::string_view::npos && close != std::string_view::npos && open < close && close < slash) {
-    f.readings = line.substr(open + 1, close - open - 1);
-    f.readings_at = open + 1;
-  }
-  return f;
-}
-
 // Whether other is a line of the same headword and glosses as line with
 // another reading (行く [いく] and 行く [ゆく]).
 bool SameWordOtherReading(std::string_view line, std::string_view other) {
@@ -505,26 +487,20 @@ bool EndsInHiragana(std::string_view w) {
   return (lead == 0xA4 && last >= 0xA1) || (lead == 0xA1 && last == 0xBC);
 }
 
-// A hash of a line's headword field (its bytes up to the first space).
-// Lines that fold share their headword, so only lines of one key need be
-// held against each other; lines of two headwords that share a key never
-// fold (SameWordOtherReading compares the headwords themselves).
-uint64_t HeadwordKey(std::string_view line) {
-  uint64_t h = 0xcbf29ce484222325u;
-  for (const char c : line.substr(0, line.find(' '))) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  return h;
-}
-
 bool RanksBefore(const Found& a, const Found& b) {
   return a.rank != b.rank ? a.rank < b.rank : a.line_no < b.line_no;
 }
 
 // The entries the found lines make once every line that may fold has folded,
 // however many are shown: the same as folding with no limit. Each line is
-// held against the better lines of its own headword only, best first.
+// held against the better lines of its own fold key only, best first: the
+// lines that fold share a key (FoldKeyOf), and lines of one key that do
+// not fold are told apart by their text, so that only the lines that
+// share a key with another are read.
 std::size_t EntriesAfterFolding(const Searcher& s) {
-  std::vector<std::pair<uint64_t, uint32_t>> by_head(s.found.size());
-  for (std::size_t i = 0; i < s.found.size(); ++i) by_head[i] = {s.found[i].head, static_cast<uint32_t>(i)};
+  std::vector<std::pair<uint32_t, uint32_t>> by_head;
+  for (std::size_t i = 0; i < s.found.size(); ++i)
+    if (s.found[i].fold != 0) by_head.push_back({s.found[i].fold, static_cast<uint32_t>(i)});
   std::sort(by_head.begin(), by_head.end());
   std::size_t gone = 0;
   std::vector<uint32_t> lines, kept;
@@ -675,7 +651,7 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     }
     s.found = std::move(each);
   }
-  for (Found& f : s.found) f.head = HeadwordKey(s.LineText(f.line_no));
+  for (Found& f : s.found) f.fold = s.FoldKey(f.line_no);
   // With every line shown, the fold below leaves the entries themselves.
   const bool all_shown = request.limit >= s.found.size();
   if (!all_shown) result.total = EntriesAfterFolding(s);
@@ -695,16 +671,19 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   for (int pass = 0; pass < 4 && n > 0; ++pass) {
     std::vector<bool> gone(s.found.size(), false);
     bool any = false;
-    // The first n lines by headword key, so that each line is held against
-    // those of its own headword only; of one key, the better first.
-    std::vector<std::pair<uint64_t, uint32_t>> shown(n);
-    for (std::size_t t = 0; t < n; ++t) shown[t] = {s.found[t].head, static_cast<uint32_t>(t)};
+    // The first n lines by fold key, so that each line is held against
+    // those of its own key only (and read only when one is there); of one
+    // key, the better first.
+    std::vector<std::pair<uint32_t, uint32_t>> shown;
+    for (std::size_t t = 0; t < n; ++t)
+      if (s.found[t].fold != 0) shown.push_back({s.found[t].fold, static_cast<uint32_t>(t)});
     std::sort(shown.begin(), shown.end());
-    for (std::size_t i = 0; i < s.found.size(); ++i) {
-      const uint64_t head = s.found[i].head;
+    for (std::size_t i = 0; i < s.found.size() && !shown.empty(); ++i) {
+      const uint32_t head = s.found[i].fold;
+      if (head == 0) continue;
       std::string_view line;
       std::size_t into = SIZE_MAX;
-      for (auto it = std::lower_bound(shown.begin(), shown.end(), std::pair<uint64_t, uint32_t>{head, 0});
+      for (auto it = std::lower_bound(shown.begin(), shown.end(), std::pair<uint32_t, uint32_t>{head, 0});
            it != shown.end() && it->first == head && it->second < i; ++it) {
         const std::size_t t = it->second;
         if (gone[t]) continue;

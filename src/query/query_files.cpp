@@ -165,9 +165,11 @@ bool TakeIndex(QueryFiles& q, LazyStamp& stamp, const QueryTrust& trust, QueryIn
   if (!QueryIndexFits(words, count, fits)) return false;
   q.index.words = words;
   q.index.count = count;
-  if (vouched && QueryIndexBounded(q.index, q.image)) return true;
-  if (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp.Full(), file, rebuilt))
+  if ((vouched && QueryIndexBounded(q.index, q.image)) ||
+      (QueryIndexSound(q.index, q.image) && QueryIndexTrusted(q.index, q.image, stamp.Full(), file, rebuilt))) {
+    q.index.as_built = true;
     return true;
+  }
   q.index = QueryIndex();
   return false;
 }

@@ -163,6 +163,7 @@ constexpr std::size_t kInGroupMask = 0x1FF;
 // The lines and key occurrences of one part of the image.
 struct PartOut {
   std::vector<uint32_t> lines;      // pairs: offset, marks
+  std::vector<uint32_t> folds;      // FoldKeyOf each line
   ZeroedVector<Record> records;
 };
 
@@ -359,6 +360,11 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
         marks |= kLineKatakana;
       out.lines.push_back(s);
       out.lines.push_back(marks);
+      // Of the line as a search reads it, without the carriage returns and
+      // NUL bytes at its end.
+      std::string_view read = text;
+      while (!read.empty() && (read.back() == '\r' || read.back() == '\0')) read.remove_suffix(1);
+      out.folds.push_back(FoldKeyOf(read));
     }
     s = e + 1;
   }
@@ -706,17 +712,21 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
 
   // The words: header, lines, then each bucket's keys and postings written
   // into their place side by side, the bucket's records given back after.
-  const std::size_t lines_at = kQueryHeaderWords, keys_at = lines_at + 2 * lines,
+  const std::size_t lines_at = kQueryHeaderWords, folds_at = lines_at + 2 * lines,
+                    keys_at = folds_at + lines,
                     postings_at = keys_at + 2 * (key_count + 1);
   ZeroedVector<uint32_t>& w = index.owned;
   w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
   UseSmallPages(w.data(), w.size() * sizeof(uint32_t));      // written in many places at once
   {
-    std::size_t at = lines_at;
+    std::size_t at = lines_at, fold_at = folds_at;
     for (PartOut& p : out) {
       std::copy(p.lines.begin(), p.lines.end(), w.begin() + static_cast<std::ptrdiff_t>(at));
       at += p.lines.size();
       p.lines = {};
+      std::copy(p.folds.begin(), p.folds.end(), w.begin() + static_cast<std::ptrdiff_t>(fold_at));
+      fold_at += p.folds.size();
+      p.folds = {};
     }
   }
   const uint32_t* line_table = w.data() + lines_at;
@@ -771,6 +781,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w[17] = HeaderCheckOf(w.data());
   index.words = w.data();
   index.count = w.size();
+  index.as_built = true;
 }
 
 bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp& stamp) {
@@ -785,7 +796,7 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
   if (!(got == stamp)) return false;
   const uint64_t lines = w[9], keys = w[10], postings = w[11];
   return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords &&
-         w[13] == kQueryHeaderWords + 2 * lines && uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
+         w[13] == kQueryHeaderWords + 3 * lines && uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
          w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
 
@@ -921,6 +932,35 @@ void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std
 std::string QueryIndexName(const std::string& dictionary) {
   std::string name = IndexName(dictionary);
   return name.substr(0, name.size() - 4) + ".zkq";
+}
+
+LineFields FieldsOf(std::string_view line) {
+  LineFields f;
+  const std::size_t space = line.find(' ');
+  const std::size_t slash = line.find('/');
+  if (space == std::string_view::npos || slash == std::string_view::npos || slash < space) return f;
+  f.headword = line.substr(0, space);
+  f.glosses = line.substr(slash);
+  const std::size_t open = line.find('[', space);
+  const std::size_t close = line.find(']', space);
+  if (open != std::string_view::npos && close != std::string_view::npos && open < close && close < slash) {
+    f.readings = line.substr(open + 1, close - open - 1);
+    f.readings_at = open + 1;
+  }
+  return f;
+}
+
+uint32_t FoldKeyOf(std::string_view line) {
+  const LineFields f = FieldsOf(line);
+  if (f.readings.empty()) return 0;
+  uint32_t h = 2166136261u;
+  auto mix = [&h](std::string_view bytes) {
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  };
+  mix(f.headword);
+  h = (h ^ 0x100u) * 16777619u;  // apart from any byte, so that the two fields cannot run together
+  mix(f.glosses);
+  return h | 1;
 }
 
 }  // namespace zelk

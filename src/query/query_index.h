@@ -32,6 +32,8 @@
 //             Japanese keys that begin with its headword, as
 //             16 log2(count + 1), none for a headword of kana only, at
 //             most 255)
+//   fold keys L words, one a line: FoldKeyOf its text, so that the lines
+//             that may fold into one entry are told from the table alone
 //   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
 //             the image offset of the key's text (in the first line that
 //             has it); its length (bits 0-7: a key is at most 255 bytes,
@@ -84,7 +86,7 @@ namespace zelk {
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 // Raised whenever the index says something else of the same line: a format
 // change, or a tag that the entry reader now knows (entry_tags.cpp).
-constexpr uint32_t kQueryIndexVersion = 5;
+constexpr uint32_t kQueryIndexVersion = 6;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
@@ -137,11 +139,17 @@ struct QueryIndex {
   const uint32_t* words = nullptr;  // the file's words (mapped, or owned below)
   std::size_t count = 0;
   ZeroedVector<uint32_t> owned;     // the words of an index built or read in memory
+  // The sections are as a build of the image gives them: built here, or
+  // taken from a file the build record vouches for or that passed the
+  // whole check against a build. Then every listed line starts a line of
+  // text, which a search need not read to know.
+  bool as_built = false;
 
   uint32_t lines() const { return words[9]; }
   uint32_t keys() const { return words[10]; }
   uint32_t postings() const { return words[11]; }
   const uint32_t* line_table() const { return words + words[12]; }
+  const uint32_t* fold_keys() const { return words + words[12] + 2 * std::size_t{lines()}; }
   const uint32_t* key_table() const { return words + words[13]; }
   const uint32_t* posting_table() const { return words + words[14]; }
   // The keys of kind: [first, last).
@@ -205,6 +213,20 @@ void KeyPostings(const QueryIndex& index, uint32_t k, const uint32_t*& begin, co
 // The postings KeyPostings has handed out on this thread so far: what the
 // checks that bound a query's work count.
 uint64_t PostingsHandedOut();
+
+// The headword field, the readings and the glosses of a dictionary line:
+// "HEADWORD [READINGS] /GLOSSES/"; all empty when the line has no space
+// before its first slash, readings empty when it has none.
+struct LineFields {
+  std::string_view headword, readings, glosses;
+  std::size_t readings_at = 0;  // where the readings begin in the line
+};
+LineFields FieldsOf(std::string_view line);
+
+// A key of a line's headword and glosses, 0 for a line without readings:
+// two lines that differ only in their readings (行く [いく], 行く [ゆく])
+// have one key, which is all the engine reads of the lines that do not.
+uint32_t FoldKeyOf(std::string_view line);
 
 // The .zkq file name of a dictionary.
 std::string QueryIndexName(const std::string& dictionary);

@@ -97,6 +97,38 @@ TEST(QueryIndexBound, AHostileIndexIsStaleAndABuildReplacesIt) {
   }
 }
 
+// A search reads a found line's first byte to know the line is text only
+// of an index that is not as a build gives it: one taken from a file that
+// was checked, or built here, lists only lines of text; the same words
+// with a line moved onto the image's closing newline, held by no check,
+// must not give that line.
+TEST(QueryIndexBound, OnlyAnIndexAsBuiltIsSearchedWithoutReadingItsLineStarts) {
+  Files f;
+  const std::unique_ptr<QueryFiles> q = OpenQueryFiles(f.names, false);
+  ASSERT_FALSE(q->built);
+  EXPECT_TRUE(q->index.as_built);
+  EXPECT_TRUE(OpenQueryFiles(f.names, true)->index.as_built);
+  QueryRequest cat;
+  cat.text = "cat";
+  ASSERT_FALSE(q->engine->Search(cat).hits.empty());
+
+  QueryIndex moved;
+  moved.owned.assign(q->index.words, q->index.words + q->index.count);
+  moved.words = moved.owned.data();
+  moved.count = moved.owned.size();
+  ASSERT_FALSE(moved.as_built);
+  const uint32_t closing = static_cast<uint32_t>(q->image.size() - 1);
+  ASSERT_EQ(q->image[closing], '\n');
+  for (uint32_t n = 0; n < moved.lines(); ++n) moved.owned[moved.owned[12] + 2 * n] = closing;
+  const QueryEngine engine(q->image, moved);
+  for (const char* typed : {"cat", "to eat", "go", "ねこ"}) {
+    QueryRequest request;
+    request.text = Euc(typed);
+    request.all = true;
+    EXPECT_TRUE(engine.Search(request).hits.empty()) << typed;
+  }
+}
+
 // The bound a sound index keeps, on the fixture and on the real dictionary:
 // per search, a few times the lines for each kind of key and form looked up.
 constexpr uint64_t kPostingsPerLine = 16;

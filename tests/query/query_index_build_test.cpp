@@ -6,7 +6,10 @@
 // EDICT, when it is installed and is the file they were taken from); a
 // change meant to alter the index (with a version bump) renews them, and
 // the test prints the new values. The values here are of index version 5,
-// taken from the earlier builder with version 5's line marks.
+// taken from the earlier builder with version 5's line marks; version 6
+// only adds the table of fold keys after the lines, so the checks are of
+// each index as version 5 wrote it (that table cut out, the header as it
+// was), and the table is checked against each line's text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/query.h"
@@ -23,12 +27,34 @@
 namespace zelk::test {
 namespace {
 
-// FNV-1a over the index's words as stored (little-endian).
+// FNV-1a over the index's words as version 5 stored them (little-endian):
+// without the fold keys, the header's offsets and check as they were then.
 uint64_t WordsCheck(const QueryIndex& index) {
+  const std::size_t lines = index.lines(), folds_at = index.words[12] + 2 * lines;
+  std::vector<uint32_t> words(index.words, index.words + folds_at);
+  words.insert(words.end(), index.words + folds_at + lines, index.words + index.count);
+  words[1] = 5;
+  words[13] -= static_cast<uint32_t>(lines);
+  words[14] -= static_cast<uint32_t>(lines);
+  words[17] = QueryHeaderCheck(words.data());
   uint64_t h = 14695981039346656037ull;
-  for (std::size_t i = 0; i < index.count; ++i)
-    for (int b = 0; b < 4; ++b) h = (h ^ ((index.words[i] >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  for (const uint32_t w : words)
+    for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 0xFF)) * 1099511628211ull;
   return h;
+}
+
+// How many lines' fold keys are not FoldKeyOf their text (the line as the
+// engine reads it: to its newline, without carriage returns and NUL bytes
+// at its end).
+std::size_t WrongFoldKeys(const QueryIndex& index, std::string_view image) {
+  std::size_t wrong = 0;
+  for (uint32_t n = 0; n < index.lines(); ++n) {
+    const uint32_t at = index.line_table()[2 * n];
+    std::string_view line = image.substr(at, image.find('\n', at) - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
+    wrong += index.fold_keys()[n] != FoldKeyOf(line);
+  }
+  return wrong;
 }
 
 // The viewer's image of a dictionary's bytes.
@@ -120,8 +146,34 @@ TEST(QueryIndexBytes, EqualsTheEarlierBuilderAndDoesNotDependOnHowItIsCut) {
       BuildQueryIndex(image, FixedStamp(f.bytes), index, workers, nullptr);
       EXPECT_EQ(WordsCheck(index), f.check)
           << f.name << " (workers " << workers << "): 0x" << std::hex << WordsCheck(index);
+      EXPECT_EQ(WrongFoldKeys(index, image), 0u) << f.name << " (workers " << workers << ")";
     }
   }
+}
+
+// Lines that differ only in their readings share a key; a line without
+// readings has none; any other difference gives another key.
+TEST(QueryIndexBytes, FoldKeysJoinOnlyLinesThatDifferInTheirReadings) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"行く [いく] /(v5k-s,vi) to go/(P)/", "行く [ゆく] /(v5k-s,vi) to go/(P)/", true},
+      {"日本 [にほん] /(n) Japan/(P)/", "日本 [にっぽん;にほん] /(n) Japan/(P)/", true},
+      {"日本 [にほん] /(n) Japan/(P)/", "日本 [にっぽん] /(n) Japan/", false},
+      {"生 [なま] /(n) raw/", "生 [せい] /(n) life/", false},
+      {"猫 [ねこ] /(n) cat/", "ネコ [ねこ] /(n) cat/", false},
+      {"ab [x] /c/", "a [x] /bc/", false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t a = FoldKeyOf(Euc(c.a)), b = FoldKeyOf(Euc(c.b));
+    EXPECT_NE(a, 0u) << c.a;
+    EXPECT_EQ(a == b, c.same) << c.a << " | " << c.b;
+  }
+  for (const char* none : {"無 /(n) nothing/", "no fields at all", "", "x [y] no slash"})
+    EXPECT_EQ(FoldKeyOf(Euc(none)), 0u) << none;
 }
 
 std::string EdictPath() {
@@ -147,6 +199,7 @@ TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   QueryIndex index;
   BuildQueryIndex(ImageOf(dictionary), FixedStamp(dictionary), index, 0, nullptr);
   EXPECT_EQ(WordsCheck(index), kEdictIndexCheck) << "0x" << std::hex << WordsCheck(index);
+  EXPECT_EQ(WrongFoldKeys(index, ImageOf(dictionary)), 0u);
 }
 
 }  // namespace
