@@ -259,9 +259,29 @@ class Searcher {
   // Every posting of the keys of kind equal to (or beginning with) key.
   template <class Take>
   void Postings(KeyKind kind, std::string_view key, bool prefix, Take&& take) const {
+    uint32_t first = 0, last = 0;
+    if (!key.empty()) FindKeys(index_, image_, kind, key, prefix, first, last);
+    Postings(first, last, take);
+  }
+  // The same, of keys whose postings may each be added: room is made for
+  // all of them at once, so that the hits are not moved again and again
+  // into new memory as they come (each page of it a fault).
+  template <class Take>
+  void PostingsToAdd(KeyKind kind, std::string_view key, bool prefix, Take&& take) {
     if (key.empty()) return;
     uint32_t first = 0, last = 0;
     FindKeys(index_, image_, kind, key, prefix, first, last);
+    if (first < last) {
+      const uint32_t* keys = index_.key_table();
+      const uint32_t a = std::min(keys[2 * std::size_t{first} + 1] >> 8, index_.postings());
+      const uint32_t b = std::min(keys[2 * std::size_t{last} + 1] >> 8, index_.postings());
+      const std::size_t wanted = found.size() + (b > a ? b - a : 0);
+      if (wanted > found.capacity()) found.reserve(std::max(wanted, 2 * found.capacity()));
+    }
+    Postings(first, last, take);
+  }
+  template <class Take>
+  void Postings(uint32_t first, uint32_t last, Take&& take) const {
     for (uint32_t k = first; k < last; ++k) {
       const uint32_t *b, *e;
       KeyPostings(index_, k, b, e);
@@ -319,13 +339,13 @@ class Searcher {
     Postings(KeyKind::kGloss, e, false, [&](uint32_t p) { ++as_is, common_as_is += common(p); });
     Postings(KeyKind::kGloss, verb, false, [&](uint32_t p) { ++as_verb, common_as_verb += common(p); });
     if (common_as_is + common_as_verb > 0) as_is = common_as_is, as_verb = common_as_verb;
-    Postings(KeyKind::kGloss, e, false,
+    PostingsToAdd(KeyKind::kGloss, e, false,
              [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_is < as_verb); });
-    Postings(KeyKind::kGloss, verb, false,
+    PostingsToAdd(KeyKind::kGloss, verb, false,
              [&](uint32_t p) { Add(p, QueryTier::kExact, form, as_verb <= as_is); });
-    Postings(KeyKind::kJapanese, e, false, [&](uint32_t p) { Add(p, QueryTier::kExact, form); });
+    PostingsToAdd(KeyKind::kJapanese, e, false, [&](uint32_t p) { Add(p, QueryTier::kExact, form); });
     if (words.size() == 1) {
-      Postings(KeyKind::kGlossWord, words[0], false,
+      PostingsToAdd(KeyKind::kGlossWord, words[0], false,
                [&](uint32_t p) { Add(p, QueryTier::kWord, form); });
     } else {
       // A phrase: the lines of its rarest word that hold all its words in order.
@@ -351,8 +371,8 @@ class Searcher {
     }
     if (with_prefix) {
       auto pre = [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); };
-      if (words.size() == 1) Postings(KeyKind::kGlossWord, words[0], true, pre);
-      Postings(KeyKind::kGloss, e, true, pre);
+      if (words.size() == 1) PostingsToAdd(KeyKind::kGlossWord, words[0], true, pre);
+      PostingsToAdd(KeyKind::kGloss, e, true, pre);
     }
   }
 
@@ -377,9 +397,9 @@ class Searcher {
     const EnglishForms related = PackagedWordNet().FormsOf(word);
     for (const std::string& base : related.bases) {
       const int at = NewForm(base, false, true);
-      Postings(KeyKind::kGloss, base, false, [&](uint32_t p) { Add(p, QueryTier::kExact, at); });
+      PostingsToAdd(KeyKind::kGloss, base, false, [&](uint32_t p) { Add(p, QueryTier::kExact, at); });
       const int verb = NewForm("to " + base, false, true);
-      Postings(KeyKind::kGloss, forms[verb].text, false, [&](uint32_t p) { Add(p, QueryTier::kExact, verb); });
+      PostingsToAdd(KeyKind::kGloss, forms[verb].text, false, [&](uint32_t p) { Add(p, QueryTier::kExact, verb); });
     }
     // A word that is a noun itself is taken as one unless "to" says it is a
     // verb (fish: 魚, not 釣り "fishing").
@@ -417,13 +437,13 @@ class Searcher {
     // kanji (かね: 金 before the line of かね).
     bool hiragana = !k.empty() && k.size() % 2 == 0;
     for (std::size_t i = 0; i < k.size(); i += 2) hiragana = hiragana && static_cast<unsigned char>(k[i]) == 0xA4;
-    Postings(KeyKind::kJapanese, k, false, [&](uint32_t p) {
+    PostingsToAdd(KeyKind::kJapanese, k, false, [&](uint32_t p) {
       const bool as_typed = (p >> kPostingFieldShift & 3) == static_cast<uint32_t>(QueryField::kHeadword) &&
                             HeadwordIs(p & kPostingLineMask, k);
       Add(p, QueryTier::kExact, form, !as_typed && !hiragana);
     });
     if (with_prefix)
-      Postings(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });
+      PostingsToAdd(KeyKind::kJapanese, k, true, [&](uint32_t p) { Add(p, QueryTier::kPrefix, form); });
   }
 
   void Deinflected(int form) {
@@ -639,6 +659,9 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
     for (std::size_t i = 0; i < s.found.size(); ++i) by_line[i] = uint64_t{s.found[i].line_no} << 32 | i;
     std::sort(by_line.begin(), by_line.end());
     std::vector<Found> each;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < by_line.size(); ++i) lines += i == 0 || by_line[i] >> 32 != by_line[i - 1] >> 32;
+    each.reserve(lines);
     for (std::size_t i = 0; i < by_line.size();) {
       const Found* best = &s.found[by_line[i] & UINT32_MAX];
       std::size_t j = i + 1;
