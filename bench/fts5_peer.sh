@@ -6,7 +6,8 @@
 #   - a peer: Debian's sqlite3 answering "SELECT ... WHERE t MATCH key
 #     LIMIT 50" from an FTS5 table of the same EDICT lines (as UTF-8, the
 #     default tokenizer; goal: zelk-find faster for every key).
-# Prints the medians, both ratios, and the minor page faults of one run.
+# Prints the medians, both ratios, and the minor page faults of one run;
+# then the same of zelk-find -n 50, bounded as the peer is.
 #
 #   bench/fts5_peer.sh [BUILD_DIR] [RUNS]
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
@@ -40,6 +41,7 @@ for k in keys:
     phrase = '"' + k.replace('"', '""') + '"'
     cmds[k] = {
         "find": [find, "-d", edict, "--color=never", k],
+        "find50": [find, "-d", edict, "--color=never", "-n", "50", k],
         "fts5": ["sqlite3", db, f"SELECT line FROM t WHERE t MATCH '{phrase}' LIMIT 50"],
         "floor": [os.path.join(work, "floor"), edict, edict + ".zkq"],
     }
@@ -58,4 +60,11 @@ for k in keys:
     fl = "/".join(str(faults(cmds[k][w])) for w in ("find", "fts5", "floor"))
     print(f"{k:6} {m['find']:>8.2f}ms {m['fts5']:>6.2f}ms {m['floor']:>6.2f}ms "
           f"{m['find']/m['floor']:>10.2f}x {m['find']/m['fts5']:>9.2f}x {fl:>24}")
+# zelk-find prints every line it finds; the peer stops at 50. The same
+# bound on both sides:
+print(f"\n{'key':6} {'find -n 50':>10} {'/floor':>8} {'/fts5':>8} {'faults':>7}")
+for k in keys:
+    m = {w: statistics.median(v) for w, v in times[k].items()}
+    print(f"{k:6} {m['find50']:>8.2f}ms {m['find50']/m['floor']:>7.2f}x {m['find50']/m['fts5']:>7.2f}x "
+          f"{faults(cmds[k]['find50']):>7}")
 PY

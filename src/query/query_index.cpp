@@ -163,7 +163,6 @@ constexpr std::size_t kInGroupMask = 0x1FF;
 // The lines and key occurrences of one part of the image.
 struct PartOut {
   std::vector<uint32_t> lines;      // pairs: offset, marks
-  std::vector<uint32_t> folds;      // FoldKeyOf each line
   ZeroedVector<Record> records;
 };
 
@@ -360,11 +359,6 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
         marks |= kLineKatakana;
       out.lines.push_back(s);
       out.lines.push_back(marks);
-      // Of the line as a search reads it, without the carriage returns and
-      // NUL bytes at its end.
-      std::string_view read = text;
-      while (!read.empty() && (read.back() == '\r' || read.back() == '\0')) read.remove_suffix(1);
-      out.folds.push_back(FoldKeyOf(read));
     }
     s = e + 1;
   }
@@ -407,6 +401,23 @@ uint32_t CompoundsMark(uint32_t count) {
 // in the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
 // the keys that begin with key k follow it; how far is found by galloping.
 // The keys are shared out among workers threads.
+// The fold key of each listed line, of the line as a search reads it (to
+// its newline, without the carriage returns and NUL bytes at its end).
+void FillFoldKeys(std::string_view image, const uint32_t* line_table, uint32_t lines, uint32_t* folds,
+                  unsigned workers) {
+  RunParts(std::max(1u, workers), [&](unsigned part) {
+    const auto first = static_cast<uint32_t>(uint64_t{lines} * part / std::max(1u, workers));
+    const auto last = static_cast<uint32_t>(uint64_t{lines} * (part + 1) / std::max(1u, workers));
+    for (uint32_t n = first; n < last; ++n) {
+      const uint32_t s = line_table[2 * n];
+      const std::size_t e = image.find('\n', s);
+      std::string_view line = image.substr(s, (e == std::string_view::npos ? image.size() : e) - s);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
+      folds[n] = FoldKeyOf(line);
+    }
+  });
+}
+
 void MarkCompounds(std::string_view image, const uint32_t* keys, uint32_t japanese,
                    const uint32_t* postings, uint32_t* lines, unsigned workers) {
   auto text = [&](uint32_t k) { return image.substr(keys[2 * k], keys[2 * k + 1] & 0xFF); };
@@ -719,14 +730,11 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
   UseSmallPages(w.data(), w.size() * sizeof(uint32_t));      // written in many places at once
   {
-    std::size_t at = lines_at, fold_at = folds_at;
+    std::size_t at = lines_at;
     for (PartOut& p : out) {
       std::copy(p.lines.begin(), p.lines.end(), w.begin() + static_cast<std::ptrdiff_t>(at));
       at += p.lines.size();
       p.lines = {};
-      std::copy(p.folds.begin(), p.folds.end(), w.begin() + static_cast<std::ptrdiff_t>(fold_at));
-      fold_at += p.folds.size();
-      p.folds = {};
     }
   }
   const uint32_t* line_table = w.data() + lines_at;
@@ -756,6 +764,8 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     }
   });
   all = ZeroedVector<Record>();
+  // Once the records are given back, not beside them: the peak stays.
+  FillFoldKeys(image, w.data() + lines_at, static_cast<uint32_t>(lines), w.data() + folds_at, workers);
   w[keys_at + 2 * key_count] = 0;
   w[keys_at + 2 * key_count + 1] = static_cast<uint32_t>(posting_count) << 8;
   MarkCompounds(image, w.data() + keys_at, kind_first[1], w.data() + postings_at,
