@@ -13,7 +13,7 @@
 #include "query/english_forms.h"
 #include "query/entry_parts.h"
 #include "query/kanjidic.h"
-#include "query/latin_accents.h"
+#include "query/latin_letters.h"
 
 namespace zelk {
 
@@ -567,6 +567,14 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   // A word with the accents of a borrowed word (café, or crêpe, which is
   // no romaji) is English as the glosses write it; one whose only marks are
   // romaji's long vowels (tōkyō) is romaji only.
+  // Full-width letters from an input method (ｎｅｋｏ) are searched as
+  // ASCII, and as typed too, for the headwords EDICT writes so (ＣＤ).
+  std::string full_width;
+  if (std::string ascii_form = AsciiOfFullWidth(text); !ascii_form.empty()) {
+    full_width = std::move(text);
+    text = Tidy(ascii_form);
+    if (text.empty()) return result;
+  }
   bool foreign_marks = false;
   if (std::string plain = LatinWithoutAccents(text, &foreign_marks); !plain.empty()) {
     bool romaji = false;
@@ -598,6 +606,10 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   } else {
     s.forms.push_back({FoldHalfWidthKana(text), false, -1, {}});
     japanese.push_back(0);
+  }
+  if (!full_width.empty()) {
+    s.forms.push_back({std::move(full_width), false, -1, {}});
+    japanese.push_back(static_cast<int>(s.forms.size() - 1));
   }
   for (Searcher::Form& f : s.forms) f.words = Words(f.text);
   if (kanjidic_) {  // KANJIDIC ranks by meaning, then reading, by frequency

@@ -1,4 +1,4 @@
-#include "query/latin_accents.h"
+#include "query/latin_letters.h"
 
 #include "query/euc_utf8.h"
 
@@ -65,6 +65,25 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 }
 
 }  // namespace
+
+std::string AsciiOfFullWidth(std::string_view euc) {
+  if (euc.empty() || static_cast<unsigned char>(euc[0]) < 0x80) return "";
+  const std::string utf8 = Utf8FromEuc(euc);
+  std::string out;
+  bool letter = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = NextCodePoint(utf8, i);
+    if (cp == 0x3000 || cp == 0x2212) {  // EUC-JP's full-width space and minus
+      out += cp == 0x3000 ? ' ' : '-';
+      continue;
+    }
+    if (cp < 0xFF01 || cp > 0xFF5E) return "";
+    const char c = static_cast<char>(cp - 0xFEE0);
+    letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    out += c;
+  }
+  return letter ? out : "";
+}
 
 std::string LatinWithoutAccents(std::string_view euc, bool* foreign) {
   bool any = false;

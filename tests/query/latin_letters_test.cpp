@@ -1,10 +1,11 @@
-// English typed with a borrowed word's accents finds the glosses written
-// without them; romaji's long-vowel marks stay romaji.
+// Latin letters as learners type them: a borrowed word's accents and an
+// input method's full-width letters find the glosses written in plain
+// ASCII; romaji's long-vowel marks stay romaji.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "query/latin_accents.h"
+#include "query/latin_letters.h"
 #include "query/query.h"
 #include "support/euc.h"
 
@@ -40,8 +41,21 @@ TEST(LatinWithoutAccents, GivesThePlainLettersAndWhetherAMarkIsNoRomaji) {
   }
 }
 
-TEST(LatinWithoutAccents, TheSearchReadsBorrowedWordsAsEnglishAndLongVowelsAsRomaji) {
-  const std::string image = "\n" + Euc("喫茶店 [きっさてん] /(n) coffee shop/cafe/(P)/\n珈琲 [コーヒー] /(n) coffee/(P)/\n東京 [とうきょう] /(n) Tokyo/(P)/\n") + "\n";
+TEST(AsciiOfFullWidth, GivesAsciiForWordsOfFullWidthLettersOnly) {
+  const struct {
+    const char* typed;
+    const char* ascii;
+  } cases[] = {
+      {"ｎｅｋｏ", "neko"}, {"Ｔ−ｓｈｉｒｔ", "T-shirt"}, {"ｉｃｅ　ｃｒｅａｍ", "ice cream"},
+      {"Ｔシャツ", ""},    // a headword with kana
+      {"１２３", ""},      // no letter: a number for the text reader
+      {"neko", ""},        {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AsciiOfFullWidth(Euc(c.typed)), c.ascii) << c.typed;
+}
+
+TEST(LatinLetters, TheSearchReadsThemAsLearnersMeantThem) {
+  const std::string image = "\n" + Euc("喫茶店 [きっさてん] /(n) coffee shop/cafe/(P)/\n珈琲 [コーヒー] /(n) coffee/(P)/\nＣＤ [シーディー] /(n) compact disc/(P)/\n東京 [とうきょう] /(n) Tokyo/(P)/\n") + "\n";
   QueryIndex index;
   BuildQueryIndex(image, {}, index, 1);
   const QueryEngine engine(image, index);
@@ -51,6 +65,15 @@ TEST(LatinWithoutAccents, TheSearchReadsBorrowedWordsAsEnglishAndLongVowelsAsRom
     const QueryResult result = engine.Search(request);
     ASSERT_EQ(result.hits.size(), 1u) << typed;
     EXPECT_EQ(Utf8(std::string(result.hits[0].text)).substr(0, 9), "喫茶店") << typed;
+  }
+  // Full-width letters: as English and romaji, and as typed for a
+  // headword written so.
+  for (const auto& [typed, first] : {std::pair{"ｃａｆｅ", "喫茶店"}, {"ｃｏｆｆｅｅ", "珈琲"}, {"ＣＤ", "ＣＤ"}}) {
+    QueryRequest request;
+    request.text = Euc(typed);
+    const QueryResult result = engine.Search(request);
+    ASSERT_FALSE(result.hits.empty()) << typed;
+    EXPECT_EQ(Utf8(std::string(result.hits[0].text)).rfind(first, 0), 0u) << typed;
   }
   QueryRequest romaji;
   romaji.text = Euc("tōkyō");
