@@ -560,6 +560,18 @@ QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
 }
 
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
+  QueryResult as_typed = SearchAsGiven(request);
+  if (!as_typed.hits.empty()) return as_typed;
+  // Full-width letters from an input method: as typed for the headwords
+  // EDICT writes so (ＣＤ), else as the ASCII they stand for (ｎｅｋｏ).
+  std::string ascii = AsciiOfFullWidth(request.text);
+  if (ascii.empty()) return as_typed;
+  QueryRequest folded = request;
+  folded.text = std::move(ascii);
+  return SearchAsGiven(folded);
+}
+
+QueryResult QueryEngine::SearchAsGiven(const QueryRequest& request) const {
   QueryResult result;
   Searcher s(image_, index_);
   std::string text = Tidy(request.text);
@@ -567,14 +579,6 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   // A word with the accents of a borrowed word (café, or crêpe, which is
   // no romaji) is English as the glosses write it; one whose only marks are
   // romaji's long vowels (tōkyō) is romaji only.
-  // Full-width letters from an input method (ｎｅｋｏ) are searched as
-  // ASCII, and as typed too, for the headwords EDICT writes so (ＣＤ).
-  std::string full_width;
-  if (std::string ascii_form = AsciiOfFullWidth(text); !ascii_form.empty()) {
-    full_width = std::move(text);
-    text = Tidy(ascii_form);
-    if (text.empty()) return result;
-  }
   bool foreign_marks = false;
   if (std::string plain = LatinWithoutAccents(text, &foreign_marks); !plain.empty()) {
     bool romaji = false;
@@ -606,10 +610,6 @@ QueryResult QueryEngine::Search(const QueryRequest& request) const {
   } else {
     s.forms.push_back({FoldHalfWidthKana(text), false, -1, {}});
     japanese.push_back(0);
-  }
-  if (!full_width.empty()) {
-    s.forms.push_back({std::move(full_width), false, -1, {}});
-    japanese.push_back(static_cast<int>(s.forms.size() - 1));
   }
   for (Searcher::Form& f : s.forms) f.words = Words(f.text);
   if (kanjidic_) {  // KANJIDIC ranks by meaning, then reading, by frequency
