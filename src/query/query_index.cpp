@@ -926,6 +926,14 @@ void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std
     else hi = mid;
   }
   first = lo;
+  // Keys are distinct: one equal to the text is all there is, whatever a
+  // hostile table repeats (the order is not checked at open: it costs a
+  // read of every key's text). So an exact key needs no second search,
+  // whose every step would read another key's text.
+  if (!prefix) {
+    last = first < end && CompareKeyTo(index, image, first, key, false) == 0 ? first + 1 : first;
+    return;
+  }
   hi = end;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
@@ -933,10 +941,6 @@ void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std
     else hi = mid;
   }
   last = lo;
-  // Keys are distinct: one equal to the text is all there is, whatever a
-  // hostile table repeats (the order is not checked at open: it costs a
-  // read of every key's text).
-  if (!prefix && last > first + 1) last = first + 1;
 }
 
 std::string QueryIndexName(const std::string& dictionary) {
