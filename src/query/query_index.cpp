@@ -724,7 +724,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   // The words: header, lines, then each bucket's keys and postings written
   // into their place side by side, the bucket's records given back after.
   const std::size_t lines_at = kQueryHeaderWords, folds_at = lines_at + 2 * lines,
-                    keys_at = folds_at + lines,
+                    samples_at = folds_at + lines, keys_at = samples_at + 2 * KeySamples(key_count),
                     postings_at = keys_at + 2 * (key_count + 1);
   ZeroedVector<uint32_t>& w = index.owned;
   w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
@@ -766,6 +766,13 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
   all = ZeroedVector<Record>();
   // Once the records are given back, not beside them: the peak stays.
   FillFoldKeys(image, w.data() + lines_at, static_cast<uint32_t>(lines), w.data() + folds_at, workers);
+  for (std::size_t j = 0; j < KeySamples(key_count); ++j) {
+    const uint32_t* key = w.data() + keys_at + 2 * kKeySampleEvery * j;
+    uint64_t p0 = 0, p1 = 0;
+    FoldedPrefix(bytes + key[0], key[1] & 0xFF, p0, p1);
+    w[samples_at + 2 * j] = static_cast<uint32_t>(p0 >> 32);
+    w[samples_at + 2 * j + 1] = static_cast<uint32_t>(p0);
+  }
   w[keys_at + 2 * key_count] = 0;
   w[keys_at + 2 * key_count + 1] = static_cast<uint32_t>(posting_count) << 8;
   MarkCompounds(image, w.data() + keys_at, kind_first[1], w.data() + postings_at,
@@ -806,7 +813,8 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
   if (!(got == stamp)) return false;
   const uint64_t lines = w[9], keys = w[10], postings = w[11];
   return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords &&
-         w[13] == kQueryHeaderWords + 3 * lines && uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
+         w[13] == kQueryHeaderWords + 3 * lines + 2 * KeySamples(keys) &&
+         uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
          w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
 
@@ -916,10 +924,52 @@ int CompareKeyTo(const QueryIndex& index, std::string_view image, uint32_t k,
 
 }  // namespace
 
+namespace {
+
+// Narrows the keys [lo, hi) that may equal key (or begin with it) by the
+// samples: a sampled key whose folded first bytes (as many as key has,
+// for a prefix) sort before key's sorts before key, one whose bytes sort
+// after it sorts after it. Of a hostile table the range is only other
+// keys, never outside [lo, hi).
+void NarrowBySamples(const QueryIndex& index, std::string_view key, bool prefix, uint32_t& lo,
+                     uint32_t& hi) {
+  if (lo >= hi) return;
+  const uint32_t* samples = index.key_samples();
+  uint64_t want = 0, unused = 0;
+  FoldedPrefix(reinterpret_cast<const uint8_t*>(key.data()),
+               static_cast<uint32_t>(std::min<std::size_t>(key.size(), 16)), want, unused);
+  const uint64_t mask = prefix && key.size() < 8 ? ~uint64_t{0} << (8 * (8 - key.size())) : ~uint64_t{0};
+  want &= mask;
+  auto sample = [&](uint32_t j) { return (uint64_t{samples[2 * j]} << 32 | samples[2 * j + 1]) & mask; };
+  // The samples of keys within [lo, hi).
+  const uint32_t from = (lo + kKeySampleEvery - 1) / kKeySampleEvery;
+  const uint32_t to = (hi - 1) / kKeySampleEvery + 1;
+  if (from >= to) return;
+  uint32_t a = from, b = to;  // the first sample not before key
+  while (a < b) {
+    const uint32_t mid = a + (b - a) / 2;
+    if (sample(mid) < want) a = mid + 1;
+    else b = mid;
+  }
+  uint32_t c = a, d = to;  // the first sample after key
+  while (c < d) {
+    const uint32_t mid = c + (d - c) / 2;
+    if (sample(mid) <= want) c = mid + 1;
+    else d = mid;
+  }
+  if (a > from) lo = std::max(lo, (a - 1) * kKeySampleEvery + 1);
+  if (c < to) hi = std::min(hi, c * kKeySampleEvery);
+  if (lo > hi) lo = hi;
+}
+
+}  // namespace
+
 void FindKeys(const QueryIndex& index, std::string_view image, KeyKind kind, std::string_view key,
               bool prefix, uint32_t& first, uint32_t& last) {
-  const uint32_t end = std::min(index.kind_last(kind), index.keys());
+  uint32_t end = std::min(index.kind_last(kind), index.keys());
   uint32_t lo = std::min(index.kind_first(kind), end), hi = end;
+  NarrowBySamples(index, key, prefix, lo, hi);
+  end = hi;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
     if (CompareKeyTo(index, image, mid, key, prefix) < 0) lo = mid + 1;

@@ -34,6 +34,10 @@
 //             most 255)
 //   fold keys L words, one a line: FoldKeyOf its text, so that the lines
 //             that may fold into one entry are told from the table alone
+//   samples   S = ceil(K / 64) pairs, of keys 0, 64, 128...: the first 8
+//             bytes of the key's text folded, big-endian, zeros after a
+//             shorter text (high word, low word); a search narrows its range
+//             by them before it reads any key's text
 //   keys      K + 1 pairs, sorted by kind then folded text (FoldedCompare):
 //             the image offset of the key's text (in the first line that
 //             has it); its length (bits 0-7: a key is at most 255 bytes,
@@ -120,6 +124,8 @@ constexpr uint32_t kLineInputMask = 3;
 constexpr int kLineCompoundsShift = 24;
 // Keys.
 constexpr uint32_t kKeyMostBytes = 255;
+constexpr uint32_t kKeySampleEvery = 64;
+constexpr uint64_t KeySamples(uint64_t keys) { return (keys + kKeySampleEvery - 1) / kKeySampleEvery; }
 constexpr uint32_t kQueryMostPostings = (1u << 24) - 1;
 
 // What the header records of the dictionary it was built from.
@@ -150,6 +156,7 @@ struct QueryIndex {
   uint32_t postings() const { return words[11]; }
   const uint32_t* line_table() const { return words + words[12]; }
   const uint32_t* fold_keys() const { return words + words[12] + 2 * std::size_t{lines()}; }
+  const uint32_t* key_samples() const { return words + words[12] + 3 * std::size_t{lines()}; }
   const uint32_t* key_table() const { return words + words[13]; }
   const uint32_t* posting_table() const { return words + words[14]; }
   // The keys of kind: [first, last).

@@ -28,14 +28,16 @@ namespace zelk::test {
 namespace {
 
 // FNV-1a over the index's words as version 5 stored them (little-endian):
-// without the fold keys, the header's offsets and check as they were then.
+// without the fold keys and key samples, the header's offsets and check
+// as they were then.
 uint64_t WordsCheck(const QueryIndex& index) {
   const std::size_t lines = index.lines(), folds_at = index.words[12] + 2 * lines;
+  const std::size_t added = lines + 2 * KeySamples(index.keys());
   std::vector<uint32_t> words(index.words, index.words + folds_at);
-  words.insert(words.end(), index.words + folds_at + lines, index.words + index.count);
+  words.insert(words.end(), index.words + folds_at + added, index.words + index.count);
   words[1] = 5;
-  words[13] -= static_cast<uint32_t>(lines);
-  words[14] -= static_cast<uint32_t>(lines);
+  words[13] -= static_cast<uint32_t>(added);
+  words[14] -= static_cast<uint32_t>(added);
   words[17] = QueryHeaderCheck(words.data());
   uint64_t h = 14695981039346656037ull;
   for (const uint32_t w : words)
@@ -56,6 +58,31 @@ std::size_t WrongFoldKeys(const QueryIndex& index, std::string_view image) {
   }
   return wrong;
 }
+
+// How many of every step'th key (and the last) FindKeys does not find at
+// its own number, exactly, and among the keys that begin with its first
+// one, five and nine bytes: the key samples that narrow the search must
+// never leave a key out.
+std::size_t KeysNotFound(const QueryIndex& index, std::string_view image, uint32_t step) {
+  std::size_t missed = 0;
+  auto look = [&](uint32_t k) {
+    const KeyKind kind = k < index.kind_first(KeyKind::kGloss)       ? KeyKind::kJapanese
+                         : k < index.kind_first(KeyKind::kGlossWord) ? KeyKind::kGloss
+                                                                     : KeyKind::kGlossWord;
+    const std::string_view text = image.substr(index.key_table()[2 * k], index.key_table()[2 * k + 1] & 0xFF);
+    uint32_t first = 0, last = 0;
+    FindKeys(index, image, kind, text, false, first, last);
+    missed += first != k || last != k + 1;
+    for (std::size_t n = 1; n <= 9 && n <= text.size(); n += 4) {
+      FindKeys(index, image, kind, text.substr(0, n), true, first, last);
+      missed += k < first || k >= last;
+    }
+  };
+  for (uint32_t k = 0; k < index.keys(); k += step) look(k);
+  if (index.keys() > 0) look(index.keys() - 1);
+  return missed;
+}
+
 
 // The viewer's image of a dictionary's bytes.
 std::string ImageOf(const std::string& bytes) { return "\n" + bytes + "\n"; }
@@ -147,6 +174,7 @@ TEST(QueryIndexBytes, EqualsTheEarlierBuilderAndDoesNotDependOnHowItIsCut) {
       EXPECT_EQ(WordsCheck(index), f.check)
           << f.name << " (workers " << workers << "): 0x" << std::hex << WordsCheck(index);
       EXPECT_EQ(WrongFoldKeys(index, image), 0u) << f.name << " (workers " << workers << ")";
+      EXPECT_EQ(KeysNotFound(index, image, 1), 0u) << f.name << " (workers " << workers << ")";
     }
   }
 }
@@ -200,6 +228,7 @@ TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   BuildQueryIndex(ImageOf(dictionary), FixedStamp(dictionary), index, 0, nullptr);
   EXPECT_EQ(WordsCheck(index), kEdictIndexCheck) << "0x" << std::hex << WordsCheck(index);
   EXPECT_EQ(WrongFoldKeys(index, ImageOf(dictionary)), 0u);
+  EXPECT_EQ(KeysNotFound(index, ImageOf(dictionary), 61), 0u);
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ inline std::vector<uint32_t> MakeHostile(const std::vector<uint32_t>& good, Atta
       break;
     }
     case Attack::kHugeCounts: {
-      // Every line listed again, size times over (with its fold key), and
-      // the postings with them.
+      // Every line listed again, size times over (with its fold key, before
+      // the key samples), and the postings with them.
       const uint32_t lines = h.lines();
       const auto lines_end = h.w.begin() + h.w[12] + 2 * lines;
       std::vector<uint32_t> table(h.w.begin() + h.w[12], lines_end);
@@ -94,7 +94,7 @@ inline std::vector<uint32_t> MakeHostile(const std::vector<uint32_t>& good, Atta
         more.insert(more.end(), table.begin(), table.end());
         more_folds.insert(more_folds.end(), folds.begin(), folds.end());
       }
-      h.w.insert(h.w.begin() + h.w[13], more_folds.begin(), more_folds.end());
+      h.w.insert(h.w.begin() + h.w[12] + 3 * lines, more_folds.begin(), more_folds.end());
       h.w.insert(h.w.begin() + h.w[12] + 2 * lines, more.begin(), more.end());
       const auto added = static_cast<uint32_t>(more_folds.size());
       h.w[9] += added;
