@@ -136,6 +136,10 @@ struct RankWeights {
   uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
   uint32_t later_gloss = 20;     // not its sense's first gloss
   uint32_t loose_sense = 0;      // the matched sense has more than three glosses
+  // Of a line found by its gloss, each step its headword stands from the
+  // first of an English-Japanese dictionary's translations of that gloss
+  // (second, later, not among them).
+  uint32_t untranslated = 300;
   uint32_t katakana = 15;        // katakana only, found by its headword or reading
   uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
   // Of a line found by its headword or reading (homophones, mostly):
