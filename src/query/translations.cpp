@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "query/euc_utf8.h"
 #include "query/query_error.h"
@@ -47,18 +46,6 @@ long long Base64Number(std::string_view s) {
     n = n * 64 + d;
   }
   return n;
-}
-
-// The whole text of a gzip, dictzip or plain file; false when unreadable.
-bool ReadText(const std::string& name, std::string& text) {
-  gzFile f = gzopen(name.c_str(), "rb");
-  if (!f) return false;
-  char buffer[1 << 16];
-  int n;
-  while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  const bool ok = n == 0;
-  gzclose(f);
-  return ok;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -105,12 +92,46 @@ uint32_t Translations::Place(std::string_view english, std::string_view word) co
   return 0;
 }
 
+namespace {
+
+// An index row: where its text lies, and its headword in names.
+struct Row {
+  uint32_t at, length, name_at, name_length;
+};
+
+// The pairs of one translation line of the entries rows (English headwords
+// in names), appended to pairs.
+void TakeLine(std::string_view line, const std::vector<Row>& rows, const std::vector<std::size_t>& of,
+              const std::string& names, std::vector<uint64_t>& pairs) {
+  line = WithoutNumbers(line);
+  if (!HasNonAscii(line)) return;
+  uint32_t place = 0;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t comma = line.find(", ", at);
+    if (comma == std::string_view::npos) comma = line.size();
+    const std::string_view item = Trim(line.substr(at, comma - at));
+    at = comma + 2;
+    if (item.empty() || !HasNonAscii(item)) continue;
+    std::string word;
+    try {
+      word = Utf8ToEuc(item);
+    } catch (const QueryError&) {
+      continue;  // a character EUC-JP has not: no word of an EUC-JP dictionary
+    }
+    for (const std::size_t r : of)
+      pairs.push_back(PairKey(std::string_view(names).substr(rows[r].name_at, rows[r].name_length), word) |
+                      (3 - std::min<uint32_t>(place, 2)));
+    ++place;
+  }
+}
+
+}  // namespace
+
 bool Translations::ReadDictd(const std::string& base) {
   std::ifstream index_in(base + ".index", std::ios::binary);
   if (!index_in) return false;
-  std::string text;
-  if (!ReadText(base + ".dict.dz", text) && !(text.clear(), ReadText(base + ".dict", text))) return false;
-  std::vector<uint64_t> pairs;
+  std::vector<Row> rows;
+  std::string names;
   for (std::string row; std::getline(index_in, row);) {
     const std::size_t t1 = row.find('\t'), t2 = t1 == std::string::npos ? t1 : row.find('\t', t1 + 1);
     if (t2 == std::string::npos) continue;
@@ -120,37 +141,56 @@ bool Translations::ReadDictd(const std::string& base) {
       continue;
     const long long at = Base64Number(std::string_view(row).substr(t1 + 1, t2 - t1 - 1));
     const long long length = Base64Number(std::string_view(row).substr(t2 + 1));
-    if (at < 0 || length < 0 || static_cast<unsigned long long>(at + length) > text.size()) continue;
-    const std::string_view entry(text.data() + at, static_cast<std::size_t>(length));
-    // Past the headword's line, each line of words with a Japanese one is a
-    // sense's translations; its English definition, the line after it, has
-    // no word that is one of a Japanese dictionary's headwords.
-    std::size_t line_at = entry.find('\n');
-    while (line_at != std::string_view::npos && line_at < entry.size()) {
-      const std::size_t end = std::min(entry.find('\n', line_at + 1), entry.size());
-      const std::string_view line = WithoutNumbers(entry.substr(line_at + 1, end - line_at - 1));
-      line_at = end;
-      if (!HasNonAscii(line)) continue;
-      uint32_t place = 0;
-      for (std::size_t from = 0; from <= line.size();) {
-        std::size_t comma = line.find(", ", from);
-        if (comma == std::string_view::npos) comma = line.size();
-        const std::string_view item = Trim(line.substr(from, comma - from));
-        from = comma + 2;
-        if (item.empty() || !HasNonAscii(item)) continue;
-        std::string word;
-        try {
-          word = Utf8ToEuc(item);
-        } catch (const QueryError&) {
-          continue;  // a character EUC-JP has not: no word of an EUC-JP dictionary
-        }
-        pairs.push_back(PairKey(headword, word) | (3 - std::min<uint32_t>(place, 2)));
-        ++place;
+    if (at < 0 || length <= 0 || at + length > 0xFFFFFFFFll || headword.size() > 0xFFFF) continue;
+    rows.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(length), static_cast<uint32_t>(names.size()),
+                    static_cast<uint32_t>(headword.size())});
+    names += headword;
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.at < b.at; });
+  // The text is read line by line as it is unpacked, never whole: an
+  // entry's first line is its headword, and each later line of words with
+  // a Japanese one is a sense's translations (its English definition, the
+  // line after it, holds no headword of a Japanese dictionary).
+  gzFile f = gzopen((base + ".dict.dz").c_str(), "rb");
+  if (!f) f = gzopen((base + ".dict").c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint64_t> pairs;
+  std::string line;
+  char buffer[1 << 15];
+  uint64_t offset = 0, line_at = 0;  // of the unpacked text: the next byte, the line's first
+  std::size_t first = 0;  // rows before it end before the line
+  std::vector<std::size_t> of;  // the rows whose text holds the line
+  auto take = [&] {
+    while (first < rows.size() && uint64_t{rows[first].at} + rows[first].length <= line_at) ++first;
+    of.clear();
+    bool headword = false;
+    for (std::size_t r = first; r < rows.size() && rows[r].at <= line_at; ++r) {
+      if (line_at >= uint64_t{rows[r].at} + rows[r].length) continue;
+      of.push_back(r);
+      headword = headword || rows[r].at == line_at;
+    }
+    if (!of.empty() && !headword) TakeLine(line, rows, of, names, pairs);
+  };
+  int n;
+  while ((n = gzread(f, buffer, sizeof buffer)) > 0) {
+    for (int i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') {
+        if (line.size() < 4096) line += buffer[i];
+      } else {
+        take();
+        line.clear();
+        line_at = offset + static_cast<uint64_t>(i) + 1;
       }
     }
+    offset += static_cast<uint64_t>(n);
   }
+  const bool read = n == 0;
+  gzclose(f);
+  if (!read) return false;
+  if (!line.empty()) take();
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  pairs.shrink_to_fit();
   pairs_ = std::move(pairs);
   return !pairs_.empty();
 }
