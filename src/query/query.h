@@ -128,7 +128,7 @@ struct RankWeights {
   uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
   uint32_t loanword = 350;       // katakana only, found by its gloss: seldom the everyday word
   uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
-  uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
+  uint32_t derived = 20;         // a noun with suru found through the verb's derived noun
   uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
   uint32_t marked = 50;          // a register or an affix
   uint32_t candidate = 40;       // each deinflection candidate nearer than this one (8 at most)
