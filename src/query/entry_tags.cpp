@@ -136,7 +136,7 @@ constexpr EntryTag kTags[] = {
     {"physiol", "physiology", "physiology", TagKind::kField, 0, 0},
     {"pn", "pronoun", "pronoun", TagKind::kPartOfSpeech, 0, 0},
     {"poet", "poetical", "poetical term", TagKind::kRegister, tag_flag::kRegister, 0},
-    {"pol", "polite", "polite (teineigo)", TagKind::kRegister, tag_flag::kRegister, 0},
+    {"pol", "polite", "polite (teineigo)", TagKind::kRegister, 0, 0},
     {"pref", "prefix", "prefix", TagKind::kPartOfSpeech, tag_flag::kAffix, 0},
     {"proverb", "proverb", "proverb", TagKind::kNote, 0, 0},
     {"prt", "particle", "particle", TagKind::kPartOfSpeech, 0, 0},

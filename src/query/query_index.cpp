@@ -295,6 +295,9 @@ uint32_t UntranslatedOf(const WordFrequency* frequency, std::string_view text, u
   for (int k = 0; k < parts.headword_count && place < kPostingUntranslatedMask; ++k)
     place = std::max(place, frequency->TranslationPlace(
                                 key, text.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at)));
+  for (int k = 0; k < parts.reading_count && place < kPostingUntranslatedMask; ++k)
+    place = std::max(place, frequency->TranslationPlace(
+                                key, text.substr(parts.readings[k].at, parts.readings[k].end - parts.readings[k].at)));
   return (kPostingUntranslatedMask - std::min(place, kPostingUntranslatedMask)) << kPostingUntranslatedShift;
 }
 

@@ -8,7 +8,7 @@
 // the test prints the new values. The values here are of index version 6:
 // the small fixtures' checks are version 5's with only the version word
 // changed, and the whole EDICT's changed with the postings' sense, which
-// is now held up to 7.
+// is now held up to 7, and with (pol) no longer weighed as a register.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,7 +135,7 @@ std::string EdictPath() {
 // package), told by its size and content check.
 constexpr uint64_t kEdictSize = 18964712;
 constexpr uint64_t kEdictContent = 0xad3d220088a8e1ee;
-constexpr uint64_t kEdictIndexCheck = 0x8074b0ce072323da;
+constexpr uint64_t kEdictIndexCheck = 0x915edaf5c3c986da;
 
 TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   std::ifstream in(EdictPath(), std::ios::binary);
