@@ -56,6 +56,41 @@ struct Deinflection {
 // longer than 256 bytes.
 std::vector<Deinflection> Deinflect(std::string_view word);
 
+// Deinflect's search before its chains are written out, for a caller that
+// weighs many candidates and keeps few (the text reader): each form holds
+// the rule undone to reach it and the form it was undone on, and
+// SpelledDeinflection writes out the chain and steps of the candidates kept.
+struct ReachedForm {
+  std::string text;          // EUC-JP
+  WordClasses classes = 0;   // the rule's OUT classes; the typed word's are any but a stem
+  int cost = 0;
+  uint32_t parent = 0;       // the form the rule was undone on (the typed word: itself)
+  uint32_t rule = 0;         // the rule's place in the table (unused for the typed word)
+  uint32_t outermost = 0;    // the rule undone on the typed word, first in the chain
+  uint8_t steps = 0;         // rules undone, stem rows included
+  bool stem_hidden = false;  // text is a stem that is no step of its own
+  bool from_passive = false; // the last rule named in the chain is the passive
+};
+
+struct DeinflectCandidate {
+  uint32_t form = 0;         // into DeinflectSearch::reached
+  WordClasses classes = 0;   // as Deinflection::classes
+};
+
+struct DeinflectSearch {
+  std::vector<ReachedForm> reached;          // cheapest first; the typed word first
+  std::vector<DeinflectCandidate> candidates;  // Deinflect's candidates, in its order
+};
+
+// The search of Deinflect(word), its candidates not yet spelled out.
+DeinflectSearch SearchDeinflections(std::string_view word);
+
+// A candidate of the search as Deinflect gives it.
+Deinflection SpelledDeinflection(const DeinflectSearch& search, const DeinflectCandidate& c);
+
+// The name of the rule first in a candidate's chain (its outermost).
+std::string_view OutermostRuleName(const DeinflectSearch& search, const DeinflectCandidate& c);
+
 // Whether word is an inflected form of form as a word of one of classes:
 // a candidate of Deinflect(word). An entry whose headword is itself a form
 // of a verb (誤って, the te-form of 誤る) is the learner's likely meaning of

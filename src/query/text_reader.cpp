@@ -154,9 +154,9 @@ bool KanaUsualLine(std::string_view line) {
 // The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
 // running text a よ after a stem is nearly always the particle (いいよ is
 // いい + よ, not い + 居よ).
-bool WrittenImperative(const Deinflection& df, std::string_view span) {
+bool WrittenImperative(std::string_view outermost_rule, std::string_view span) {
   static const std::string kYo = Utf8ToEuc("よ");
-  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
+  return outermost_rule == "imperative" && span.size() >= kYo.size() &&
          span.substr(span.size() - kYo.size()) == kYo;
 }
 
@@ -313,22 +313,24 @@ class Lattice {
     id += one_kana ? '1' : '-';
     auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
     if (!fresh) return it->second;
-    const std::vector<Deinflection> ds = Deinflect(key);
+    // Only the chosen candidate's chain is spelled out.
+    const DeinflectSearch ds = SearchDeinflections(key);
     int dbest = INT_MAX;
     uint32_t dlevel = 0;
-    const Deinflection* chosen = nullptr;
-    for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
-      const Deinflection& df = ds[n];
+    const DeinflectCandidate* chosen = nullptr;
+    for (std::size_t n = 0; n < ds.candidates.size() && n < kFormsTried; ++n) {
+      const DeinflectCandidate& c = ds.candidates[n];
+      const ReachedForm& df = ds.reached[c.form];
       if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
-      const TextCache::Best b = BestLine(df.form, df.classes, AllKana(df.form));
+      const TextCache::Best b = BestLine(df.text, c.classes, AllKana(df.text));
       if (!b.any) continue;
       const int cost = kWordCost + df.cost / 2 + b.extra + (one_kana && !b.particle ? kOneKanaCost : 0) +
-                       (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
+                       (WrittenImperative(OutermostRuleName(ds, c), key) ? kWrittenImperativeCost : 0);
       // Of two forms that cost the same (通って: 通う or 通る), the one
       // seen more often in running text.
-      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
+      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &c;
     }
-    if (chosen) it->second = {dbest, *chosen};
+    if (chosen) it->second = {dbest, SpelledDeinflection(ds, *chosen)};
     return it->second;
   }
 
