@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 #include "find_error.h"
 #include "lookup/deinflect.h"
@@ -91,11 +92,28 @@ class TextPrinter {
     std::string& b = out_.buffer();
     b += std::to_string(number_) + '\t' + std::to_string(w.start) + '\t' +
          std::to_string(w.length) + '\t' + NoTabs(w.surface) + '\t';
-    if (w.found()) b += NoTabs(Headword(w.entries.front().text));
+    const RowParts* parts = w.found() ? &PartsOf(w.entries.front().text) : nullptr;
+    if (parts) b += parts->headword;
     b += '\t' + NoTabs(w.reading) + '\t' + w.chain_text + '\t';
-    if (w.found()) b += Glosses(w.entries.front().text);
+    if (parts) b += parts->glosses;
     b += '\n';
     out_.Put("");
+  }
+
+  // A row's headword and glosses of a line, kept by the line's text: the
+  // same words come back line after line.
+  struct RowParts {
+    std::string headword;
+    std::string glosses;
+  };
+  static constexpr std::size_t kMostRowParts = 1 << 15;
+
+  const RowParts& PartsOf(std::string_view line) {
+    auto found = row_parts_.find(line);
+    if (found != row_parts_.end()) return found->second;
+    if (row_parts_.size() >= kMostRowParts) row_parts_.clear();
+    return row_parts_.emplace(std::string(line), RowParts{NoTabs(Headword(line)), Glosses(line)})
+        .first->second;
   }
 
   void Word(const TextWord& w) {
@@ -116,6 +134,11 @@ class TextPrinter {
     out_.Put("");
   }
 
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, RowParts, TextHash, std::equal_to<>> row_parts_;
   TextReader reader_;
   TextLayout layout_;
   Writer& out_;
