@@ -165,6 +165,13 @@ struct KeyRange {
   uint32_t lo = 0, hi = 0;
 };
 
+// The keys that begin with each of a span's first characters: the first
+// bytes of span, and the keys that begin with them (empty when none does).
+struct SpanPrefix {
+  std::size_t bytes = 0;
+  KeyRange keys;
+};
+
 class Lattice {
  public:
   Lattice(std::string_view image, const QueryIndex& index, TextCache& cache)
@@ -255,10 +262,33 @@ class Lattice {
     return f.kana_usual;
   }
 
+  // Of within (keys in key order, any that equals key among them), the one
+  // equal to key, if any. The first `known` bytes of key (whole characters)
+  // are those of every key within, so only the rest is compared.
+  KeyRange ExactWithin(KeyRange within, std::string_view key, std::size_t known) const {
+    const std::string_view rest = key.substr(known);
+    // A key shorter than the shared bytes (only in a table out of order)
+    // compares as before every other.
+    auto compare = [&](uint32_t k) {
+      const std::string_view t = KeyText(k);
+      return t.size() < known ? -1 : FoldedCompare(t.substr(known), rest);
+    };
+    uint32_t lo = within.lo, hi = within.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (compare(mid) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    const bool equal = lo < within.hi && compare(lo) == 0;
+    return {lo, equal ? lo + 1 : lo};
+  }
+
   // The cheapest extra cost of a line that has key as a headword or reading
-  // (and a class of classes, unless 0); exact, when given, are its keys.
+  // (and a class of classes, unless 0); exact, when given, are its keys,
+  // else within, when given, holds them, the first `known` bytes shared.
   TextCache::Best BestLine(const std::string& key, WordClasses classes, bool kana_span,
-                           const KeyRange* exact = nullptr) const {
+                           const KeyRange* exact = nullptr, const KeyRange* within = nullptr,
+                           std::size_t known = 0) const {
     std::string id = key;
     id += '\x01';
     id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
@@ -268,6 +298,8 @@ class Lattice {
     KeyRange r;
     if (exact) {
       r = *exact;
+    } else if (within) {
+      r = ExactWithin(*within, key, known);
     } else {
       FindKeys(index_, image_, KeyKind::kJapanese, key, false, r.lo, r.hi);
     }
@@ -308,7 +340,9 @@ class Lattice {
   // The cheapest dictionary form of the span key (ending in hiragana) and
   // its cost as an edge; a span of one kana (one_kana) that is no particle
   // costs kOneKanaCost more.
-  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana) const {
+  // prefixes are the keys that begin with each of key's first characters.
+  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana,
+                                        const std::vector<SpanPrefix>& prefixes) const {
     std::string id = key;
     id += one_kana ? '1' : '-';
     auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
@@ -322,7 +356,19 @@ class Lattice {
       const DeinflectCandidate& c = ds.candidates[n];
       const ReachedForm& df = ds.reached[c.form];
       if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
-      const TextCache::Best b = BestLine(df.text, c.classes, AllKana(df.text));
+      // A form shares the span's stem: its key, if any, begins with the
+      // longest of the span's first characters that it keeps, and a form
+      // whose kept characters begin no key is none.
+      const std::size_t same = static_cast<std::size_t>(
+          std::mismatch(df.text.begin(), df.text.end(), key.begin(), key.end()).first -
+          df.text.begin());
+      const SpanPrefix* kept = nullptr;
+      for (const SpanPrefix& p : prefixes)
+        if (p.bytes <= same) kept = &p;
+      if (kept && kept->keys.lo == kept->keys.hi) continue;
+      const TextCache::Best b =
+          kept ? BestLine(df.text, c.classes, AllKana(df.text), nullptr, &kept->keys, kept->bytes)
+               : BestLine(df.text, c.classes, AllKana(df.text));
       if (!b.any) continue;
       const int cost = kWordCost + df.cost / 2 + b.extra + (one_kana && !b.particle ? kOneKanaCost : 0) +
                        (WrittenImperative(OutermostRuleName(ds, c), key) ? kWrittenImperativeCost : 0);
@@ -393,6 +439,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     std::string key, alt;
     bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
     KeyRange key_range = lat.AllKeys(), alt_range = key_range;
+    std::vector<SpanPrefix> key_prefixes, alt_prefixes;
     bool stem_live = true;  // the span's characters before its kana ending begin a key
     for (std::size_t j = i; j < to && j - i < kLongestWord; ++j) {
       const TextChar& d = chars[j];
@@ -408,6 +455,8 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
         alt_range = key_range;
         alt_live = key_live;
       }
+      key_prefixes.push_back({key.size(), key_live ? key_range : KeyRange{}});
+      alt_prefixes.push_back({alt.size(), alt_live ? alt_range : KeyRange{}});
       const std::size_t len = j + 1 - i;
       auto length_cost = [&](bool particle) {
         if (len != 1) return 0;
@@ -436,8 +485,9 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       // A dictionary form costs at least a common word: none can beat one.
       if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live &&
           best > kWordCost - kCommonBonus) {
+        const bool by_alt = any_alt && alt_live && !key_live;
         const TextCache::Inflected& in =
-            lat.Inflected(any_alt && alt_live && !key_live ? alt : key, len == 1);
+            lat.Inflected(by_alt ? alt : key, len == 1, by_alt ? alt_prefixes : key_prefixes);
         if (in.cost < best)
           out.push_back({j + 1, in.cost, EdgeKind::kWord, in.form.form, in.form.classes, &in.form, {}});
       }
@@ -446,7 +496,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       if (d.cls == TextCharClass::kKanji && j + 1 < to &&
           chars[j + 1].cls == TextCharClass::kHiragana) {
         const Deinflection& df = lat.StemForm(key).front();
-        const TextCache::Best b = lat.BestLine(df.form, df.classes, false);
+        // The form is key and る: its key begins with key.
+        const KeyRange none;
+        const TextCache::Best b =
+            lat.BestLine(df.form, df.classes, false, nullptr, key_live ? &key_range : &none, key.size());
         if (b.any) {
           const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(false);
           out.push_back({j + 1, cost, EdgeKind::kWord, df.form, df.classes, &df, {}});
