@@ -2,7 +2,6 @@
 #include "lookup/deinflect.h"
 
 #include <algorithm>
-#include <queue>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -126,59 +125,47 @@ void Undo(const RuleIndex& index, const DeinflectRule& rule, const ReachedForm& 
   result->stem_hidden = to_stem && !kept_te;
 }
 
-// A form waiting in the search: cheapest first, then first found.
-struct Waiting {
-  int cost;
-  size_t seq;  // index into the pool
-  bool operator>(const Waiting& o) const {
-    return cost != o.cost ? cost > o.cost : seq > o.seq;
-  }
-};
-
 // Forms found but not yet taken, at most this many times the forms taken.
 constexpr size_t kPoolPerForm = 24;
 
-// Every form reachable from word, cheapest first, each (text, classes) once;
-// the first is word itself.
-std::vector<ReachedForm> Reach(std::string_view word) {
+// The order of the waiting heap: cheapest first, then first found.
+bool WaitsLonger(const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) {
+  return a.first != b.first ? a.first > b.first : a.second > b.second;
+}
+
+// Takes the next form of the search, if any, and finds the forms one rule
+// away from it; the taken form's place in reached, or npos at the end.
+size_t TakeForm(DeinflectSearch& s) {
   const RuleIndex& index = Rules();
-  std::vector<ReachedForm> pool;
-  pool.reserve(32);
-  ReachedForm typed;
-  typed.text = std::string(word);
-  typed.classes = word_class::kTyped;
-  pool.push_back(std::move(typed));
-  std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
-  waiting.push({0, 0});
-  std::set<std::pair<std::string, WordClasses>> taken;
-  std::vector<ReachedForm> forms;
-  forms.reserve(16);
-  std::pair<std::string, WordClasses> key;  // a form's (text, classes), before it is made
-  while (!waiting.empty() && forms.size() < kMaxDeinflectForms) {
-    const size_t next = waiting.top().seq;
-    waiting.pop();
-    if (!taken.emplace(pool[next].text, pool[next].classes).second) continue;
-    forms.push_back(std::move(pool[next]));
-    const uint32_t at = static_cast<uint32_t>(forms.size() - 1);
-    const ReachedForm& current = forms.back();
-    if (current.steps >= kMaxDeinflectDepth) continue;
+  while (!s.waiting.empty() && s.reached.size() < kMaxDeinflectForms) {
+    std::pop_heap(s.waiting.begin(), s.waiting.end(), WaitsLonger);
+    const size_t next = s.waiting.back().second;
+    s.waiting.pop_back();
+    if (!s.taken.emplace(s.pool[next].text, s.pool[next].classes).second) continue;
+    s.reached.push_back(std::move(s.pool[next]));
+    const uint32_t at = static_cast<uint32_t>(s.reached.size() - 1);
+    const ReachedForm& current = s.reached.back();
+    if (current.steps >= kMaxDeinflectDepth) return at;
     // The rules that may match, in table order.
+    std::pair<std::string, WordClasses> key;  // a form's (text, classes), before it is made
     for (const DeinflectRule* rule : index.Candidates(current.text)) {
       const size_t stem = UndoneStem(index, *rule, current);
       if (stem == std::string::npos) continue;
       key.first.assign(current.text, 0, stem);
       key.first += rule->to;
       key.second = rule->out;
-      if (taken.count(key)) continue;
-      if (pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
+      if (s.taken.count(key)) continue;
+      if (s.pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
       ReachedForm result;
       result.text = std::move(key.first);
       Undo(index, *rule, current, at, &result);
-      waiting.push({result.cost, pool.size()});
-      pool.push_back(std::move(result));
+      s.waiting.push_back({result.cost, s.pool.size()});
+      std::push_heap(s.waiting.begin(), s.waiting.end(), WaitsLonger);
+      s.pool.push_back(std::move(result));
     }
+    return at;
   }
-  return forms;
+  return std::string::npos;
 }
 
 // The forms from the typed word to search.reached[at], the typed word first.
@@ -195,20 +182,44 @@ std::vector<const ReachedForm*> PathTo(const DeinflectSearch& search, uint32_t a
 
 }  // namespace
 
-DeinflectSearch SearchDeinflections(std::string_view word) {
+DeinflectSearch StartDeinflections(std::string_view word) {
   DeinflectSearch search;
   if (word.empty() || word.size() > kMaxDeinflectWordBytes) return search;
-  search.reached = Reach(word);
-  search.candidates.reserve(search.reached.size());
-  std::set<std::pair<std::string_view, WordClasses>> given;
-  for (size_t i = 1; i < search.reached.size(); ++i) {
-    const ReachedForm& f = search.reached[i];
-    WordClasses classes = f.classes & word_class::kDictionary;
-    if (classes == 0 || f.text == word) continue;  // an internal step, or back where it began
-    if (!given.emplace(f.text, classes).second) continue;
-    search.candidates.push_back({static_cast<uint32_t>(i), classes});
-  }
+  search.word = std::string(word);
+  search.pool.reserve(32);
+  ReachedForm typed;
+  typed.text = search.word;
+  typed.classes = word_class::kTyped;
+  search.pool.push_back(std::move(typed));
+  search.waiting.push_back({0, 0});
   return search;
+}
+
+namespace {
+
+// Whether a candidate of text and classes is among search's candidates.
+// They are few (a search takes a few forms for most words and at most
+// kMaxDeinflectForms), so they are looked through.
+bool AlreadyGiven(const DeinflectSearch& search, std::string_view text, WordClasses classes) {
+  for (const DeinflectCandidate& c : search.candidates)
+    if (c.classes == classes && search.reached[c.form].text == text) return true;
+  return false;
+}
+
+}  // namespace
+
+bool NextDeinflection(DeinflectSearch& search) {
+  for (;;) {
+    const size_t at = TakeForm(search);
+    if (at == std::string::npos) return false;
+    if (at == 0) continue;
+    const ReachedForm& f = search.reached[at];
+    WordClasses classes = f.classes & word_class::kDictionary;
+    if (classes == 0 || f.text == search.word) continue;  // an internal step, or back where it began
+    if (AlreadyGiven(search, f.text, classes)) continue;
+    search.candidates.push_back({static_cast<uint32_t>(at), classes});
+    return true;
+  }
 }
 
 Deinflection SpelledDeinflection(const DeinflectSearch& search, const DeinflectCandidate& c) {
@@ -241,7 +252,9 @@ std::string_view OutermostRuleName(const DeinflectSearch& search, const Deinflec
 }
 
 std::vector<Deinflection> Deinflect(std::string_view word) {
-  const DeinflectSearch search = SearchDeinflections(word);
+  DeinflectSearch search = StartDeinflections(word);
+  while (NextDeinflection(search)) {
+  }
   std::vector<Deinflection> candidates;
   candidates.reserve(search.candidates.size());
   for (const DeinflectCandidate& c : search.candidates)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,13 +78,26 @@ struct DeinflectCandidate {
   WordClasses classes = 0;   // as Deinflection::classes
 };
 
+// The search, cheapest form first, taken as far as a caller asks: since a
+// form costs at least what the form it comes from does, the candidates come
+// in the order of their cost, and a caller that needs only the first few,
+// or none dearer than some cost, stops there (NextDeinflection).
 struct DeinflectSearch {
-  std::vector<ReachedForm> reached;          // cheapest first; the typed word first
-  std::vector<DeinflectCandidate> candidates;  // Deinflect's candidates, in its order
+  std::string word;                            // as typed, EUC-JP
+  std::vector<ReachedForm> reached;            // taken, cheapest first; the typed word first
+  std::vector<DeinflectCandidate> candidates;  // Deinflect's candidates so far, in its order
+  // The search's own state.
+  std::vector<ReachedForm> pool;                        // found, by the order found
+  std::vector<std::pair<int, std::size_t>> waiting;     // (cost, place in pool), a heap
+  std::set<std::pair<std::string, WordClasses>> taken;  // of reached
 };
 
-// The search of Deinflect(word), its candidates not yet spelled out.
-DeinflectSearch SearchDeinflections(std::string_view word);
+// The search of Deinflect(word), no candidate found yet.
+DeinflectSearch StartDeinflections(std::string_view word);
+
+// Takes forms until the next candidate is found and appended to
+// search.candidates; false when there is none.
+bool NextDeinflection(DeinflectSearch& search);
 
 // A candidate of the search as Deinflect gives it.
 Deinflection SpelledDeinflection(const DeinflectSearch& search, const DeinflectCandidate& c);

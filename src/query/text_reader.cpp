@@ -347,15 +347,17 @@ class Lattice {
     id += one_kana ? '1' : '-';
     auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
     if (!fresh) return it->second;
-    // Only the chosen candidate's chain is spelled out.
-    const DeinflectSearch ds = SearchDeinflections(key);
+    // The search goes only as far as a candidate may still win, and only
+    // the chosen one's chain is spelled out.
+    DeinflectSearch ds = StartDeinflections(key);
     int dbest = INT_MAX;
     uint32_t dlevel = 0;
-    const DeinflectCandidate* chosen = nullptr;
-    for (std::size_t n = 0; n < ds.candidates.size() && n < kFormsTried; ++n) {
+    std::size_t chosen = SIZE_MAX;
+    for (std::size_t n = 0; n < kFormsTried && NextDeinflection(ds); ++n) {
       const DeinflectCandidate& c = ds.candidates[n];
       const ReachedForm& df = ds.reached[c.form];
-      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
+      // The candidates come cheapest first: none after this one can win.
+      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) break;
       // A form shares the span's stem: its key, if any, begins with the
       // longest of the span's first characters that it keeps, and a form
       // whose kept characters begin no key is none.
@@ -374,9 +376,9 @@ class Lattice {
                        (WrittenImperative(OutermostRuleName(ds, c), key) ? kWrittenImperativeCost : 0);
       // Of two forms that cost the same (通って: 通う or 通る), the one
       // seen more often in running text.
-      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &c;
+      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = n;
     }
-    if (chosen) it->second = {dbest, SpelledDeinflection(ds, *chosen)};
+    if (chosen != SIZE_MAX) it->second = {dbest, SpelledDeinflection(ds, ds.candidates[chosen])};
     return it->second;
   }
 
