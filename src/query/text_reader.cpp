@@ -122,13 +122,14 @@ struct TextCache {
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
   std::unordered_map<std::string, std::vector<QueryHit>> placed;  // entries in a place's order
-  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
+  // The keys that begin with a text, by the text (the first characters of spans).
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> prefix_keys;
   void Bound() {
     if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() +
-            placed.size() <
+            placed.size() + prefix_keys.size() <
         kMostCached)
       return;
-    first_keys.clear();
+    prefix_keys.clear();
     lines.clear();
     best.clear();
     inflected.clear();
@@ -199,37 +200,13 @@ class Lattice {
     return {std::min(index_.kind_first(KeyKind::kJapanese), end), end};
   }
 
-  // Narrows r (the keys that begin with a shorter text) to those that begin
-  // with key; false when none does.
-  bool Narrow(KeyRange& r, std::string_view key) const {
-    auto cmp = [&](uint32_t k) {
-      std::string_view t = KeyText(k);
-      if (t.size() > key.size()) t = t.substr(0, key.size());
-      return FoldedCompare(t, key);
-    };
-    uint32_t lo = r.lo, hi = r.hi;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (cmp(mid) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    const uint32_t first = lo;
-    hi = r.hi;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (cmp(mid) <= 0) lo = mid + 1;
-      else hi = mid;
-    }
-    r = {first, lo};
-    return first < lo;
-  }
-
-  // Narrow for the first character of a span, kept for the lines after.
-  bool FirstKeys(KeyRange& r, const std::string& key) const {
-    auto [it, fresh] = cache_.first_keys.try_emplace(key);
+  // Narrows r (the keys that begin with key's first `known` bytes, whole
+  // characters) to those that begin with key; false when none does. The
+  // answer is kept for the spans after: the same words come back.
+  bool Narrow(KeyRange& r, const std::string& key, std::size_t known) const {
+    auto [it, fresh] = cache_.prefix_keys.try_emplace(key);
     if (fresh) {
-      KeyRange n = r;
-      Narrow(n, key);
+      const KeyRange n = Search(r, key, known);
       it->second = {n.lo, n.hi};
     }
     r = {it->second.first, it->second.second};
@@ -391,6 +368,33 @@ class Lattice {
   }
 
  private:
+  // Of r (the keys that begin with key's first `known` bytes), those that
+  // begin with key; only the bytes after those are compared. A key shorter
+  // than them (only in a table out of order) sorts first.
+  KeyRange Search(KeyRange r, std::string_view key, std::size_t known) const {
+    const std::string_view rest = key.substr(known);
+    auto cmp = [&](uint32_t k) {
+      std::string_view t = KeyText(k);
+      if (t.size() < known) return -1;
+      t = t.substr(known, rest.size());
+      return FoldedCompare(t, rest);
+    };
+    uint32_t lo = r.lo, hi = r.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    const uint32_t first = lo;
+    hi = r.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return {first, lo};
+  }
+
   std::string_view KeyText(uint32_t k) const {
     const uint32_t* e = index_.key_table() + 2 * std::size_t{k};
     const uint32_t at = e[0], len = e[1] & 0xFF;
@@ -450,9 +454,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       alt += d.has_alt ? d.alt : d.key;
       any_alt = any_alt || d.has_alt;
       all_kana = all_kana && IsKanaClass(d.cls);
-      key_live = key_live && (j == i ? lat.FirstKeys(key_range, key) : lat.Narrow(key_range, key));
+      key_live = key_live && lat.Narrow(key_range, key, key.size() - d.key.size());
       if (any_alt) {
-        alt_live = alt_live && !alt.empty() && lat.Narrow(alt_range, alt);
+        alt_live = alt_live && !alt.empty() &&
+                   lat.Narrow(alt_range, alt, alt.size() - (d.has_alt ? d.alt : d.key).size());
       } else {
         alt_range = key_range;
         alt_live = key_live;
