@@ -421,15 +421,21 @@ bool SameRun(TextCharClass a, TextCharClass b) {
 }
 
 struct Piece {
-  std::vector<std::vector<Edge>> edges;  // by start; deinflections point into the cache
+  // Every edge, by start: those of start i are [starts[i - from], starts[i - from + 1]).
+  // One array for the whole piece, its room kept from piece to piece.
+  std::vector<Edge> edges;  // deinflections point into the cache
+  std::vector<std::size_t> starts;
 };
 
 // Every edge of chars[from, to).
 void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::size_t from,
                 std::size_t to, Piece& piece) {
-  piece.edges.assign(to - from, {});
+  piece.edges.clear();
+  piece.edges.reserve(4 * (to - from));
+  piece.starts.assign(to - from + 1, 0);
+  std::vector<Edge>& out = piece.edges;
   for (std::size_t i = from; i < to; ++i) {
-    std::vector<Edge>& out = piece.edges[i - from];
+    piece.starts[i - from] = out.size();
     const TextChar& c = chars[i];
     if (c.cls == TextCharClass::kSpace) {
       out.push_back({i + 1, 0, EdgeKind::kSpace, {}, 0, nullptr, {}});
@@ -535,6 +541,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     out.push_back({run, kUnknownCost, EdgeKind::kUnknown, {}, 0, nullptr, {}});
     if (run != i + 1) out.push_back({i + 1, kUnknownCost + 1, EdgeKind::kUnknown, {}, 0, nullptr, {}});
   }
+  piece.starts[to - from] = out.size();
 }
 
 struct Step {
@@ -551,7 +558,8 @@ std::vector<std::pair<std::size_t, const Edge*>> BestPath(const Piece& piece, st
   best[0].cost = 0;
   for (std::size_t i = 0; i < to - from; ++i) {
     if (best[i].cost == LONG_MAX) continue;
-    for (const Edge& e : piece.edges[i]) {
+    for (std::size_t k = piece.starts[i]; k < piece.starts[i + 1]; ++k) {
+      const Edge& e = piece.edges[k];
       Step& s = best[e.to - from];
       const long cost = best[i].cost + e.cost;
       const std::size_t words = best[i].words + 1;
