@@ -121,7 +121,14 @@ struct TextCache {
   std::unordered_map<std::string, Inflected> inflected;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
-  std::unordered_map<std::string, std::vector<QueryHit>> placed;  // entries in a place's order
+  // A word's entries in its place's order, and the headword and reading
+  // (UTF-8) of the first that its dictionary form is (FormParts), read once.
+  struct Placed {
+    std::vector<QueryHit> hits;
+    bool have_parts = false;
+    std::string headword, reading;
+  };
+  std::unordered_map<std::string, Placed> placed;
   // The keys that begin with a text, by the text (the first characters of spans).
   std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> prefix_keys;
   void Bound() {
@@ -828,10 +835,9 @@ std::vector<QueryHit> ChosenByPlace(const QueryIndex& index, const std::vector<Q
 
 // ChosenByPlace of a form's entries, kept for the lines after: a word's
 // place is all that its order depends on.
-const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
-                                             TextCache& cache, const std::string& form,
-                                             WordClasses classes, bool kana_surface,
-                                             bool before_noun, std::size_t keep) {
+TextCache::Placed& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
+                                   TextCache& cache, const std::string& form, WordClasses classes,
+                                   bool kana_surface, bool before_noun, std::size_t keep) {
   std::string id = form;
   id += '\x01';
   id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
@@ -840,7 +846,8 @@ const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const Quer
   id.append(reinterpret_cast<const char*>(&keep), sizeof keep);
   auto found = cache.placed.find(id);
   if (found != cache.placed.end()) return found->second;
-  std::vector<QueryHit> placed =
+  TextCache::Placed placed;
+  placed.hits =
       ChosenByPlace(index, EntriesOf(engine, cache, form, classes), kana_surface, before_noun, keep);
   return cache.placed.emplace(std::move(id), std::move(placed)).first->second;
 }
@@ -914,20 +921,27 @@ std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOpti
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
-                                    StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        TextCache::Placed& placed =
+            PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
+                            StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        w.entries = placed.hits;
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
           w.chain_steps = edge->deinflection->steps;
         }
         if (!w.entries.empty()) {
-          std::string hw, rd;
-          FormParts(w.entries.front().text, edge->form, hw, rd);
-          w.form = Utf8FromEuc(hw);
-          Readings(folded, w.form, Utf8FromEuc(rd), w);
+          if (!placed.have_parts) {
+            std::string hw, rd;
+            FormParts(w.entries.front().text, edge->form, hw, rd);
+            placed.headword = Utf8FromEuc(hw);
+            placed.reading = Utf8FromEuc(rd);
+            placed.have_parts = true;
+          }
+          w.form = placed.headword;
+          Readings(folded, w.form, placed.reading, w);
           if (w.reading.empty())
-            KanjiEndingReadings(folded, w.form, Utf8FromEuc(rd), w, [&](std::u32string_view tail) {
+            KanjiEndingReadings(folded, w.form, placed.reading, w, [&](std::u32string_view tail) {
               return ReadHeld(Encode32(tail), options);
             });
         }
