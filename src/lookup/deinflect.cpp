@@ -133,6 +133,40 @@ bool WaitsLonger(const std::pair<int, size_t>& a, const std::pair<int, size_t>& 
   return a.first != b.first ? a.first > b.first : a.second > b.second;
 }
 
+uint32_t FormHash(std::string_view text, WordClasses classes) {
+  uint32_t h = 2166136261u ^ classes;  // FNV-1a
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// The slot of (text, classes) in s.taken: the one that holds it, or the
+// empty one where it would go.
+size_t TakenSlot(const DeinflectSearch& s, std::string_view text, WordClasses classes) {
+  const size_t mask = s.taken.size() - 1;
+  for (size_t at = FormHash(text, classes) & mask;; at = (at + 1) & mask) {
+    const uint32_t k = s.taken[at];
+    if (k == 0) return at;
+    const ReachedForm& f = s.reached[k - 1];
+    if (f.classes == classes && f.text == text) return at;
+  }
+}
+
+bool Taken(const DeinflectSearch& s, std::string_view text, WordClasses classes) {
+  return s.taken[TakenSlot(s, text, classes)] != 0;
+}
+
+// Enters s.reached's last form in s.taken (it is not there yet), with room
+// made first.
+void EnterTaken(DeinflectSearch& s) {
+  if (2 * s.reached.size() > s.taken.size()) {
+    s.taken.assign(2 * s.taken.size(), 0);
+    for (size_t k = 0; k + 1 < s.reached.size(); ++k)
+      s.taken[TakenSlot(s, s.reached[k].text, s.reached[k].classes)] = static_cast<uint32_t>(k + 1);
+  }
+  const ReachedForm& f = s.reached.back();
+  s.taken[TakenSlot(s, f.text, f.classes)] = static_cast<uint32_t>(s.reached.size());
+}
+
 // Takes the next form of the search, if any, and finds the forms one rule
 // away from it; the taken form's place in reached, or npos at the end.
 size_t TakeForm(DeinflectSearch& s) {
@@ -141,8 +175,9 @@ size_t TakeForm(DeinflectSearch& s) {
     std::pop_heap(s.waiting.begin(), s.waiting.end(), WaitsLonger);
     const size_t next = s.waiting.back().second;
     s.waiting.pop_back();
-    if (!s.taken.emplace(s.pool[next].text, s.pool[next].classes).second) continue;
+    if (Taken(s, s.pool[next].text, s.pool[next].classes)) continue;
     s.reached.push_back(std::move(s.pool[next]));
+    EnterTaken(s);
     const uint32_t at = static_cast<uint32_t>(s.reached.size() - 1);
     const ReachedForm& current = s.reached.back();
     if (current.steps >= kMaxDeinflectDepth) return at;
@@ -154,7 +189,7 @@ size_t TakeForm(DeinflectSearch& s) {
       key.first.assign(current.text, 0, stem);
       key.first += rule->to;
       key.second = rule->out;
-      if (s.taken.count(key)) continue;
+      if (Taken(s, key.first, key.second)) continue;
       if (s.pool.size() >= kPoolPerForm * kMaxDeinflectForms) break;
       ReachedForm result;
       result.text = std::move(key.first);
@@ -184,15 +219,24 @@ std::vector<const ReachedForm*> PathTo(const DeinflectSearch& search, uint32_t a
 
 DeinflectSearch StartDeinflections(std::string_view word) {
   DeinflectSearch search;
-  if (word.empty() || word.size() > kMaxDeinflectWordBytes) return search;
+  StartDeinflections(word, search);
+  return search;
+}
+
+void StartDeinflections(std::string_view word, DeinflectSearch& search) {
+  search.word.clear();
+  search.reached.clear();
+  search.candidates.clear();
+  search.pool.clear();
+  search.waiting.clear();
+  search.taken.assign(32, 0);
+  if (word.empty() || word.size() > kMaxDeinflectWordBytes) return;
   search.word = std::string(word);
-  search.pool.reserve(32);
   ReachedForm typed;
   typed.text = search.word;
   typed.classes = word_class::kTyped;
   search.pool.push_back(std::move(typed));
   search.waiting.push_back({0, 0});
-  return search;
 }
 
 namespace {

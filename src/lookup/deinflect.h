@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,11 +88,16 @@ struct DeinflectSearch {
   // The search's own state.
   std::vector<ReachedForm> pool;                        // found, by the order found
   std::vector<std::pair<int, std::size_t>> waiting;     // (cost, place in pool), a heap
-  std::set<std::pair<std::string, WordClasses>> taken;  // of reached
+  // reached's (text, classes) by their hash, open addressing: a place in
+  // reached plus one, 0 for an empty slot; never more than half full.
+  std::vector<uint32_t> taken;
 };
 
 // The search of Deinflect(word), no candidate found yet.
 DeinflectSearch StartDeinflections(std::string_view word);
+// The same in search, whose room is kept: a caller that deinflects many
+// words reuses one search.
+void StartDeinflections(std::string_view word, DeinflectSearch& search);
 
 // Takes forms until the next candidate is found and appended to
 // search.candidates; false when there is none.

@@ -120,6 +120,7 @@ struct TextCache {
   };
   std::unordered_map<std::string, Inflected> inflected;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
+  DeinflectSearch search;  // of the span deinflected last, its room kept for the next
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
   // A word's entries in its place's order, and the headword and reading
   // (UTF-8) of the first that its dictionary form is (FormParts), read once.
@@ -333,7 +334,8 @@ class Lattice {
     if (!fresh) return it->second;
     // The search goes only as far as a candidate may still win, and only
     // the chosen one's chain is spelled out.
-    DeinflectSearch ds = StartDeinflections(key);
+    DeinflectSearch& ds = cache_.search;
+    StartDeinflections(key, ds);
     int dbest = INT_MAX;
     uint32_t dlevel = 0;
     std::size_t chosen = SIZE_MAX;
