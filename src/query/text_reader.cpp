@@ -122,6 +122,7 @@ struct TextCache {
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   DeinflectSearch search;  // of the span deinflected last, its room kept for the next
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
+  std::unordered_map<std::string, std::vector<QueryHit>> exact_lines;  // a form's search, its exact lines
   // A word's entries in its place's order, and the headword and reading
   // (UTF-8) of the first that its dictionary form is (FormParts), read once.
   struct Placed {
@@ -134,7 +135,7 @@ struct TextCache {
   std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> prefix_keys;
   void Bound() {
     if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() +
-            placed.size() + prefix_keys.size() <
+            placed.size() + prefix_keys.size() + exact_lines.size() <
         kMostCached)
       return;
     prefix_keys.clear();
@@ -143,6 +144,7 @@ struct TextCache {
     inflected.clear();
     forms.clear();
     entries.clear();
+    exact_lines.clear();
     placed.clear();
   }
 };
@@ -770,15 +772,21 @@ const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cac
   id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
   auto [it, fresh] = cache.entries.try_emplace(std::move(id));
   if (!fresh) return it->second;
-  QueryRequest rq;
-  rq.text = form;
-  rq.limit = kEntriesWeighed;
-  const QueryResult r = engine.Search(rq);
+  // One search of the form serves each of its classes.
+  auto [exact, searched] = cache.exact_lines.try_emplace(form);
+  if (searched) {
+    QueryRequest rq;
+    rq.text = form;
+    rq.limit = kEntriesWeighed;
+    const QueryResult r = engine.Search(rq);
+    for (const QueryHit& h : r.hits) {
+      if (h.field == QueryField::kGloss) continue;
+      if (h.tier != QueryTier::kExact) continue;
+      exact->second.push_back(h);
+    }
+  }
   std::vector<QueryHit>& out = it->second;
-  for (const QueryHit& h : r.hits) {
-    if (h.field == QueryField::kGloss) continue;
-    if (h.tier != QueryTier::kExact && h.tier != QueryTier::kDeinflected) continue;
-    if (h.tier == QueryTier::kDeinflected) continue;
+  for (const QueryHit& h : exact->second) {
     if (classes != 0 && (LineClasses(h.text) & classes) == 0) continue;
     out.push_back(h);
   }
