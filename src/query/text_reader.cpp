@@ -445,6 +445,8 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
   piece.edges.reserve(4 * (to - from));
   piece.starts.assign(to - from + 1, 0);
   std::vector<Edge>& out = piece.edges;
+  std::string key, alt;  // the span from i, and its second spelling
+  std::vector<SpanPrefix> key_prefixes, alt_prefixes;
   for (std::size_t i = from; i < to; ++i) {
     piece.starts[i - from] = out.size();
     const TextChar& c = chars[i];
@@ -459,10 +461,12 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     // Dictionary matches, with the second spelling beside the first; none
     // starts or ends inside a run of Latin letters and digits (cd is no ｃ + ｄ).
     const bool mid_latin = i > from && IsLatin(chars[i - 1].cls) && IsLatin(c.cls);
-    std::string key, alt;
+    key.clear();
+    alt.clear();
+    key_prefixes.clear();
+    alt_prefixes.clear();
     bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
     KeyRange key_range = lat.AllKeys(), alt_range = key_range;
-    std::vector<SpanPrefix> key_prefixes, alt_prefixes;
     bool stem_live = true;  // the span's characters before its kana ending begin a key
     for (std::size_t j = i; j < to && j - i < kLongestWord; ++j) {
       const TextChar& d = chars[j];
