@@ -121,6 +121,7 @@ struct TextCache {
   std::unordered_map<std::string, Inflected> inflected;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   DeinflectSearch search;  // of the span deinflected last, its room kept for the next
+  std::string id;          // a key of best or inflected, being made
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
   std::unordered_map<std::string, std::vector<QueryHit>> exact_lines;  // a form's search, its exact lines
   // A word's entries in its place's order, and the headword and reading
@@ -276,7 +277,8 @@ class Lattice {
   TextCache::Best BestLine(const std::string& key, WordClasses classes, bool kana_span,
                            const KeyRange* exact = nullptr, const KeyRange* within = nullptr,
                            std::size_t known = 0) const {
-    std::string id = key;
+    std::string& id = cache_.id;  // made in place: most are found
+    id.assign(key);
     id += '\x01';
     id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
     id += kana_span ? 'k' : '-';
@@ -320,7 +322,7 @@ class Lattice {
         best.any = true;
       }
     }
-    cache_.best.emplace(std::move(id), best);
+    cache_.best.emplace(id, best);
     return best;
   }
 
@@ -330,9 +332,10 @@ class Lattice {
   // prefixes are the keys that begin with each of key's first characters.
   const TextCache::Inflected& Inflected(const std::string& key, bool one_kana,
                                         const std::vector<SpanPrefix>& prefixes) const {
-    std::string id = key;
+    std::string& id = cache_.id;  // made in place: most are found
+    id.assign(key);
     id += one_kana ? '1' : '-';
-    auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
+    auto [it, fresh] = cache_.inflected.try_emplace(id);
     if (!fresh) return it->second;
     // The search goes only as far as a candidate may still win, and only
     // the chosen one's chain is spelled out.
@@ -396,8 +399,22 @@ class Lattice {
       if (cmp(mid) < 0) lo = mid + 1;
       else hi = mid;
     }
+    // The end: most texts begin few keys, so it is sought outward from the
+    // first, then by halves between the last step's two ends.
     const uint32_t first = lo;
+    uint32_t step = 1;
+    lo = first;
     hi = r.hi;
+    while (lo < r.hi) {
+      const uint32_t probe = r.hi - lo > step ? lo + step : r.hi;
+      if (probe < r.hi && cmp(probe) <= 0) {
+        lo = probe + 1;
+        step *= 2;
+      } else {
+        hi = probe;
+        break;
+      }
+    }
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
       if (cmp(mid) <= 0) lo = mid + 1;
