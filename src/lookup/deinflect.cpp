@@ -89,11 +89,22 @@ const RuleIndex& Rules() {
   return index;
 }
 
+// Whether text ends with end, compared from the back: the rules tried on a
+// form share its last character, so they differ soonest before it, and
+// these endings are too short for a call to pay.
+bool EndsWith(std::string_view text, std::string_view end) {
+  if (end.size() > text.size()) return false;
+  const char* t = text.data() + (text.size() - end.size());
+  for (size_t k = end.size(); k > 0; --k)
+    if (t[k - 1] != end[k - 1]) return false;
+  return true;
+}
+
 // The stem left when rule is undone on form (its text before rule.from);
 // npos when the rule does not apply.
 size_t UndoneStem(const RuleIndex& index, const DeinflectRule& rule, const ReachedForm& form) {
   const std::string& text = form.text;
-  if ((rule.in & form.classes) == 0 || !text.ends_with(rule.from)) return std::string::npos;
+  if ((rule.in & form.classes) == 0 || !EndsWith(text, rule.from)) return std::string::npos;
   // Whether form was reached by undoing a passive: its last named rule is
   // one, and only a stem row (which is silent) came after it.
   if (index.short_causative[index.Place(rule)] && form.from_passive) return std::string::npos;
