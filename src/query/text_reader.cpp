@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -50,6 +51,13 @@ struct Edge {
   WordClasses classes = 0;   // a deinflected form's lines must have one of these
   const Deinflection* deinflection = nullptr;
   std::string reading;       // a number's
+};
+
+struct Piece {
+  // Every edge, by start: those of start i are [starts[i - from], starts[i - from + 1]).
+  // One array for the whole piece, its room kept from piece to piece.
+  std::vector<Edge> edges;  // deinflections point into the cache
+  std::vector<std::size_t> starts;
 };
 
 bool IsParticleLine(std::string_view line) {
@@ -122,6 +130,10 @@ struct TextCache {
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
   DeinflectSearch search;  // of the span deinflected last, its room kept for the next
   std::string id;          // a key of best or inflected, being made
+  // The lattices being read, one a depth of ReadHeld, their room kept from
+  // line to line.
+  std::deque<Piece> pieces;
+  std::size_t depth = 0;
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
   std::unordered_map<std::string, std::vector<QueryHit>> exact_lines;  // a form's search, its exact lines
   // A word's entries in its place's order, and the headword and reading
@@ -448,12 +460,6 @@ bool SameRun(TextCharClass a, TextCharClass b) {
   return a == TextCharClass::kKatakana && b == TextCharClass::kKatakana;
 }
 
-struct Piece {
-  // Every edge, by start: those of start i are [starts[i - from], starts[i - from + 1]).
-  // One array for the whole piece, its room kept from piece to piece.
-  std::vector<Edge> edges;  // deinflections point into the cache
-  std::vector<std::size_t> starts;
-};
 
 // Every edge of chars[from, to).
 void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::size_t from,
@@ -908,7 +914,13 @@ std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOpti
   const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
   words.reserve(chars.size() / 2 + 1);
-  Piece piece;
+  if (cache_->pieces.size() <= cache_->depth) cache_->pieces.emplace_back();
+  Piece& piece = cache_->pieces[cache_->depth];
+  struct Deeper {
+    std::size_t& depth;
+    explicit Deeper(std::size_t& d) : depth(d) { ++depth; }
+    ~Deeper() { --depth; }
+  } deeper(cache_->depth);
   for (const auto& [from, to] : Pieces(chars)) {
     BuildEdges(lat, chars, from, to, piece);
     const auto path = BestPath(piece, from, to);

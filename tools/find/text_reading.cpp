@@ -60,6 +60,10 @@ bool OnlyPunctuation(const TextWord& w) {
          (cp >= 0xFF5B && cp <= 0xFF65);
 }
 
+// zelk-find prints each word's chosen entry only: the others that fit its
+// span are not asked for.
+constexpr TextOptions kChosenOnly{0};
+
 class TextPrinter {
  public:
   TextPrinter(const QueryFiles& files, TextLayout layout, Writer& out)
@@ -71,7 +75,7 @@ class TextPrinter {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     std::vector<TextWord> words;
     try {
-      words = reader_.Read(text);
+      words = reader_.Read(text, kChosenOnly);
     } catch (const TextError& e) {
       throw FindError{"line " + std::to_string(number_) + ": " + e.message};
     }
