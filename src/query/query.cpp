@@ -13,6 +13,7 @@
 #include "query/english_forms.h"
 #include "query/entry_parts.h"
 #include "query/kanjidic.h"
+#include "query/latin_letters.h"
 
 namespace zelk {
 
@@ -559,11 +560,31 @@ QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
 }
 
 QueryResult QueryEngine::Search(const QueryRequest& request) const {
+  QueryResult as_typed = SearchAsGiven(request);
+  if (!as_typed.hits.empty()) return as_typed;
+  // Full-width letters from an input method: as typed for the headwords
+  // EDICT writes so (ＣＤ), else as the ASCII they stand for (ｎｅｋｏ).
+  std::string ascii = AsciiOfFullWidth(request.text);
+  if (ascii.empty()) return as_typed;
+  QueryRequest folded = request;
+  folded.text = std::move(ascii);
+  return SearchAsGiven(folded);
+}
+
+QueryResult QueryEngine::SearchAsGiven(const QueryRequest& request) const {
   QueryResult result;
   Searcher s(image_, index_);
   std::string text = Tidy(request.text);
   if (text.empty()) return result;
-  // Letters with macrons or circumflexes are romaji only (tōkyō).
+  // A word with the accents of a borrowed word (café, or crêpe, which is
+  // no romaji) is English as the glosses write it; one whose only marks are
+  // romaji's long vowels (tōkyō) is romaji only.
+  bool foreign_marks = false;
+  if (std::string plain = LatinWithoutAccents(text, &foreign_marks); !plain.empty()) {
+    bool romaji = false;
+    if (!foreign_marks) RomajiToKana(RomajiWithoutMarks(text), 1, &romaji);
+    if (!romaji) text = std::move(plain);
+  }
   bool only_ascii = false;
   std::string unmarked = RomajiWithoutMarks(text, &only_ascii);
   const bool marked = only_ascii && unmarked != text;

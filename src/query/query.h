@@ -158,6 +158,8 @@ class QueryEngine {
   void SetWeights(const RankWeights& weights) { weights_ = weights; }
 
  private:
+  QueryResult SearchAsGiven(const QueryRequest& request) const;
+
   std::string_view image_;
   RankWeights weights_;
   const QueryIndex& index_;

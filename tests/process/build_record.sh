@@ -6,11 +6,7 @@
 # or a record copied from another dictionary's folder. Every front end then
 # checks in full and refuses what no longer fits.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-bin=${ZELK_BINARY_DIR:?}
-data=${ZELK_DATA_DIR:?}
-need_fonts
-export MURVRC="$data" ZELK_SCREEN=headless
-unset ZELK_TRACE ZELK_SNAPSHOT_DIR
+headless_viewer_setup
 
 cp "$data/mirdo" "$work/words"
 "$bin/zelk-mkindex" "$work/words" >/dev/null

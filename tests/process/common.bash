@@ -12,6 +12,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # need_fonts: ends the test unless $data (the prepared data) holds the fonts.
 need_fonts() { [ -e "$data/k16jis1.fnt" ] || { echo "FAIL: no font files in $data" >&2; exit 1; }; }
 
+# headless_viewer_setup: sets $bin and $data from the runner, and the
+# environment in which the viewer runs with no window, reading its settings
+# from the prepared data and writing no trace or snapshot of its own.
+headless_viewer_setup() {
+  bin=${ZELK_BINARY_DIR:?}
+  data=${ZELK_DATA_DIR:?}
+  need_fonts
+  export MURVRC="$data" ZELK_SCREEN=headless
+  unset ZELK_TRACE ZELK_SNAPSHOT_DIR
+}
+
 # capture COMMAND...: runs it, leaving its exit status in $status and its
 # outputs in $work/out and $work/err.
 capture() {

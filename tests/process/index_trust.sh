@@ -8,11 +8,7 @@
 # put back (touch -d) or replaced; a dictionary cut short while the viewer
 # runs ends it with a message and a status of failure, not a signal.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-bin=${ZELK_BINARY_DIR:?}
-data=${ZELK_DATA_DIR:?}
-need_fonts
-export MURVRC="$data" ZELK_SCREEN=headless
-unset ZELK_TRACE ZELK_SNAPSHOT_DIR
+headless_viewer_setup
 
 printf '%s\n' "猫 [ねこ] /(n) cat/" "犬 [いぬ] /(n) dog/" "魚 [さかな] /(n) fish/" \
   "水 [みず] /(n) water/" "食べる [たべる] /(v1,vt) to eat/" |

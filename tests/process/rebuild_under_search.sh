@@ -4,11 +4,7 @@
 # it opened to the end, so every search ends with the status and the
 # answer of a quiet run, and never says a file changed or an index is stale.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-bin=${ZELK_BINARY_DIR:?}
-data=${ZELK_DATA_DIR:?}
-need_fonts
-export MURVRC="$data" ZELK_SCREEN=headless
-unset ZELK_TRACE ZELK_SNAPSHOT_DIR
+headless_viewer_setup
 rounds=${ZELK_REBUILD_ROUNDS:-8}
 
 cp "$data/mirdo" "$work/words"
