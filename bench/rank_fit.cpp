@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
       {"loose_sense", &RankWeights::loose_sense}, {"katakana", &RankWeights::katakana},
       {"rarity", &RankWeights::rarity},           {"fewer_senses", &RankWeights::fewer_senses},
       {"fewer_compounds", &RankWeights::fewer_compounds}, {"rare_kanji", &RankWeights::rare_kanji},
-      {"input_order", &RankWeights::input_order}, {"input_order_gloss", &RankWeights::input_order_gloss}};
+      {"input_order", &RankWeights::input_order}, {"input_order_gloss", &RankWeights::input_order_gloss},
+      {"untranslated", &RankWeights::untranslated}};
   for (const std::string& set : sets) {
     const std::size_t eq = set.find('=');
     const std::string name = set.substr(0, eq);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "query/entry_tags.h"
@@ -55,6 +56,59 @@ struct Deinflection {
 // forms, chains of at most twelve rules, and no candidates at all for a word
 // longer than 256 bytes.
 std::vector<Deinflection> Deinflect(std::string_view word);
+
+// Deinflect's search before its chains are written out, for a caller that
+// weighs many candidates and keeps few (the text reader): each form holds
+// the rule undone to reach it and the form it was undone on, and
+// SpelledDeinflection writes out the chain and steps of the candidates kept.
+struct ReachedForm {
+  std::string text;          // EUC-JP
+  WordClasses classes = 0;   // the rule's OUT classes; the typed word's are any but a stem
+  int cost = 0;
+  uint32_t parent = 0;       // the form the rule was undone on (the typed word: itself)
+  uint32_t rule = 0;         // the rule's place in the table (unused for the typed word)
+  uint32_t outermost = 0;    // the rule undone on the typed word, first in the chain
+  uint8_t steps = 0;         // rules undone, stem rows included
+  bool stem_hidden = false;  // text is a stem that is no step of its own
+  bool from_passive = false; // the last rule named in the chain is the passive
+};
+
+struct DeinflectCandidate {
+  uint32_t form = 0;         // into DeinflectSearch::reached
+  WordClasses classes = 0;   // as Deinflection::classes
+};
+
+// The search, cheapest form first, taken as far as a caller asks: since a
+// form costs at least what the form it comes from does, the candidates come
+// in the order of their cost, and a caller that needs only the first few,
+// or none dearer than some cost, stops there (NextDeinflection).
+struct DeinflectSearch {
+  std::string word;                            // as typed, EUC-JP
+  std::vector<ReachedForm> reached;            // taken, cheapest first; the typed word first
+  std::vector<DeinflectCandidate> candidates;  // Deinflect's candidates so far, in its order
+  // The search's own state.
+  std::vector<ReachedForm> pool;                        // found, by the order found
+  std::vector<std::pair<int, std::size_t>> waiting;     // (cost, place in pool), a heap
+  // reached's (text, classes) by their hash, open addressing: a place in
+  // reached plus one, 0 for an empty slot; never more than half full.
+  std::vector<uint32_t> taken;
+};
+
+// The search of Deinflect(word), no candidate found yet.
+DeinflectSearch StartDeinflections(std::string_view word);
+// The same in search, whose room is kept: a caller that deinflects many
+// words reuses one search.
+void StartDeinflections(std::string_view word, DeinflectSearch& search);
+
+// Takes forms until the next candidate is found and appended to
+// search.candidates; false when there is none.
+bool NextDeinflection(DeinflectSearch& search);
+
+// A candidate of the search as Deinflect gives it.
+Deinflection SpelledDeinflection(const DeinflectSearch& search, const DeinflectCandidate& c);
+
+// The name of the rule first in a candidate's chain (its outermost).
+std::string_view OutermostRuleName(const DeinflectSearch& search, const DeinflectCandidate& c);
 
 // Whether word is an inflected form of form as a word of one of classes:
 // a candidate of Deinflect(word). An entry whose headword is itself a form

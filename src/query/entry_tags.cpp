@@ -3,6 +3,8 @@
 #include "query/entry_tags.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace zelk {
@@ -136,7 +138,7 @@ constexpr EntryTag kTags[] = {
     {"physiol", "physiology", "physiology", TagKind::kField, 0, 0},
     {"pn", "pronoun", "pronoun", TagKind::kPartOfSpeech, 0, 0},
     {"poet", "poetical", "poetical term", TagKind::kRegister, tag_flag::kRegister, 0},
-    {"pol", "polite", "polite (teineigo)", TagKind::kRegister, tag_flag::kRegister, 0},
+    {"pol", "polite", "polite (teineigo)", TagKind::kRegister, 0, 0},
     {"pref", "prefix", "prefix", TagKind::kPartOfSpeech, tag_flag::kAffix, 0},
     {"proverb", "proverb", "proverb", TagKind::kNote, 0, 0},
     {"prt", "particle", "particle", TagKind::kPartOfSpeech, 0, 0},
@@ -234,12 +236,30 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "kTags must be sorted by tag for the binary search");
 
+// Where the tags of each first byte begin in kTags (the table is sorted, so
+// they stand together); the search then looks among those few only. Every
+// entry reader asks for every word in brackets, so this is often run.
+constexpr std::array<uint16_t, 257> kFirstByteStarts = [] {
+  std::array<uint16_t, 257> starts{};
+  std::size_t k = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    starts[b] = static_cast<uint16_t>(k);
+    while (k < std::size(kTags) && static_cast<unsigned char>(kTags[k].tag[0]) == b) ++k;
+  }
+  starts[256] = static_cast<uint16_t>(k);
+  return starts;
+}();
+static_assert(kFirstByteStarts[256] == std::size(kTags), "every tag has a first byte");
+
 }  // namespace
 
 const EntryTag* FindEntryTag(std::string_view tag) {
-  const auto* it = std::lower_bound(std::begin(kTags), std::end(kTags), tag,
-                                    [](const EntryTag& t, std::string_view s) { return t.tag < s; });
-  return it != std::end(kTags) && it->tag == tag ? it : nullptr;
+  if (tag.empty()) return nullptr;
+  const auto first = static_cast<unsigned char>(tag[0]);
+  const EntryTag* lo = kTags + kFirstByteStarts[first];
+  const EntryTag* hi = kTags + kFirstByteStarts[first + 1];
+  const auto* it = std::lower_bound(lo, hi, tag, [](const EntryTag& t, std::string_view s) { return t.tag < s; });
+  return it != hi && it->tag == tag ? it : nullptr;
 }
 
 std::span<const EntryTag> EntryTags() { return kTags; }

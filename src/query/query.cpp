@@ -37,6 +37,7 @@ struct Found {
   bool variant = false;     // found through another spelling of the romaji typed
   bool derived = false;     // a noun with suru whose gloss is derived from the verb typed
   uint32_t candidate = 0;   // the deinflection candidate's place, nearest first
+  uint32_t untranslated = 0;  // of a gloss: steps from an English-Japanese dictionary's first translation
   int form = 0;            // which looked-up form: into Search's forms
   uint64_t rank = 0;       // RankOf, once all is known
   uint32_t fold = 0;       // the index's fold key of its line (0: it never folds)
@@ -73,6 +74,7 @@ uint64_t RankOf(const Found& f, uint32_t marks, const RankWeights& w) {
   if (f.marked) score += w.marked;
   if (!f.first) score += w.later_gloss;
   if (f.loose) score += w.loose_sense;
+  if (f.field == QueryField::kGloss) score += uint64_t{w.untranslated} * f.untranslated;
   score += (f.field == QueryField::kGloss ? w.loanword : w.katakana) * katakana;
   score += w.rarity * (kLineFrequencyMask - level);
   // A word of no kanji KANJIDIC knows, or one whose place the input method
@@ -321,6 +323,7 @@ class Searcher {
     f.marked = posting & kPostingMarked;
     f.first = posting & kPostingFirst;
     f.loose = posting & kPostingLoose;
+    f.untranslated = posting >> kPostingUntranslatedShift & kPostingUntranslatedMask;
     f.minor = minor;
     f.form = form;
     found.push_back(f);

@@ -128,7 +128,7 @@ struct RankWeights {
   uint32_t romaji_other = 500;   // of the other ranks: never above English of its rank
   uint32_t loanword = 350;       // katakana only, found by its gloss: seldom the everyday word
   uint32_t minor = 100;          // the rarer of the glosses "QUERY" and "to QUERY"
-  uint32_t derived = 0;          // a noun with suru found through the verb's derived noun
+  uint32_t derived = 20;         // a noun with suru found through the verb's derived noun
   uint32_t demoted = 60;         // (arch) (obs) (rare), or a spelling tag
   uint32_t marked = 50;          // a register or an affix
   uint32_t candidate = 40;       // each deinflection candidate nearer than this one (8 at most)
@@ -136,6 +136,10 @@ struct RankWeights {
   uint32_t variant = 30;         // through another spelling of the romaji (a long vowel added...)
   uint32_t later_gloss = 20;     // not its sense's first gloss
   uint32_t loose_sense = 0;      // the matched sense has more than three glosses
+  // Of a line found by its gloss, each step its headword stands from the
+  // first of an English-Japanese dictionary's translations of that gloss
+  // (second, later, not among them).
+  uint32_t untranslated = 300;
   uint32_t katakana = 15;        // katakana only, found by its headword or reading
   uint32_t rarity = 0;           // each frequency level below the top (IPAdic)
   // Of a line found by its headword or reading (homophones, mostly):

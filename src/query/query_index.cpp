@@ -283,12 +283,32 @@ uint32_t InputOrderOf(const WordFrequency* frequency, std::string_view text, con
   return std::min(order, kLineInputMask);
 }
 
+// How far the line's headwords stand, at best, from the first of an
+// English-Japanese dictionary's translations of the gloss key (its bytes
+// at key_at, key_len in text), as posting bits: none when no such
+// dictionary was read, so that every gloss then ranks as before.
+uint32_t UntranslatedOf(const WordFrequency* frequency, std::string_view text, uint32_t key_at,
+                        uint32_t key_len, const EntryParts& parts) {
+  if (!frequency || !frequency->HasTranslations()) return 0;
+  const std::string_view key = text.substr(key_at, key_len);
+  uint32_t place = 0;
+  for (int k = 0; k < parts.headword_count && place < kPostingUntranslatedMask; ++k)
+    place = std::max(place, frequency->TranslationPlace(
+                                key, text.substr(parts.headwords[k].at, parts.headwords[k].end - parts.headwords[k].at)));
+  for (int k = 0; k < parts.reading_count && place < kPostingUntranslatedMask; ++k)
+    place = std::max(place, frequency->TranslationPlace(
+                                key, text.substr(parts.readings[k].at, parts.readings[k].end - parts.readings[k].at)));
+  return (kPostingUntranslatedMask - std::min(place, kPostingUntranslatedMask)) << kPostingUntranslatedShift;
+}
+
 void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
               const WordFrequency* frequency) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(image.data());
   out.records.reserve((to - from) / 6);
   std::vector<GlossPart> glosses;
-  uint32_t sense_size[kPostingSenseMask + 1];
+  // Senses are told apart for their sizes further than a posting holds them.
+  constexpr uint32_t kSensesSized = 31;
+  uint32_t sense_size[kSensesSized + 1];
   uint32_t s = from;
   while (s < to) {
     const void* nl = std::memchr(bytes + s, '\n', to - s);
@@ -302,25 +322,28 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
       glosses.clear();
       ReadEntry(text, parts, [&](const GlossPart& g) { glosses.push_back(g); });
       std::fill(std::begin(sense_size), std::end(sense_size), 0);
-      for (const GlossPart& g : glosses) ++sense_size[std::min(g.sense, kPostingSenseMask)];
+      for (const GlossPart& g : glosses) ++sense_size[std::min(g.sense, kSensesSized)];
       uint32_t previous_sense = 0;
       for (const GlossPart& g : glosses) {
         const uint32_t sense = std::min(g.sense, kPostingSenseMask);
         uint32_t posting = sense << kPostingSenseShift |
                            static_cast<uint32_t>(QueryField::kGloss) << kPostingFieldShift;
-        if (sense_size[sense] >= kLooseSense) posting |= kPostingLoose;
+        if (sense_size[std::min(g.sense, kSensesSized)] >= kLooseSense) posting |= kPostingLoose;
         if (g.sense != previous_sense) posting |= kPostingFirst;
         previous_sense = g.sense;
         // A spelling tag speaks of a written form: not of a sense the
         // learner writes in kana.
         if (g.demoted || (parts.demoted && !g.kana)) posting |= kPostingDemoted;
         if (g.marked) posting |= kPostingMarked;
-        Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line, posting);
+        auto translated = [&](uint32_t a, uint32_t e) { return UntranslatedOf(frequency, text, a, e - a, parts); };
+        Add(out, bytes, s + g.body.at, g.body.end - g.body.at, KeyKind::kGloss, line,
+            posting | translated(g.body.at, g.body.end));
         if (g.bare_end < g.body.end)
-          Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line, posting);
+          Add(out, bytes, s + g.body.at, g.bare_end - g.body.at, KeyKind::kGloss, line,
+              posting | translated(g.body.at, g.bare_end));
         const uint32_t head = (posting & ~(3u << kPostingFieldShift)) | kPostingFieldHead << kPostingFieldShift;
         HeadsOf(text, g.body.at, g.body.end, g.bare_end, [&](uint32_t a, uint32_t e) {
-          Add(out, bytes, s + a, e - a, KeyKind::kGloss, line, head);
+          Add(out, bytes, s + a, e - a, KeyKind::kGloss, line, head | translated(a, e));
         });
         for (uint32_t i = g.body.at; i < g.body.end;) {
           if (!IsGlossWordByte(static_cast<unsigned char>(text[i]))) {
@@ -329,7 +352,7 @@ void ReadPart(std::string_view image, uint32_t from, uint32_t to, PartOut& out,
           }
           uint32_t j = i;
           while (j < g.body.end && IsGlossWordByte(static_cast<unsigned char>(text[j]))) ++j;
-          Add(out, bytes, s + i, j - i, KeyKind::kGlossWord, line, posting);
+          Add(out, bytes, s + i, j - i, KeyKind::kGlossWord, line, posting | translated(i, j));
           i = j;
         }
       }

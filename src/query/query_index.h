@@ -44,7 +44,11 @@
 //             a longer gloss is found by its words) | its first posting
 //             << 8. The last pair only closes the postings of key K - 1.
 //   postings  P words, by line within each key: line number (bits 0-20) |
-//             sense (bits 21-25, 0 for a headword or reading, at most 31) |
+//             sense (bits 21-23, 0 for a headword or reading, at most 7) |
+//             of a gloss, how far its headwords stand from the first of an
+//             English-Japanese dictionary's translations of the key (bits
+//             24-25: 0 the first of a sense, or no such dictionary read; 1
+//             second; 2 later; 3 not among them) |
 //             field (bits 26-27: QueryField, or 3 for a gloss with its
 //             qualifiers set aside: "park" of "(public) park", "to arrive"
 //             of "to arrive at", "station" of "railway station") | demoted (bit 28: the sense
@@ -90,7 +94,7 @@ namespace zelk {
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 // Raised whenever the index says something else of the same line: a format
 // change, or a tag that the entry reader now knows (entry_tags.cpp).
-constexpr uint32_t kQueryIndexVersion = 6;
+constexpr uint32_t kQueryIndexVersion = 7;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
@@ -99,7 +103,9 @@ enum class KeyKind : uint8_t { kJapanese = 0, kGloss = 1, kGlossWord = 2 };
 // Posting fields.
 constexpr uint32_t kPostingLineMask = (1u << 21) - 1;
 constexpr int kPostingSenseShift = 21;
-constexpr uint32_t kPostingSenseMask = 31;
+constexpr uint32_t kPostingSenseMask = 7;
+constexpr int kPostingUntranslatedShift = 24;
+constexpr uint32_t kPostingUntranslatedMask = 3;
 constexpr int kPostingFieldShift = 26;
 constexpr uint32_t kPostingDemoted = 1u << 28;
 constexpr uint32_t kPostingMarked = 1u << 29;

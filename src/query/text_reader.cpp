@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -50,6 +51,13 @@ struct Edge {
   WordClasses classes = 0;   // a deinflected form's lines must have one of these
   const Deinflection* deinflection = nullptr;
   std::string reading;       // a number's
+};
+
+struct Piece {
+  // Every edge, by start: those of start i are [starts[i - from], starts[i - from + 1]).
+  // One array for the whole piece, its room kept from piece to piece.
+  std::vector<Edge> edges;  // deinflections point into the cache
+  std::vector<std::size_t> starts;
 };
 
 bool IsParticleLine(std::string_view line) {
@@ -120,20 +128,36 @@ struct TextCache {
   };
   std::unordered_map<std::string, Inflected> inflected;
   std::unordered_map<std::string, std::vector<Deinflection>> forms;  // of stems (StemForm)
+  DeinflectSearch search;  // of the span deinflected last, its room kept for the next
+  std::string id;          // a key of best or inflected, being made
+  // The lattices being read, one a depth of ReadHeld, their room kept from
+  // line to line.
+  std::deque<Piece> pieces;
+  std::size_t depth = 0;
   std::unordered_map<std::string, std::vector<QueryHit>> entries;
-  std::unordered_map<std::string, std::vector<QueryHit>> placed;  // entries in a place's order
-  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> first_keys;  // by a first character
+  std::unordered_map<std::string, std::vector<QueryHit>> exact_lines;  // a form's search, its exact lines
+  // A word's entries in its place's order, and the headword and reading
+  // (UTF-8) of the first that its dictionary form is (FormParts), read once.
+  struct Placed {
+    std::vector<QueryHit> hits;
+    bool have_parts = false;
+    std::string headword, reading;
+  };
+  std::unordered_map<std::string, Placed> placed;
+  // The keys that begin with a text, by the text (the first characters of spans).
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> prefix_keys;
   void Bound() {
     if (lines.size() + best.size() + inflected.size() + forms.size() + entries.size() +
-            placed.size() <
+            placed.size() + prefix_keys.size() + exact_lines.size() <
         kMostCached)
       return;
-    first_keys.clear();
+    prefix_keys.clear();
     lines.clear();
     best.clear();
     inflected.clear();
     forms.clear();
     entries.clear();
+    exact_lines.clear();
     placed.clear();
   }
 };
@@ -154,15 +178,22 @@ bool KanaUsualLine(std::string_view line) {
 // The imperative in よ of an ichidan verb (見よ, 居よ) belongs to writing; in
 // running text a よ after a stem is nearly always the particle (いいよ is
 // いい + よ, not い + 居よ).
-bool WrittenImperative(const Deinflection& df, std::string_view span) {
+bool WrittenImperative(std::string_view outermost_rule, std::string_view span) {
   static const std::string kYo = Utf8ToEuc("よ");
-  return !df.chain.empty() && df.chain.front() == "imperative" && span.size() >= kYo.size() &&
+  return outermost_rule == "imperative" && span.size() >= kYo.size() &&
          span.substr(span.size() - kYo.size()) == kYo;
 }
 
 // The keys of kind kJapanese that begin with a text, [lo, hi).
 struct KeyRange {
   uint32_t lo = 0, hi = 0;
+};
+
+// The keys that begin with each of a span's first characters: the first
+// bytes of span, and the keys that begin with them (empty when none does).
+struct SpanPrefix {
+  std::size_t bytes = 0;
+  KeyRange keys;
 };
 
 class Lattice {
@@ -192,37 +223,13 @@ class Lattice {
     return {std::min(index_.kind_first(KeyKind::kJapanese), end), end};
   }
 
-  // Narrows r (the keys that begin with a shorter text) to those that begin
-  // with key; false when none does.
-  bool Narrow(KeyRange& r, std::string_view key) const {
-    auto cmp = [&](uint32_t k) {
-      std::string_view t = KeyText(k);
-      if (t.size() > key.size()) t = t.substr(0, key.size());
-      return FoldedCompare(t, key);
-    };
-    uint32_t lo = r.lo, hi = r.hi;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (cmp(mid) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    const uint32_t first = lo;
-    hi = r.hi;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (cmp(mid) <= 0) lo = mid + 1;
-      else hi = mid;
-    }
-    r = {first, lo};
-    return first < lo;
-  }
-
-  // Narrow for the first character of a span, kept for the lines after.
-  bool FirstKeys(KeyRange& r, const std::string& key) const {
-    auto [it, fresh] = cache_.first_keys.try_emplace(key);
+  // Narrows r (the keys that begin with key's first `known` bytes, whole
+  // characters) to those that begin with key; false when none does. The
+  // answer is kept for the spans after: the same words come back.
+  bool Narrow(KeyRange& r, const std::string& key, std::size_t known) const {
+    auto [it, fresh] = cache_.prefix_keys.try_emplace(key);
     if (fresh) {
-      KeyRange n = r;
-      Narrow(n, key);
+      const KeyRange n = Search(r, key, known);
       it->second = {n.lo, n.hi};
     }
     r = {it->second.first, it->second.second};
@@ -255,11 +262,35 @@ class Lattice {
     return f.kana_usual;
   }
 
+  // Of within (keys in key order, any that equals key among them), the one
+  // equal to key, if any. The first `known` bytes of key (whole characters)
+  // are those of every key within, so only the rest is compared.
+  KeyRange ExactWithin(KeyRange within, std::string_view key, std::size_t known) const {
+    const std::string_view rest = key.substr(known);
+    // A key shorter than the shared bytes (only in a table out of order)
+    // compares as before every other.
+    auto compare = [&](uint32_t k) {
+      const std::string_view t = KeyText(k);
+      return t.size() < known ? -1 : FoldedCompare(t.substr(known), rest);
+    };
+    uint32_t lo = within.lo, hi = within.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (compare(mid) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    const bool equal = lo < within.hi && compare(lo) == 0;
+    return {lo, equal ? lo + 1 : lo};
+  }
+
   // The cheapest extra cost of a line that has key as a headword or reading
-  // (and a class of classes, unless 0); exact, when given, are its keys.
+  // (and a class of classes, unless 0); exact, when given, are its keys,
+  // else within, when given, holds them, the first `known` bytes shared.
   TextCache::Best BestLine(const std::string& key, WordClasses classes, bool kana_span,
-                           const KeyRange* exact = nullptr) const {
-    std::string id = key;
+                           const KeyRange* exact = nullptr, const KeyRange* within = nullptr,
+                           std::size_t known = 0) const {
+    std::string& id = cache_.id;  // made in place: most are found
+    id.assign(key);
     id += '\x01';
     id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
     id += kana_span ? 'k' : '-';
@@ -268,6 +299,8 @@ class Lattice {
     KeyRange r;
     if (exact) {
       r = *exact;
+    } else if (within) {
+      r = ExactWithin(*within, key, known);
     } else {
       FindKeys(index_, image_, KeyKind::kJapanese, key, false, r.lo, r.hi);
     }
@@ -301,34 +334,54 @@ class Lattice {
         best.any = true;
       }
     }
-    cache_.best.emplace(std::move(id), best);
+    cache_.best.emplace(id, best);
     return best;
   }
 
   // The cheapest dictionary form of the span key (ending in hiragana) and
   // its cost as an edge; a span of one kana (one_kana) that is no particle
   // costs kOneKanaCost more.
-  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana) const {
-    std::string id = key;
+  // prefixes are the keys that begin with each of key's first characters.
+  const TextCache::Inflected& Inflected(const std::string& key, bool one_kana,
+                                        const std::vector<SpanPrefix>& prefixes) const {
+    std::string& id = cache_.id;  // made in place: most are found
+    id.assign(key);
     id += one_kana ? '1' : '-';
-    auto [it, fresh] = cache_.inflected.try_emplace(std::move(id));
+    auto [it, fresh] = cache_.inflected.try_emplace(id);
     if (!fresh) return it->second;
-    const std::vector<Deinflection> ds = Deinflect(key);
+    // The search goes only as far as a candidate may still win, and only
+    // the chosen one's chain is spelled out.
+    DeinflectSearch& ds = cache_.search;
+    StartDeinflections(key, ds);
     int dbest = INT_MAX;
     uint32_t dlevel = 0;
-    const Deinflection* chosen = nullptr;
-    for (std::size_t n = 0; n < ds.size() && n < kFormsTried; ++n) {
-      const Deinflection& df = ds[n];
-      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) continue;
-      const TextCache::Best b = BestLine(df.form, df.classes, AllKana(df.form));
+    std::size_t chosen = SIZE_MAX;
+    for (std::size_t n = 0; n < kFormsTried && NextDeinflection(ds); ++n) {
+      const DeinflectCandidate& c = ds.candidates[n];
+      const ReachedForm& df = ds.reached[c.form];
+      // The candidates come cheapest first: none after this one can win.
+      if (kWordCost + df.cost / 2 - kCommonBonus > dbest) break;
+      // A form shares the span's stem: its key, if any, begins with the
+      // longest of the span's first characters that it keeps, and a form
+      // whose kept characters begin no key is none.
+      const std::size_t same = static_cast<std::size_t>(
+          std::mismatch(df.text.begin(), df.text.end(), key.begin(), key.end()).first -
+          df.text.begin());
+      const SpanPrefix* kept = nullptr;
+      for (const SpanPrefix& p : prefixes)
+        if (p.bytes <= same) kept = &p;
+      if (kept && kept->keys.lo == kept->keys.hi) continue;
+      const TextCache::Best b =
+          kept ? BestLine(df.text, c.classes, AllKana(df.text), nullptr, &kept->keys, kept->bytes)
+               : BestLine(df.text, c.classes, AllKana(df.text));
       if (!b.any) continue;
       const int cost = kWordCost + df.cost / 2 + b.extra + (one_kana && !b.particle ? kOneKanaCost : 0) +
-                       (WrittenImperative(df, key) ? kWrittenImperativeCost : 0);
+                       (WrittenImperative(OutermostRuleName(ds, c), key) ? kWrittenImperativeCost : 0);
       // Of two forms that cost the same (通って: 通う or 通る), the one
       // seen more often in running text.
-      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = &df;
+      if (cost < dbest || (cost == dbest && b.level > dlevel)) dbest = cost, dlevel = b.level, chosen = n;
     }
-    if (chosen) it->second = {dbest, *chosen};
+    if (chosen != SIZE_MAX) it->second = {dbest, SpelledDeinflection(ds, ds.candidates[chosen])};
     return it->second;
   }
 
@@ -341,6 +394,47 @@ class Lattice {
   }
 
  private:
+  // Of r (the keys that begin with key's first `known` bytes), those that
+  // begin with key; only the bytes after those are compared. A key shorter
+  // than them (only in a table out of order) sorts first.
+  KeyRange Search(KeyRange r, std::string_view key, std::size_t known) const {
+    const std::string_view rest = key.substr(known);
+    auto cmp = [&](uint32_t k) {
+      std::string_view t = KeyText(k);
+      if (t.size() < known) return -1;
+      t = t.substr(known, rest.size());
+      return FoldedCompare(t, rest);
+    };
+    uint32_t lo = r.lo, hi = r.hi;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    // The end: most texts begin few keys, so it is sought outward from the
+    // first, then by halves between the last step's two ends.
+    const uint32_t first = lo;
+    uint32_t step = 1;
+    lo = first;
+    hi = r.hi;
+    while (lo < r.hi) {
+      const uint32_t probe = r.hi - lo > step ? lo + step : r.hi;
+      if (probe < r.hi && cmp(probe) <= 0) {
+        lo = probe + 1;
+        step *= 2;
+      } else {
+        hi = probe;
+        break;
+      }
+    }
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (cmp(mid) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return {first, lo};
+  }
+
   std::string_view KeyText(uint32_t k) const {
     const uint32_t* e = index_.key_table() + 2 * std::size_t{k};
     const uint32_t at = e[0], len = e[1] & 0xFF;
@@ -366,16 +460,18 @@ bool SameRun(TextCharClass a, TextCharClass b) {
   return a == TextCharClass::kKatakana && b == TextCharClass::kKatakana;
 }
 
-struct Piece {
-  std::vector<std::vector<Edge>> edges;  // by start; deinflections point into the cache
-};
 
 // Every edge of chars[from, to).
 void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::size_t from,
                 std::size_t to, Piece& piece) {
-  piece.edges.assign(to - from, {});
+  piece.edges.clear();
+  piece.edges.reserve(4 * (to - from));
+  piece.starts.assign(to - from + 1, 0);
+  std::vector<Edge>& out = piece.edges;
+  std::string key, alt;  // the span from i, and its second spelling
+  std::vector<SpanPrefix> key_prefixes, alt_prefixes;
   for (std::size_t i = from; i < to; ++i) {
-    std::vector<Edge>& out = piece.edges[i - from];
+    piece.starts[i - from] = out.size();
     const TextChar& c = chars[i];
     if (c.cls == TextCharClass::kSpace) {
       out.push_back({i + 1, 0, EdgeKind::kSpace, {}, 0, nullptr, {}});
@@ -388,7 +484,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     // Dictionary matches, with the second spelling beside the first; none
     // starts or ends inside a run of Latin letters and digits (cd is no ｃ + ｄ).
     const bool mid_latin = i > from && IsLatin(chars[i - 1].cls) && IsLatin(c.cls);
-    std::string key, alt;
+    key.clear();
+    alt.clear();
+    key_prefixes.clear();
+    alt_prefixes.clear();
     bool any_alt = false, key_live = true, alt_live = true, all_kana = true;
     KeyRange key_range = lat.AllKeys(), alt_range = key_range;
     bool stem_live = true;  // the span's characters before its kana ending begin a key
@@ -399,13 +498,16 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       alt += d.has_alt ? d.alt : d.key;
       any_alt = any_alt || d.has_alt;
       all_kana = all_kana && IsKanaClass(d.cls);
-      key_live = key_live && (j == i ? lat.FirstKeys(key_range, key) : lat.Narrow(key_range, key));
+      key_live = key_live && lat.Narrow(key_range, key, key.size() - d.key.size());
       if (any_alt) {
-        alt_live = alt_live && !alt.empty() && lat.Narrow(alt_range, alt);
+        alt_live = alt_live && !alt.empty() &&
+                   lat.Narrow(alt_range, alt, alt.size() - (d.has_alt ? d.alt : d.key).size());
       } else {
         alt_range = key_range;
         alt_live = key_live;
       }
+      key_prefixes.push_back({key.size(), key_live ? key_range : KeyRange{}});
+      alt_prefixes.push_back({alt.size(), alt_live ? alt_range : KeyRange{}});
       const std::size_t len = j + 1 - i;
       auto length_cost = [&](bool particle) {
         if (len != 1) return 0;
@@ -434,8 +536,9 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       // A dictionary form costs at least a common word: none can beat one.
       if (d.cls == TextCharClass::kHiragana && len <= kLongestInflected && stem_live &&
           best > kWordCost - kCommonBonus) {
+        const bool by_alt = any_alt && alt_live && !key_live;
         const TextCache::Inflected& in =
-            lat.Inflected(any_alt && alt_live && !key_live ? alt : key, len == 1);
+            lat.Inflected(by_alt ? alt : key, len == 1, by_alt ? alt_prefixes : key_prefixes);
         if (in.cost < best)
           out.push_back({j + 1, in.cost, EdgeKind::kWord, in.form.form, in.form.classes, &in.form, {}});
       }
@@ -444,7 +547,10 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
       if (d.cls == TextCharClass::kKanji && j + 1 < to &&
           chars[j + 1].cls == TextCharClass::kHiragana) {
         const Deinflection& df = lat.StemForm(key).front();
-        const TextCache::Best b = lat.BestLine(df.form, df.classes, false);
+        // The form is key and る: its key begins with key.
+        const KeyRange none;
+        const TextCache::Best b =
+            lat.BestLine(df.form, df.classes, false, nullptr, key_live ? &key_range : &none, key.size());
         if (b.any) {
           const int cost = kWordCost + df.cost / 2 + b.extra + length_cost(false);
           out.push_back({j + 1, cost, EdgeKind::kWord, df.form, df.classes, &df, {}});
@@ -473,6 +579,7 @@ void BuildEdges(const Lattice& lat, const std::vector<TextChar>& chars, std::siz
     out.push_back({run, kUnknownCost, EdgeKind::kUnknown, {}, 0, nullptr, {}});
     if (run != i + 1) out.push_back({i + 1, kUnknownCost + 1, EdgeKind::kUnknown, {}, 0, nullptr, {}});
   }
+  piece.starts[to - from] = out.size();
 }
 
 struct Step {
@@ -489,7 +596,8 @@ std::vector<std::pair<std::size_t, const Edge*>> BestPath(const Piece& piece, st
   best[0].cost = 0;
   for (std::size_t i = 0; i < to - from; ++i) {
     if (best[i].cost == LONG_MAX) continue;
-    for (const Edge& e : piece.edges[i]) {
+    for (std::size_t k = piece.starts[i]; k < piece.starts[i + 1]; ++k) {
+      const Edge& e = piece.edges[k];
       Step& s = best[e.to - from];
       const long cost = best[i].cost + e.cost;
       const std::size_t words = best[i].words + 1;
@@ -691,15 +799,21 @@ const std::vector<QueryHit>& EntriesOf(const QueryEngine& engine, TextCache& cac
   id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
   auto [it, fresh] = cache.entries.try_emplace(std::move(id));
   if (!fresh) return it->second;
-  QueryRequest rq;
-  rq.text = form;
-  rq.limit = kEntriesWeighed;
-  const QueryResult r = engine.Search(rq);
+  // One search of the form serves each of its classes.
+  auto [exact, searched] = cache.exact_lines.try_emplace(form);
+  if (searched) {
+    QueryRequest rq;
+    rq.text = form;
+    rq.limit = kEntriesWeighed;
+    const QueryResult r = engine.Search(rq);
+    for (const QueryHit& h : r.hits) {
+      if (h.field == QueryField::kGloss) continue;
+      if (h.tier != QueryTier::kExact) continue;
+      exact->second.push_back(h);
+    }
+  }
   std::vector<QueryHit>& out = it->second;
-  for (const QueryHit& h : r.hits) {
-    if (h.field == QueryField::kGloss) continue;
-    if (h.tier != QueryTier::kExact && h.tier != QueryTier::kDeinflected) continue;
-    if (h.tier == QueryTier::kDeinflected) continue;
+  for (const QueryHit& h : exact->second) {
     if (classes != 0 && (LineClasses(h.text) & classes) == 0) continue;
     out.push_back(h);
   }
@@ -758,10 +872,9 @@ std::vector<QueryHit> ChosenByPlace(const QueryIndex& index, const std::vector<Q
 
 // ChosenByPlace of a form's entries, kept for the lines after: a word's
 // place is all that its order depends on.
-const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
-                                             TextCache& cache, const std::string& form,
-                                             WordClasses classes, bool kana_surface,
-                                             bool before_noun, std::size_t keep) {
+TextCache::Placed& PlacedEntriesOf(const QueryIndex& index, const QueryEngine& engine,
+                                   TextCache& cache, const std::string& form, WordClasses classes,
+                                   bool kana_surface, bool before_noun, std::size_t keep) {
   std::string id = form;
   id += '\x01';
   id.append(reinterpret_cast<const char*>(&classes), sizeof classes);
@@ -770,7 +883,8 @@ const std::vector<QueryHit>& PlacedEntriesOf(const QueryIndex& index, const Quer
   id.append(reinterpret_cast<const char*>(&keep), sizeof keep);
   auto found = cache.placed.find(id);
   if (found != cache.placed.end()) return found->second;
-  std::vector<QueryHit> placed =
+  TextCache::Placed placed;
+  placed.hits =
       ChosenByPlace(index, EntriesOf(engine, cache, form, classes), kana_surface, before_noun, keep);
   return cache.placed.emplace(std::move(id), std::move(placed)).first->second;
 }
@@ -800,7 +914,13 @@ std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOpti
   const Lattice lat(image_, index_, *cache_);
   std::vector<TextWord> words;
   words.reserve(chars.size() / 2 + 1);
-  Piece piece;
+  if (cache_->pieces.size() <= cache_->depth) cache_->pieces.emplace_back();
+  Piece& piece = cache_->pieces[cache_->depth];
+  struct Deeper {
+    std::size_t& depth;
+    explicit Deeper(std::size_t& d) : depth(d) { ++depth; }
+    ~Deeper() { --depth; }
+  } deeper(cache_->depth);
   for (const auto& [from, to] : Pieces(chars)) {
     BuildEdges(lat, chars, from, to, piece);
     const auto path = BestPath(piece, from, to);
@@ -844,20 +964,27 @@ std::vector<TextWord> TextReader::ReadHeld(std::string_view line, const TextOpti
       } else if (edge->kind == EdgeKind::kWord) {
         w.kind = TextWordKind::kWord;
         w.form = Utf8FromEuc(edge->form);
-        w.entries = PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
-                                    StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        TextCache::Placed& placed =
+            PlacedEntriesOf(index_, engine_, *cache_, edge->form, edge->classes, kana_surface,
+                            StartsNoun(chars, edge->to, to), options.other_entries + 1);
+        w.entries = placed.hits;
         if (edge->deinflection) {
           w.chain = edge->deinflection->chain;
           w.chain_text = ChainText(*edge->deinflection);
           w.chain_steps = edge->deinflection->steps;
         }
         if (!w.entries.empty()) {
-          std::string hw, rd;
-          FormParts(w.entries.front().text, edge->form, hw, rd);
-          w.form = Utf8FromEuc(hw);
-          Readings(folded, w.form, Utf8FromEuc(rd), w);
+          if (!placed.have_parts) {
+            std::string hw, rd;
+            FormParts(w.entries.front().text, edge->form, hw, rd);
+            placed.headword = Utf8FromEuc(hw);
+            placed.reading = Utf8FromEuc(rd);
+            placed.have_parts = true;
+          }
+          w.form = placed.headword;
+          Readings(folded, w.form, placed.reading, w);
           if (w.reading.empty())
-            KanjiEndingReadings(folded, w.form, Utf8FromEuc(rd), w, [&](std::u32string_view tail) {
+            KanjiEndingReadings(folded, w.form, placed.reading, w, [&](std::u32string_view tail) {
               return ReadHeld(Encode32(tail), options);
             });
         }

@@ -365,6 +365,8 @@ const WordFrequency& PackagedWordFrequency() {
     f->ReadKanjidic(kanjidic && *kanjidic ? kanjidic : kPackagedKanjidic);
     const char* skk = std::getenv("ZELK_SKK");
     f->ReadSkk(skk && *skk ? skk : kPackagedSkk);
+    const char* english = std::getenv("ZELK_ENGLISH_JAPANESE");
+    f->translations().ReadDictd(english && *english ? english : kPackagedEnglishJapanese);
     return f.release();
   }();
   return *packaged;

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "query/translations.h"
+
 namespace zelk {
 
 // Where Debian installs IPAdic's CSV files.
@@ -36,7 +38,9 @@ class WordFrequency {
   // 31 (among the most often seen).
   uint32_t Level(std::string_view word, std::string_view reading) const;
 
-  bool empty() const { return cost_.empty() && kanji_rank_.empty() && skk_line_.empty(); }
+  bool empty() const {
+    return cost_.empty() && kanji_rank_.empty() && skk_line_.empty() && translations_.empty();
+  }
 
   // Reads KANJIDIC (EUC-JP, one kanji a line): each kanji's place among the
   // 2,500 most frequent in newspapers (its F field). False when unreadable.
@@ -58,7 +62,17 @@ class WordFrequency {
   // 2 a later candidate, 3 the first.
   uint32_t InputOrder(std::string_view word, std::string_view reading) const;
 
+  // An English-Japanese dictionary's translations (query/translations.h):
+  // where word stands among those of the English gloss english, 0 (not
+  // among them) to 3 (the first of a sense).
+  Translations& translations() { return translations_; }
+  uint32_t TranslationPlace(std::string_view english, std::string_view word) const {
+    return translations_.Place(english, word);
+  }
+  bool HasTranslations() const { return !translations_.empty(); }
+
  private:
+  Translations translations_;
   std::unordered_map<uint64_t, int> cost_;  // by a hash of the folded word and reading
   std::unordered_map<uint32_t, uint16_t> kanji_rank_;  // EUC-JP code → F rank (9999 for none)
   std::string skk_;  // the SKK file's bytes
@@ -75,9 +89,11 @@ constexpr char kPackagedSkk[] = "/usr/share/skk/SKK-JISYO.L";
 constexpr int kFrequencyTopCost = 1500;
 constexpr int kFrequencyStep = 250;
 
-// IPAdic, KANJIDIC and SKK as Debian installs them (or the folder in
-// ZELK_IPADIC, the files in ZELK_KANJIDIC and ZELK_SKK), read once on
-// the first call; each part empty when not installed.
+// IPAdic, KANJIDIC, SKK and the English-Japanese FreeDict dictionary as
+// Debian installs them (or the folder in ZELK_IPADIC, the files in
+// ZELK_KANJIDIC and ZELK_SKK, the dictd files named by ZELK_ENGLISH_JAPANESE
+// without their .index and .dict.dz), read once on the first call; each
+// part empty when not installed.
 const WordFrequency& PackagedWordFrequency();
 
 // The frequency an index of a dictionary image is built with: the packaged

@@ -731,6 +731,44 @@ TEST(Deinflect, HostileInputStaysBounded) {
   EXPECT_TRUE(Deinflect(std::string(kMaxDeinflectWordBytes + 1, 'a') + Euc("た")).empty());
 }
 
+// The search taken one candidate at a time, as the text reader takes it:
+// one search reused from word to word (a long hostile one among them, and
+// one left half done) gives each word's candidates as Deinflect does, in
+// order of cost, the outermost rule first in each chain.
+TEST(Deinflect, AReusedSearchTakenStepByStepGivesDeinflectsCandidates) {
+  std::string hostile;
+  while (hostile.size() + 8 <= kMaxDeinflectWordBytes) hostile += Euc("ないた");
+  std::vector<std::string> words = {hostile, Euc("させられなかった")};
+  for (const FormCase& c : kForms) words.push_back(Euc(c.word));
+  words.push_back(std::string(kMaxDeinflectWordBytes + 1, 'a') + Euc("た"));
+  words.push_back(Euc("書かされなかった"));
+  DeinflectSearch search;
+  for (const std::string& w : words) {
+    StartDeinflections(w, search);
+    std::vector<Deinflection> got;
+    int cost = 0;
+    while (NextDeinflection(search)) {
+      const DeinflectCandidate& c = search.candidates.back();
+      EXPECT_GE(search.reached[c.form].cost, cost) << Utf8(w);
+      cost = search.reached[c.form].cost;
+      got.push_back(SpelledDeinflection(search, c));
+      EXPECT_EQ(OutermostRuleName(search, c), got.back().chain.front()) << Utf8(w);
+    }
+    const std::vector<Deinflection> want = Deinflect(w);
+    ASSERT_EQ(got.size(), want.size()) << Utf8(w) << "\n" << Shown(got) << "want\n" << Shown(want);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].form, want[i].form) << Utf8(w);
+      EXPECT_EQ(got[i].classes, want[i].classes) << Utf8(w);
+      EXPECT_EQ(got[i].cost, want[i].cost) << Utf8(w);
+      EXPECT_EQ(got[i].chain, want[i].chain) << Utf8(w);
+      EXPECT_EQ(ChainLine(w, got[i].steps), ChainLine(w, want[i].steps)) << Utf8(w);
+    }
+    // Left half done: the next word must not see this one's forms.
+    StartDeinflections(w, search);
+    NextDeinflection(search);
+  }
+}
+
 TEST(Deinflect, LineClassesReadsTagGroupsOnly) {
   static const struct Case {
     const char* line;

@@ -41,7 +41,6 @@ big|大きい
 red|赤
 love|愛
 green|緑
-money|金
 school|学校
 teacher|先生
 mountain|山
@@ -73,8 +72,23 @@ kaku|書く
 こうえん|公園
 そうじ|掃除
 はる|春
+station|駅
+library|図書館
 CASES
 [ "$failures" -eq 0 ] || fail "$failures first lines"
+
+# WORD|HEADWORDS: one of the first three entry lines is of one of the
+# headwords. These words' first line is a synonym the English-Japanese
+# dictionary gives as readily (money: 貨幣; train: 列車).
+while IFS='|' read -r word heads; do
+  three=$("$bin" -d "$work/edict" -n 3 "$word" 2>/dev/null | grep -v ' ← ' | head -3)
+  ok=0
+  for h in $heads; do grep -q "^$h " <<<"$three" && ok=1; done
+  [ "$ok" -eq 1 ] || fail "$word: none of the first three lines is of $heads: $three"
+done <<'CASES'
+money|金 お金
+train|電車
+CASES
 
 # One word, one entry: go shows 行く once, with both its readings, and
 # --index-order still shows each line of its own.

@@ -5,11 +5,14 @@
 // words that builder wrote for each fixture below (and for Debian's whole
 // EDICT, when it is installed and is the file they were taken from); a
 // change meant to alter the index (with a version bump) renews them, and
-// the test prints the new values. The values here are of index version 5,
-// taken from the earlier builder with version 5's line marks; version 6
-// only adds the table of fold keys after the lines, so the checks are of
-// each index as version 5 wrote it (that table cut out, the header as it
-// was), and the table is checked against each line's text.
+// the test prints the new values. The values here are of index version 6:
+// the small fixtures' checks are version 5's with only the version word
+// changed, and the whole EDICT's changed with the postings' sense, which
+// is now held up to 7, and with (pol) no longer weighed as a register.
+// Version 7 only adds the table of fold keys after the lines and the key
+// samples after it, so the checks are of each index as version 6 wrote it
+// (both cut out, the header as it was), and the two are checked against
+// each line's text and each key's place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,7 +30,7 @@
 namespace zelk::test {
 namespace {
 
-// FNV-1a over the index's words as version 5 stored them (little-endian):
+// FNV-1a over the index's words as version 6 stored them (little-endian):
 // without the fold keys and key samples, the header's offsets and check
 // as they were then.
 uint64_t WordsCheck(const QueryIndex& index) {
@@ -35,7 +38,7 @@ uint64_t WordsCheck(const QueryIndex& index) {
   const std::size_t added = lines + 2 * KeySamples(index.keys());
   std::vector<uint32_t> words(index.words, index.words + folds_at);
   words.insert(words.end(), index.words + folds_at + added, index.words + index.count);
-  words[1] = 5;
+  words[1] = 6;
   words[13] -= static_cast<uint32_t>(added);
   words[14] -= static_cast<uint32_t>(added);
   words[17] = QueryHeaderCheck(words.data());
@@ -145,21 +148,21 @@ std::vector<Fixture> Fixtures() {
            "猫舌 [ねこじた] /(n) dislike of very hot food/cat tongue/\n"
            "食べる [たべる] /(v1,vt) to eat/(P)/\n"
            "行く [いく;ゆく] /(v5k-s,vi) (1) to go/to move/(2) to arrive at/(P)/\n"),
-       0x78f984c284645a24},
+       0x4aeb7a8c6c8f958d},
       {"a word twice in its key's first line",
        Euc("犬 [いぬ] /(n) dog dog/Dog/dog/DOG dog/\n"
            "狗 [いぬ] /(n) dog/\n"),
-       0x3d3a55e2bcda0731},
+       0xb9f303cea19fa55d},
       {"long keys sharing their first sixteen bytes",
        Euc("長 [ながい] /(n) an extraordinarily long gloss one/an extraordinarily long gloss/"
            "an extraordinarily long gloss two/AN EXTRAORDINARILY LONG GLOSS/exactly16bytes!!/"
            "exactly16bytes!/\n"),
-       0xf618124b20b3e82b},
+       0x4171eeaff0c6d1f4},
       {"line ends, blank lines, a key past 255 bytes, NUL bytes",
        Euc("空 [から] /(n) empty/\r\n\n\n無 /(n) nothing/\n") + "\xC7\xAD [\xA4\xCD] /" +
            std::string(300, 'a') + "/b" + std::string(1, '\0') + "c/\n" + "last [x] /no newline/",
-       0xaef0bcc1ee4cb8ab},
-      {"a dictionary cut into parts", Generated(60000), 0xf9d88dd4e9dec7de},
+       0x11f4e58b767d357b},
+      {"a dictionary cut into parts", Generated(60000), 0x2da072dc802c0516},
   };
 }
 
@@ -213,7 +216,7 @@ std::string EdictPath() {
 // package), told by its size and content check.
 constexpr uint64_t kEdictSize = 18964712;
 constexpr uint64_t kEdictContent = 0xad3d220088a8e1ee;
-constexpr uint64_t kEdictIndexCheck = 0x571e16a00080f410;
+constexpr uint64_t kEdictIndexCheck = 0x915edaf5c3c986da;
 
 TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   std::ifstream in(EdictPath(), std::ios::binary);

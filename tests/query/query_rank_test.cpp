@@ -323,10 +323,48 @@ TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
     request.text = Euc(c.query);
     const QueryResult result = engine.Search(request);
     ASSERT_EQ(result.hits.size(), 2u) << c.skk << c.kanjidic << c.query;
-    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), c.first) << c.skk << c.kanjidic << c.query;
+    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 4))).substr(0, std::string(c.first).size()), c.first) << c.skk << c.kanjidic << c.query;
   }
 }
 
+
+// Of lines found by an English gloss, the one an English-Japanese
+// dictionary gives for that gloss, and gives earlier, comes first: for an
+// equal gloss, one with its note set aside, and the head of a compound
+// gloss alike.
+TEST(QueryRank, AnEnglishJapaneseTranslationOrdersTheGlossMatches) {
+  const std::string image = "\n" + Euc("甲 [こう] /(n) grax/(P)/\n"
+                                        "乙 [こう] /(n) grax (e.g. for cattle)/(P)/\n"
+                                        "丙 [へい] /(n) railway grax/(P)/\n"
+                                        "戊 [ぼ] /(n) frob/(P)/\n"
+                                        "有り難う [ありがとう] /(int) (uk) frob/(P)/\n") + "\n";
+  const struct {
+    std::vector<const char*> translations;  // of "grax", in their order
+    const char* query;
+    const char* first;
+  } cases[] = {
+      {{}, "grax", "甲"},  // none read: the order of the dictionary
+      {{"乙"}, "grax", "乙"},
+      {{"乙", "甲"}, "grax", "乙"},
+      {{"甲", "乙"}, "grax", "甲"},
+      {{"丁", "丙"}, "grax", "丙"},  // the compound's head, given, before equal glosses not given
+      {{"ありがとう"}, "frob", "有り"},  // given as the word is written: in kana
+  };
+  for (const auto& c : cases) {
+    WordFrequency frequency;
+    for (std::size_t k = 0; k < c.translations.size(); ++k)
+      frequency.translations().Add(c.query, Euc(c.translations[k]), static_cast<uint32_t>(k));
+    QueryIndex index;
+    BuildQueryIndex(image, {}, index, 1, &frequency);
+    QueryEngine engine(image, index);
+    QueryRequest request;
+    request.text = Euc(c.query);
+    const QueryResult result = engine.Search(request);
+    ASSERT_FALSE(result.hits.empty()) << c.query;
+    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 4))).substr(0, std::string(c.first).size()), c.first)
+        << c.query << " with " << c.translations.size() << " translations";
+  }
+}
 
 // Found by its headword, a word's lines differ in their readings, under
 // which the input method's places do not compare: 昨日 is a later

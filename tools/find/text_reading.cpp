@@ -2,9 +2,11 @@
 #include "text_reading.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 #include "find_error.h"
 #include "lookup/deinflect.h"
@@ -58,10 +60,14 @@ bool OnlyPunctuation(const TextWord& w) {
          (cp >= 0xFF5B && cp <= 0xFF65);
 }
 
+// zelk-find prints each word's chosen entry only: the others that fit its
+// span are not asked for.
+constexpr TextOptions kChosenOnly{0};
+
 class TextPrinter {
  public:
   TextPrinter(const QueryFiles& files, TextLayout layout, Writer& out)
-      : reader_(files.image, files.index, *files.engine), layout_(layout), out_(out) {}
+      : image_(files.image), reader_(files.image, files.index, *files.engine), layout_(layout), out_(out) {}
 
   void Line(const std::string& line) {
     ++number_;
@@ -69,7 +75,7 @@ class TextPrinter {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     std::vector<TextWord> words;
     try {
-      words = reader_.Read(text);
+      words = reader_.Read(text, kChosenOnly);
     } catch (const TextError& e) {
       throw FindError{"line " + std::to_string(number_) + ": " + e.message};
     }
@@ -89,13 +95,67 @@ class TextPrinter {
  private:
   void Row(const TextWord& w) {
     std::string& b = out_.buffer();
-    b += std::to_string(number_) + '\t' + std::to_string(w.start) + '\t' +
-         std::to_string(w.length) + '\t' + NoTabs(w.surface) + '\t';
-    if (w.found()) b += NoTabs(Headword(w.entries.front().text));
-    b += '\t' + NoTabs(w.reading) + '\t' + w.chain_text + '\t';
-    if (w.found()) b += Glosses(w.entries.front().text);
+    AppendNumber(b, number_);
+    b += '\t';
+    AppendNumber(b, w.start);
+    b += '\t';
+    AppendNumber(b, w.length);
+    b += '\t';
+    AppendNoTabs(b, w.surface);
+    b += '\t';
+    const RowParts* parts = w.found() ? &PartsOf(w.entries.front()) : nullptr;
+    if (parts) b += parts->headword;
+    b += '\t';
+    AppendNoTabs(b, w.reading);
+    b += '\t';
+    b += w.chain_text;
+    b += '\t';
+    if (parts) b += parts->glosses;
     b += '\n';
     out_.Put("");
+  }
+
+  static void AppendNumber(std::string& b, long n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    b.append(digits, end);
+  }
+
+  static void AppendNoTabs(std::string& b, std::string_view s) {
+    const std::size_t at = b.size();
+    b += s;
+    for (std::size_t k = at; k < b.size(); ++k)
+      if (b[k] == '\t' || b[k] == '\r') b[k] = ' ';
+  }
+
+  // A row's headword and glosses of a line, kept for the rows after: the
+  // same words come back line after line. A line of the image is known by
+  // its place; a hit that folds other lines in has a text of its own, known
+  // by the text.
+  struct RowParts {
+    std::size_t bytes = 0;  // of the line's text
+    std::string headword;
+    std::string glosses;
+  };
+  static constexpr std::size_t kMostRowParts = 1 << 15;
+
+  const RowParts& PartsOf(const QueryHit& hit) {
+    const std::string_view line = hit.text;
+    const bool in_image = !hit.folded_text && line.data() >= image_.data() &&
+                          line.data() + line.size() <= image_.data() + image_.size();
+    if (in_image) {
+      const auto at = static_cast<std::size_t>(line.data() - image_.data());
+      auto found = image_parts_.find(at);
+      if (found != image_parts_.end() && found->second.bytes == line.size()) return found->second;
+      if (image_parts_.size() >= kMostRowParts) image_parts_.clear();
+      return image_parts_[at] = RowParts{line.size(), NoTabs(Headword(line)), Glosses(line)};
+    }
+    auto found = row_parts_.find(line);
+    if (found != row_parts_.end()) return found->second;
+    if (row_parts_.size() >= kMostRowParts) row_parts_.clear();
+    return row_parts_
+        .emplace(std::string(line), RowParts{line.size(), NoTabs(Headword(line)), Glosses(line)})
+        .first->second;
   }
 
   void Word(const TextWord& w) {
@@ -116,6 +176,13 @@ class TextPrinter {
     out_.Put("");
   }
 
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, RowParts, TextHash, std::equal_to<>> row_parts_;
+  std::unordered_map<std::size_t, RowParts> image_parts_;  // by the line's place in the image
+  std::string_view image_;
   TextReader reader_;
   TextLayout layout_;
   Writer& out_;

@@ -7,6 +7,7 @@
 // standard error otherwise, and then no index file was written or changed
 // (the write goes through a temporary file that replaces the index only
 // when complete).
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,6 +300,10 @@ int main(int argc, char** argv) {
   }
   Arguments args;
   if (!ParseArguments(argc, argv, args)) return Fail(kUsage);
+  // Blocks past 128 KiB are mapped, and unmapped when freed, however many
+  // were freed before: else the frequency files' reading raises the bound,
+  // and the build's large arrays stay in the heap past their use.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   try {
     return MakeIndex(args);
   } catch (...) {
