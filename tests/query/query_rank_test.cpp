@@ -189,6 +189,19 @@ std::string Join(const Lines& lines) {
     if (g != w) ADD_FAILURE() << (what) << ": got " << Join(g) << "want " << Join(w); \
   } while (0)
 
+// The hits for text (UTF-8) over image, indexed with frequency's marks.
+QueryResult SearchWith(const std::string& image, const WordFrequency& frequency, const std::string& text) {
+  QueryIndex index;
+  BuildQueryIndex(image, {}, index, 1, &frequency);
+  const QueryEngine engine(image, index);
+  QueryRequest request;
+  request.text = Euc(text);
+  return engine.Search(request);
+}
+
+// Whether a hit's line begins with utf8.
+bool Begins(const QueryHit& hit, const std::string& utf8) { return Utf8(std::string(hit.text)).rfind(utf8, 0) == 0; }
+
 TEST(QueryRank, EachRuleOrdersItsLines) {
   struct Case {
     const char* rule;
@@ -274,14 +287,9 @@ TEST(QueryRank, FrequencyBreaksATie) {
     WordFrequency frequency;
     frequency.Add(Euc("甲"), Euc("コウ"), second_common ? 9000 : 1000);
     frequency.Add(Euc("乙"), Euc("オツ"), second_common ? 1000 : 9000);
-    QueryIndex index;
-    BuildQueryIndex(image, {}, index, 1, &frequency);
-    QueryEngine engine(image, index);
-    QueryRequest request;
-    request.text = "grax";
-    const QueryResult result = engine.Search(request);
+    const QueryResult result = SearchWith(image, frequency, "grax");
     ASSERT_EQ(result.hits.size(), 2u);
-    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 2))), second_common ? "乙" : "甲");
+    EXPECT_TRUE(Begins(result.hits[0], second_common ? "乙" : "甲"));
   }
 }
 
@@ -316,14 +324,9 @@ TEST(QueryRank, InputMethodAndKanjiBreakAHomophoneTie) {
     if (*c.kanjidic) {
       ASSERT_TRUE(frequency.ReadKanjidic(dir.Write("kanjidic", Euc(c.kanjidic))));
     }
-    QueryIndex index;
-    BuildQueryIndex(image, {}, index, 1, &frequency);
-    QueryEngine engine(image, index);
-    QueryRequest request;
-    request.text = Euc(c.query);
-    const QueryResult result = engine.Search(request);
+    const QueryResult result = SearchWith(image, frequency, c.query);
     ASSERT_EQ(result.hits.size(), 2u) << c.skk << c.kanjidic << c.query;
-    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 4))).substr(0, std::string(c.first).size()), c.first) << c.skk << c.kanjidic << c.query;
+    EXPECT_TRUE(Begins(result.hits[0], c.first)) << c.skk << c.kanjidic << c.query;
   }
 }
 
@@ -354,15 +357,9 @@ TEST(QueryRank, AnEnglishJapaneseTranslationOrdersTheGlossMatches) {
     WordFrequency frequency;
     for (std::size_t k = 0; k < c.translations.size(); ++k)
       frequency.translations().Add(c.query, Euc(c.translations[k]), static_cast<uint32_t>(k));
-    QueryIndex index;
-    BuildQueryIndex(image, {}, index, 1, &frequency);
-    QueryEngine engine(image, index);
-    QueryRequest request;
-    request.text = Euc(c.query);
-    const QueryResult result = engine.Search(request);
+    const QueryResult result = SearchWith(image, frequency, c.query);
     ASSERT_FALSE(result.hits.empty()) << c.query;
-    EXPECT_EQ(Utf8(std::string(result.hits[0].text.substr(0, 4))).substr(0, std::string(c.first).size()), c.first)
-        << c.query << " with " << c.translations.size() << " translations";
+    EXPECT_TRUE(Begins(result.hits[0], c.first)) << c.query << " with " << c.translations.size() << " translations";
   }
 }
 
@@ -375,12 +372,7 @@ TEST(QueryRank, InputMethodPlaceDoesNotWeighForAHeadwordMatch) {
   TempDir dir;
   WordFrequency frequency;
   ASSERT_TRUE(frequency.ReadSkk(dir.Write("skk", Euc("きのう /機能/昨日/\nさくじつ /昨日/\n"))));
-  QueryIndex index;
-  BuildQueryIndex(image, {}, index, 1, &frequency);
-  const QueryEngine engine(image, index);
-  QueryRequest request;
-  request.text = Euc("昨日");
-  const QueryResult result = engine.Search(request);
+  const QueryResult result = SearchWith(image, frequency, "昨日");
   ASSERT_EQ(result.hits.size(), 2u);
   EXPECT_NE(Utf8(std::string(result.hits[0].text)).find("きのう"), std::string::npos)
       << Utf8(std::string(result.hits[0].text));
