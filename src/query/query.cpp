@@ -256,7 +256,7 @@ class Searcher {
     return line_no < index_.lines() ? index_.line_table()[2 * line_no + 1] : 0;
   }
   uint32_t FoldKey(uint32_t line_no) const {
-    return line_no < index_.lines() ? index_.fold_keys()[line_no] : 0;
+    return FoldKeyOfLine(index_, line_no);
   }
 
   // Every posting of the keys of kind equal to (or beginning with) key.

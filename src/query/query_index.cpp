@@ -424,21 +424,39 @@ uint32_t CompoundsMark(uint32_t count) {
 // in the marks of the lines it heads. Keys 0 to japanese - 1 are sorted, so
 // the keys that begin with key k follow it; how far is found by galloping.
 // The keys are shared out among workers threads.
-// The fold key of each listed line, of the line as a search reads it (to
-// its newline, without the carriage returns and NUL bytes at its end).
-void FillFoldKeys(std::string_view image, const uint32_t* line_table, uint32_t lines, uint32_t* folds,
-                  unsigned workers) {
-  RunParts(std::max(1u, workers), [&](unsigned part) {
-    const auto first = static_cast<uint32_t>(uint64_t{lines} * part / std::max(1u, workers));
-    const auto last = static_cast<uint32_t>(uint64_t{lines} * (part + 1) / std::max(1u, workers));
-    for (uint32_t n = first; n < last; ++n) {
-      const uint32_t s = line_table[2 * n];
-      const std::size_t e = image.find('\n', s);
-      std::string_view line = image.substr(s, (e == std::string_view::npos ? image.size() : e) - s);
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
-      folds[n] = FoldKeyOf(line);
+// The folds table: of the lines the parts list, in order, those whose
+// fold key (of the line as a search reads it: to its newline, without the
+// carriage returns and NUL bytes at its end) another line shares, as pairs
+// of line number and key. The keys of all lines are held only while it is
+// made.
+std::vector<uint32_t> SharedFoldKeys(std::string_view image, const std::vector<PartOut>& parts,
+                                     std::size_t lines, unsigned workers) {
+  std::vector<uint32_t> keys(lines);
+  std::vector<std::size_t> first(parts.size() + 1, 0);
+  for (std::size_t k = 0; k < parts.size(); ++k) first[k + 1] = first[k] + parts[k].lines.size() / 2;
+  const auto threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(workers, parts.size())));
+  RunParts(threads, [&](unsigned thread) {
+    for (std::size_t k = thread; k < parts.size(); k += threads) {
+      for (std::size_t i = 0; 2 * i < parts[k].lines.size(); ++i) {
+        const uint32_t s = parts[k].lines[2 * i];
+        const std::size_t e = image.find('\n', s);
+        std::string_view line = image.substr(s, (e == std::string_view::npos ? image.size() : e) - s);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
+        keys[first[k] + i] = FoldKeyOf(line);
+      }
     }
   });
+  std::vector<uint32_t> sorted(keys);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<uint32_t> table;
+  for (std::size_t n = 0; n < lines; ++n) {
+    if (keys[n] == 0) continue;
+    const auto [lo, hi] = std::equal_range(sorted.begin(), sorted.end(), keys[n]);
+    if (hi - lo < 2) continue;
+    table.push_back(static_cast<uint32_t>(n));
+    table.push_back(keys[n]);
+  }
+  return table;
 }
 
 void MarkCompounds(std::string_view image, const uint32_t* keys, uint32_t japanese,
@@ -744,10 +762,13 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     }
   }
 
+  // Made before the words, whose making beside the records is the peak.
+  const std::vector<uint32_t> folds = SharedFoldKeys(image, out, lines, workers);
+
   // The words: header, lines, then each bucket's keys and postings written
   // into their place side by side, the bucket's records given back after.
   const std::size_t lines_at = kQueryHeaderWords, folds_at = lines_at + 2 * lines,
-                    samples_at = folds_at + lines, keys_at = samples_at + 2 * KeySamples(key_count),
+                    samples_at = folds_at + folds.size(), keys_at = samples_at + 2 * KeySamples(key_count),
                     postings_at = keys_at + 2 * (key_count + 1);
   ZeroedVector<uint32_t>& w = index.owned;
   w = ZeroedVector<uint32_t>(postings_at + posting_count);  // zero: the header is filled below
@@ -787,8 +808,7 @@ void BuildQueryIndex(std::string_view image, const DictionaryStamp& stamp, Query
     }
   });
   all = ZeroedVector<Record>();
-  // Once the records are given back, not beside them: the peak stays.
-  FillFoldKeys(image, w.data() + lines_at, static_cast<uint32_t>(lines), w.data() + folds_at, workers);
+  std::copy(folds.begin(), folds.end(), w.begin() + static_cast<std::ptrdiff_t>(folds_at));
   for (std::size_t j = 0; j < KeySamples(key_count); ++j) {
     const uint32_t* key = w.data() + keys_at + 2 * kKeySampleEvery * j;
     uint64_t p0 = 0, p1 = 0;
@@ -835,8 +855,10 @@ bool QueryIndexFits(const uint32_t* w, std::size_t count, const DictionaryStamp&
   got.content = uint64_t{w[7]} | uint64_t{w[8]} << 32;
   if (!(got == stamp)) return false;
   const uint64_t lines = w[9], keys = w[10], postings = w[11];
-  return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords &&
-         w[13] == kQueryHeaderWords + 3 * lines + 2 * KeySamples(keys) &&
+  // Between the lines and the key samples: the folds table's pairs, at most one a line.
+  const uint64_t folds_at = kQueryHeaderWords + 2 * lines, samples_at = w[13] - 2 * KeySamples(keys);
+  return lines <= kQueryMaxLines && w[12] == kQueryHeaderWords && w[13] >= 2 * KeySamples(keys) &&
+         samples_at >= folds_at && (samples_at - folds_at) % 2 == 0 && samples_at - folds_at <= 2 * lines &&
          uint64_t{w[14]} == w[13] + 2 * (keys + 1) &&
          w[15] <= w[16] && w[16] <= keys && uint64_t{w[14]} + postings == count;
 }
@@ -1035,6 +1057,17 @@ LineFields FieldsOf(std::string_view line) {
     f.readings_at = open + 1;
   }
   return f;
+}
+
+uint32_t FoldKeyOfLine(const QueryIndex& index, uint32_t line_no) {
+  const uint32_t* table = index.fold_table();
+  std::size_t lo = 0, hi = index.fold_count();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (table[2 * mid] < line_no) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < index.fold_count() && table[2 * lo] == line_no ? table[2 * lo + 1] : 0;
 }
 
 uint32_t FoldKeyOf(std::string_view line) {

@@ -32,8 +32,12 @@
 //             Japanese keys that begin with its headword, as
 //             16 log2(count + 1), none for a headword of kana only, at
 //             most 255)
-//   fold keys L words, one a line: FoldKeyOf its text, so that the lines
-//             that may fold into one entry are told from the table alone
+//   folds     F pairs, by line number: a line and FoldKeyOf its text, of
+//             each line whose fold key another line shares (only such lines
+//             may fold into one entry; every other line's key is 0, which
+//             never folds), so that the lines that may fold are told from
+//             the table alone; F is what the offsets leave between the
+//             lines and the samples
 //   samples   S = ceil(K / 64) pairs, of keys 0, 64, 128...: the first 8
 //             bytes of the key's text folded, big-endian, zeros after a
 //             shorter text (high word, low word); a search narrows its range
@@ -94,7 +98,7 @@ namespace zelk {
 constexpr uint32_t kQueryIndexMagic = 0x31514B5A;
 // Raised whenever the index says something else of the same line: a format
 // change, or a tag that the entry reader now knows (entry_tags.cpp).
-constexpr uint32_t kQueryIndexVersion = 7;
+constexpr uint32_t kQueryIndexVersion = 8;
 constexpr std::size_t kQueryHeaderWords = 18;
 constexpr uint32_t kQueryMaxLines = (1u << 21) - 1;
 
@@ -161,8 +165,11 @@ struct QueryIndex {
   uint32_t keys() const { return words[10]; }
   uint32_t postings() const { return words[11]; }
   const uint32_t* line_table() const { return words + words[12]; }
-  const uint32_t* fold_keys() const { return words + words[12] + 2 * std::size_t{lines()}; }
-  const uint32_t* key_samples() const { return words + words[12] + 3 * std::size_t{lines()}; }
+  const uint32_t* fold_table() const { return words + words[12] + 2 * std::size_t{lines()}; }
+  std::size_t fold_count() const {
+    return (words[13] - words[12] - 2 * std::size_t{lines()} - 2 * KeySamples(keys())) / 2;
+  }
+  const uint32_t* key_samples() const { return words + words[13] - 2 * KeySamples(keys()); }
   const uint32_t* key_table() const { return words + words[13]; }
   const uint32_t* posting_table() const { return words + words[14]; }
   // The keys of kind: [first, last).
@@ -240,6 +247,10 @@ LineFields FieldsOf(std::string_view line);
 // two lines that differ only in their readings (行く [いく], 行く [ゆく])
 // have one key, which is all the engine reads of the lines that do not.
 uint32_t FoldKeyOf(std::string_view line);
+
+// The fold key of line line_no of index (its folds table), 0 for a line
+// that never folds.
+uint32_t FoldKeyOfLine(const QueryIndex& index, uint32_t line_no);
 
 // The .zkq file name of a dictionary.
 std::string QueryIndexName(const std::string& dictionary);

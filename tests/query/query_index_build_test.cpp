@@ -9,16 +9,17 @@
 // the small fixtures' checks are version 5's with only the version word
 // changed, and the whole EDICT's changed with the postings' sense, which
 // is now held up to 7, and with (pol) no longer weighed as a register.
-// Version 7 only adds the table of fold keys after the lines and the key
-// samples after it, so the checks are of each index as version 6 wrote it
-// (both cut out, the header as it was), and the two are checked against
-// each line's text and each key's place.
+// Version 8 only adds the folds table after the lines and the key samples
+// after it, so the checks are of each index as version 6 wrote it (both
+// cut out, the header as it was), and the two are checked against each
+// line's text and each key's place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,11 +32,11 @@ namespace zelk::test {
 namespace {
 
 // FNV-1a over the index's words as version 6 stored them (little-endian):
-// without the fold keys and key samples, the header's offsets and check
+// without the folds table and key samples, the header's offsets and check
 // as they were then.
 uint64_t WordsCheck(const QueryIndex& index) {
   const std::size_t lines = index.lines(), folds_at = index.words[12] + 2 * lines;
-  const std::size_t added = lines + 2 * KeySamples(index.keys());
+  const std::size_t added = 2 * index.fold_count() + 2 * KeySamples(index.keys());
   std::vector<uint32_t> words(index.words, index.words + folds_at);
   words.insert(words.end(), index.words + folds_at + added, index.words + index.count);
   words[1] = 6;
@@ -48,16 +49,24 @@ uint64_t WordsCheck(const QueryIndex& index) {
   return h;
 }
 
-// How many lines' fold keys are not FoldKeyOf their text (the line as the
-// engine reads it: to its newline, without carriage returns and NUL bytes
-// at its end).
+// How many lines' fold keys in the index are not those their texts give
+// (FoldKeyOf of the line as the engine reads it: to its newline, without
+// carriage returns and NUL bytes at its end), where a line whose key no
+// other line shares has 0, as it never folds.
 std::size_t WrongFoldKeys(const QueryIndex& index, std::string_view image) {
-  std::size_t wrong = 0;
+  std::vector<uint32_t> keys;
   for (uint32_t n = 0; n < index.lines(); ++n) {
     const uint32_t at = index.line_table()[2 * n];
     std::string_view line = image.substr(at, image.find('\n', at) - at);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
-    wrong += index.fold_keys()[n] != FoldKeyOf(line);
+    keys.push_back(FoldKeyOf(line));
+  }
+  std::map<uint32_t, int> lines_of;
+  for (const uint32_t k : keys) ++lines_of[k];
+  std::size_t wrong = 0;
+  for (uint32_t n = 0; n < index.lines(); ++n) {
+    const uint32_t want = keys[n] != 0 && lines_of[keys[n]] > 1 ? keys[n] : 0;
+    wrong += FoldKeyOfLine(index, n) != want;
   }
   return wrong;
 }

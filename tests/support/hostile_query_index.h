@@ -83,23 +83,19 @@ inline std::vector<uint32_t> MakeHostile(const std::vector<uint32_t>& good, Atta
       break;
     }
     case Attack::kHugeCounts: {
-      // Every line listed again, size times over (with its fold key, before
-      // the key samples), and the postings with them.
+      // Every line listed again, size times over (the folds table after
+      // them as it was), and the postings with them.
       const uint32_t lines = h.lines();
       const auto lines_end = h.w.begin() + h.w[12] + 2 * lines;
       std::vector<uint32_t> table(h.w.begin() + h.w[12], lines_end);
-      std::vector<uint32_t> folds(lines_end, lines_end + lines);
-      std::vector<uint32_t> more, more_folds;
-      for (uint32_t r = 0; r < size / std::max<uint32_t>(lines, 1) + 1; ++r) {
+      std::vector<uint32_t> more;
+      for (uint32_t r = 0; r < size / std::max<uint32_t>(lines, 1) + 1; ++r)
         more.insert(more.end(), table.begin(), table.end());
-        more_folds.insert(more_folds.end(), folds.begin(), folds.end());
-      }
-      h.w.insert(h.w.begin() + h.w[12] + 3 * lines, more_folds.begin(), more_folds.end());
       h.w.insert(h.w.begin() + h.w[12] + 2 * lines, more.begin(), more.end());
-      const auto added = static_cast<uint32_t>(more_folds.size());
+      const auto added = static_cast<uint32_t>(more.size() / 2);
       h.w[9] += added;
-      h.w[13] += 3 * added;
-      h.w[14] += 3 * added;
+      h.w[13] += 2 * added;
+      h.w[14] += 2 * added;
       break;
     }
     case Attack::kKeysOutOfOrder: {
