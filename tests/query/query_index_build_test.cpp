@@ -241,6 +241,8 @@ TEST(QueryIndexBytes, WholeEdictEqualsTheEarlierBuilder) {
   EXPECT_EQ(WordsCheck(index), kEdictIndexCheck) << "0x" << std::hex << WordsCheck(index);
   EXPECT_EQ(WrongFoldKeys(index, ImageOf(dictionary)), 0u);
   EXPECT_EQ(KeysNotFound(index, ImageOf(dictionary), 61), 0u);
+  // The learner index stays no larger than the dictionary it indexes.
+  EXPECT_LE(index.count * sizeof(uint32_t), dictionary.size());
 }
 
 }  // namespace
