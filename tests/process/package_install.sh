@@ -52,6 +52,10 @@ for f in /usr/bin/zelk /usr/bin/zelk-find /usr/bin/zelk-serve /usr/bin/zelk-mkin
   /usr/lib/systemd/user/zelk-serve.service /usr/share/doc/zelk/copyright; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for want in kanjidic wordnet-base skkdic dict-freedict-eng-jpn; do
+  [[ ", $recommends," == *", $want,"* ]] || fail "the package does not recommend $want: $recommends"
+done
 dpkg_do -i "$deb" || fail "dpkg -i failed"
 ls "$cache"/*edict%2Fedict.zkx "$cache"/*edict%2Fedict.zkq >/dev/null 2>&1 ||
   fail "the maintainer script built no index of EDICT in $cache: $(ls -la "$cache" 2>&1)"
@@ -189,14 +193,17 @@ capture as_user "$home3" zelk-find cat
 expect 0 "zelk-find on the user's own index of EDICT"
 head -n 1 "$work/out" | grep -q '^猫' || fail "the user's own index: $(head -n 1 "$work/out")"
 
-# A change of edict's files (here the trigger activated by hand, as an
-# upgrade of edict activates it) rebuilds the system cache, which a user
-# without an index of their own then takes again.
+# A change of edict's files, or of a word list the ranking reads (here the
+# trigger activated by hand, as an upgrade of edict or skkdic activates
+# it), rebuilds the system cache, which a user without an index of their
+# own then takes again.
 system_index=$(ls "$cache"/*edict%2Fedict.zkx)
-before=$(stat -c %y "$system_index")
-dpkg-trigger --no-await /usr/share/edict || fail "dpkg-trigger failed"
-dpkg_do --triggers-only zelk || fail "the trigger did not run"
-[ "$(stat -c %y "$system_index")" != "$before" ] || fail "the trigger did not rebuild $system_index"
+for interest in /usr/share/edict /usr/share/skk /usr/share/dictd /usr/share/mecab/dic/ipadic; do
+  before=$(stat -c %y "$system_index")
+  dpkg-trigger --no-await "$interest" || fail "dpkg-trigger $interest failed"
+  dpkg_do --triggers-only zelk || fail "the trigger of $interest did not run"
+  [ "$(stat -c %y "$system_index")" != "$before" ] || fail "the trigger of $interest did not rebuild $system_index"
+done
 home4=$work/home4
 mkdir "$home4" && chown "$uid:$uid" "$home4"
 capture as_user "$home4" zelk-find cat
