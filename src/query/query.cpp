@@ -471,9 +471,12 @@ class Searcher {
   const QueryIndex& index_;
 };
 
+thread_local uint64_t fold_comparisons = 0;
+
 // Whether other is a line of the same headword and glosses as line with
 // another reading (行く [いく] and 行く [ゆく]).
 bool SameWordOtherReading(std::string_view line, std::string_view other) {
+  ++fold_comparisons;
   const LineFields a = FieldsOf(line), b = FieldsOf(other);
   return !a.readings.empty() && !b.readings.empty() && a.headword == b.headword &&
          a.glosses == b.glosses && a.readings != b.readings;
@@ -521,6 +524,12 @@ bool RanksBefore(const Found& a, const Found& b) {
 // lines that fold share a key (FoldKeyOf), and lines of one key that do
 // not fold are told apart by their text, so that only the lines that
 // share a key with another are read.
+// The lines of one fold key a line is held against, at most: the lines of
+// one word in a real dictionary are a handful (nine at most in EDICT), and
+// a dictionary of many equal lines, which never fold, must not make the
+// fold quadratic in the lines found.
+constexpr std::size_t kFoldComparisons = 32;
+
 std::size_t EntriesAfterFolding(const Searcher& s) {
   std::vector<std::pair<uint32_t, uint32_t>> by_head;
   for (std::size_t i = 0; i < s.found.size(); ++i)
@@ -540,7 +549,7 @@ std::size_t EntriesAfterFolding(const Searcher& s) {
       for (uint32_t i : lines) {
         const std::string_view line = s.LineText(s.found[i].line_no);
         bool folds = false;
-        for (std::size_t k = 0; k < kept.size() && !folds; ++k)
+        for (std::size_t k = 0; k < kept.size() && k < kFoldComparisons && !folds; ++k)
           folds = SameWordOtherReading(s.LineText(s.found[kept[k]].line_no), line);
         if (folds) ++gone;
         else kept.push_back(i);
@@ -566,6 +575,8 @@ std::string Tidy(std::string_view text) {
 }
 
 }  // namespace
+
+uint64_t FoldComparisonsMade() { return fold_comparisons; }
 
 QueryEngine::QueryEngine(std::string_view image, const QueryIndex& index)
     : image_(image), index_(index) {
@@ -729,11 +740,12 @@ QueryResult QueryEngine::SearchAsGiven(const QueryRequest& request) const {
       const uint32_t head = s.found[i].fold;
       if (head == 0) continue;
       std::string_view line;
-      std::size_t into = SIZE_MAX;
+      std::size_t into = SIZE_MAX, compared = 0;
       for (auto it = std::lower_bound(shown.begin(), shown.end(), std::pair<uint32_t, uint32_t>{head, 0});
-           it != shown.end() && it->first == head && it->second < i; ++it) {
+           it != shown.end() && it->first == head && it->second < i && compared < kFoldComparisons; ++it) {
         const std::size_t t = it->second;
         if (gone[t]) continue;
+        ++compared;
         if (line.empty()) line = s.LineText(s.found[i].line_no);
         if (SameWordOtherReading(s.LineText(s.found[t].line_no), line)) {
           into = t;

@@ -150,6 +150,11 @@ struct RankWeights {
   uint32_t fewer_compounds = 0;  // each halving of the headwords that begin with this one
 };
 
+// The pairs of lines the engine has compared on this thread so far to fold
+// one word's lines into one entry: what the checks that bound a query's
+// work count.
+uint64_t FoldComparisonsMade();
+
 class QueryEngine {
  public:
   // image: a dictionary image in the viewer's layout (a newline at offset 0,

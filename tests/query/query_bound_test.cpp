@@ -154,6 +154,37 @@ TEST(QueryIndexBound, NoSearchReadsMorePostingsThanTheLinesTimesAFew) {
   for (const char* typed : {"a", "to", "go", "water", "の", "い", "ka", "s"}) ExpectBounded(*big, typed);
 }
 
+// Folding one word's lines into one entry compares lines of one fold key
+// only, and a bounded number of them: a dictionary of many equal lines
+// (which never fold, having one reading) is searched in work linear in
+// the lines found, shown all or the first 50.
+TEST(QueryIndexBound, FoldingManyEqualLinesComparesAFewForEach) {
+  const std::size_t lines = 3000;
+  std::string words = "\n";
+  for (std::size_t i = 0; i < lines; ++i) words += Euc("猫 [ねこ] /(n) cat/(P)/\n");
+  words += Euc("行く [いく] /(v5k-s,vi) to go/(P)/\n行く [ゆく] /(v5k-s,vi) to go/(P)/\n");
+  QueryIndex index;
+  BuildQueryIndex(words, {}, index, 1);
+  const QueryEngine engine(words, index);
+  for (const std::size_t limit : {std::size_t{50}, std::size_t{100000}}) {
+    QueryRequest request;
+    request.text = "cat";
+    request.limit = limit;
+    const uint64_t before = FoldComparisonsMade();
+    const QueryResult result = engine.Search(request);
+    EXPECT_EQ(result.hits.size(), std::min(limit, lines)) << limit;
+    EXPECT_LT(FoldComparisonsMade() - before, 100 * lines) << limit;
+  }
+  // Lines that do fold still do, and the counter counts them.
+  QueryRequest go;
+  go.text = "go";
+  const uint64_t before = FoldComparisonsMade();
+  const QueryResult folded = engine.Search(go);
+  ASSERT_EQ(folded.hits.size(), 1u);
+  EXPECT_EQ(folded.hits[0].folded.size(), 1u);
+  EXPECT_GT(FoldComparisonsMade() - before, 0u);
+}
+
 }  // namespace
 }  // namespace zelk::test
 
