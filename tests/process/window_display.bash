@@ -80,13 +80,21 @@ start_app() {
 }
 
 # window_of PID: the id of its window titled ZELK, once it is mapped and
-# has the keyboard focus; fails after 30 seconds.
+# has the keyboard focus; fails after 30 seconds. A window gone before it
+# could take the focus (seen once in the sanitizer build under load: the
+# first window found was no longer there) is searched for again.
 window_of() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" --name '^ZELK$' | head -n 1) ||
-    fail "no ZELK window from process $1"
-  xdotool windowfocus --sync "$id"
-  echo "$id"
+  local id i
+  for i in $(seq 20); do
+    id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" --name '^ZELK$' | head -n 1) ||
+      fail "no ZELK window from process $1"
+    if xdotool windowfocus --sync "$id" 2>/dev/null; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "the ZELK window of process $1 went away 20 times before it took the focus"
 }
 
 # wait_for FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTERN
