@@ -1,6 +1,7 @@
 #include "query/latin_letters.h"
 
 #include "query/euc_utf8.h"
+#include "query/utf8_of.h"
 
 namespace zelk {
 namespace {
@@ -53,26 +54,13 @@ std::string_view BaseLetters(char32_t cp) {
   return one;
 }
 
-// The next code point of well-formed UTF-8 at text[i], moving i past it.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  char32_t cp = length == 1 ? c : c & (0x7F >> length);
-  for (int k = 1; k < length && i + k < text.size(); ++k)
-    cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  i += length;
-  return cp;
-}
-
 }  // namespace
 
 std::string AsciiOfFullWidth(std::string_view euc) {
   if (euc.empty() || static_cast<unsigned char>(euc[0]) < 0x80) return "";
-  const std::string utf8 = Utf8FromEuc(euc);
   std::string out;
   bool letter = false;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t cp = NextCodePoint(utf8, i);
+  for (const char32_t cp : CodePointsOf(Utf8FromEuc(euc))) {
     if (cp == 0x3000 || cp == 0x2212) {  // EUC-JP's full-width space and minus
       out += cp == 0x3000 ? ' ' : '-';
       continue;
@@ -89,11 +77,9 @@ std::string LatinWithoutAccents(std::string_view euc, bool* foreign) {
   bool any = false;
   for (char c : euc) any = any || static_cast<unsigned char>(c) == 0x8F;
   if (!any) return "";  // ASCII or Japanese: nothing borrowed to unmark
-  const std::string utf8 = Utf8FromEuc(euc);
   std::string out;
   *foreign = false;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t cp = NextCodePoint(utf8, i);
+  for (const char32_t cp : CodePointsOf(Utf8FromEuc(euc))) {
     if (cp < 0x80) {
       out += static_cast<char>(cp);
       continue;

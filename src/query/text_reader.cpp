@@ -15,6 +15,7 @@
 #include "query/euc_utf8.h"
 #include "query/text_normalise.h"
 #include "query/text_numbers.h"
+#include "query/utf8_of.h"
 
 namespace zelk {
 
@@ -629,20 +630,6 @@ std::vector<std::pair<std::size_t, std::size_t>> Pieces(const std::vector<TextCh
 
 // --- Readings -------------------------------------------------------------
 
-std::u32string Decode32(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += static_cast<char32_t>(cp);
-    i += n;
-  }
-  return out;
-}
-
 std::string Encode32(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) out += Utf8Char(c);
@@ -685,7 +672,7 @@ void KuruStem(std::u32string_view from_kuru, char32_t next, std::u32string& run)
 // the dictionary form that it is, or is an inflection of.
 void Readings(std::u32string_view surface, std::string_view headword, std::string_view reading,
               TextWord& w) {
-  const std::u32string hw = Decode32(headword), rd = Decode32(reading);
+  const std::u32string hw = CodePointsOf(headword), rd = CodePointsOf(reading);
   bool has_kanji = false;
   for (char32_t c : surface) has_kanji = has_kanji || !IsKana32(c);
   if (!has_kanji) {
@@ -1021,7 +1008,7 @@ std::string Furigana(std::string_view line, const std::vector<TextWord>& words) 
   uint32_t done = 0;
   for (const TextWord& w : words) {
     out += line.substr(bytes(done), bytes(w.start) - bytes(done));
-    const std::u32string s = Decode32(w.surface);
+    const std::u32string s = CodePointsOf(w.surface);
     std::size_t i = 0;
     for (const TextRuby& r : w.ruby) {
       out += Encode32(std::u32string_view(s).substr(i, r.at - i));
