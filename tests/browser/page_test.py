@@ -215,6 +215,15 @@ class PageTest(serve_fixture.PageSession):
                     wide = self.driver.execute_script(
                         "return Math.max(document.documentElement.scrollWidth, window.innerWidth)")
                     self.assertLessEqual(wide, width, f'sideways overflow at {width} px, {word}')
+                # A verb's entry opened: its forms table scrolls within the entry.
+                self.type_word('eat')
+                self.wait_first('食べる', None, f'eat at {width} px')
+                self.box.send_keys(Keys.ARROW_DOWN)
+                self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+                self.wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results > .entry .forms-table'))
+                wide = self.driver.execute_script(
+                    "return Math.max(document.documentElement.scrollWidth, window.innerWidth)")
+                self.assertLessEqual(wide, width, f'sideways overflow at {width} px, the forms of 食べる')
             finally:
                 self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
