@@ -215,16 +215,30 @@
     return !word.entries.length && /^[\p{P}\p{S}\p{Z}\s]+$/u.test(word.surface);
   }
 
+  // Text after a word: closing punctuation never begins a line, so it is
+  // kept with the word before it.
+  function pushText(nodes, text) {
+    const node = document.createTextNode(text);
+    const last = nodes[nodes.length - 1];
+    if (last && last.className === 'word-holder' && /^[、。，．！？）」』】〕…]/u.test(text)) {
+      const keep = el('span', 'no-break');
+      keep.append(last, node);
+      nodes[nodes.length - 1] = keep;
+    } else {
+      nodes.push(node);
+    }
+  }
+
   // One sentence as nodes: its words, and the text between them as it was.
   function sentenceNodes(text, reading) {
     const nodes = [];
     const chars = Array.from(text);
     let at = 0;
     for (const w of reading.words) {
-      if (w.start > at) nodes.push(document.createTextNode(chars.slice(at, w.start).join('')));
+      if (w.start > at) pushText(nodes, chars.slice(at, w.start).join(''));
       at = w.start + w.length;
       if (isPunctuation(w)) {
-        nodes.push(document.createTextNode(w.surface));
+        pushText(nodes, w.surface);
         continue;
       }
       const holder = el('span', 'word-holder');
@@ -238,7 +252,7 @@
       holder.appendChild(b);
       nodes.push(holder);
     }
-    if (at < chars.length) nodes.push(document.createTextNode(chars.slice(at).join('')));
+    if (at < chars.length) pushText(nodes, chars.slice(at).join(''));
     return nodes;
   }
 
